@@ -1,0 +1,254 @@
+// DOS file handles over Linux file descriptors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/bios_video.h"
+#include "pc/dos.h"
+#include "pc/dos_failures.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kStandardError = 2;
+constexpr size_t kMostHandles = 255;
+
+// Files made by DosCreateTemporary and not yet renamed or deleted, for the signal handler.
+constexpr int kTemporarySlots = 8;
+char temporaryPaths[kTemporarySlots][PATH_MAX];
+std::atomic<bool> temporaryUsed[kTemporarySlots];
+
+void RememberTemporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return;
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (!temporaryUsed[i].load()) {
+      std::memcpy(temporaryPaths[i], path.c_str(), path.size() + 1);
+      temporaryUsed[i].store(true);
+      return;
+    }
+  }
+}
+
+void ForgetTemporary(const std::string& path) {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (temporaryUsed[i].load() && path == temporaryPaths[i]) temporaryUsed[i].store(false);
+  }
+}
+
+uint16_t NewHandle(Machine& machine, int fd, uint16_t& handle) {
+  auto& files = machine.dos.files;
+  for (size_t h = 5; h < files.size(); ++h) {
+    if (files[h].fd < 0) {
+      files[h].fd = fd;
+      handle = static_cast<uint16_t>(h);
+      return kDosOk;
+    }
+  }
+  if (files.size() >= kMostHandles) {
+    close(fd);
+    return kDosTooManyOpenFiles;
+  }
+  files.push_back(DosFile{fd});
+  handle = static_cast<uint16_t>(files.size() - 1);
+  return kDosOk;
+}
+
+int FdOf(const Machine& machine, uint16_t handle) {
+  if (handle < 5 || handle >= machine.dos.files.size()) return -1;
+  return machine.dos.files[handle].fd;
+}
+
+uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t& handle) {
+  if (const uint16_t injected = InjectedCriticalError(machine, (flags & O_ACCMODE) != O_RDONLY)) {
+    return injected;
+  }
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return DosErrorFromErrno(machine, errno, (flags & O_ACCMODE) != O_RDONLY);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  return NewHandle(machine, fd, handle);
+}
+
+void WriteConsole(Machine& machine, const char* bytes, uint32_t count) {
+  if (!machine.host.ConsoleIsScreen()) {
+    machine.host.ConsoleOut(machine, bytes, count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    Regs regs;
+    regs.set_ah(0x0E);
+    regs.set_al(static_cast<uint8_t>(bytes[i]));
+    regs.set_bh(static_cast<uint8_t>(ActivePage(machine)));
+    VideoInterrupt(machine, regs);
+  }
+}
+
+}  // namespace
+
+uint16_t DosOpen(Machine& machine, const std::string& name, uint8_t mode, uint16_t& handle) {
+  std::string path;
+  if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
+  const int flags = mode == kDosRead ? O_RDONLY : mode == kDosWrite ? O_WRONLY : O_RDWR;
+  return OpenPath(machine, path, flags, handle);
+}
+
+uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle) {
+  std::string path;
+  if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
+  return OpenPath(machine, path, O_RDWR | O_CREAT | O_TRUNC, handle);
+}
+
+uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle) {
+  std::string path;
+  if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
+  return OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
+uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
+                            std::string& name) {
+  std::string base;
+  if (!directory.empty()) {
+    if (const uint16_t error = ResolveDosName(machine, directory, false, base)) {
+      return kDosPathNotFound;
+    }
+    if (base.back() != '/') base += '/';
+  }
+  // DOS makes the name from the clock; a counter and the process number do as well.
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char unique[32];
+    std::snprintf(unique, sizeof unique, "FC%05X%02X.TMP",
+                  static_cast<unsigned>(getpid()) & 0xFFFFF, (serial++) & 0xFF);
+    const std::string path = base + unique;
+    const uint16_t error = OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
+    if (error == kDosFileExists) continue;
+    if (error == kDosOk) {
+      RememberTemporary(path);
+      name = path;
+    }
+    return error;
+  }
+  return kDosAccessDenied;
+}
+
+uint16_t DosClose(Machine& machine, uint16_t handle) {
+  const int fd = FdOf(machine, handle);
+  if (fd < 0) return kDosInvalidHandle;
+  machine.dos.files[handle].fd = -1;
+  if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(machine, errno, true);
+  return kDosOk;
+}
+
+uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  const int fd = FdOf(machine, handle);
+  if (fd < 0) return kDosInvalidHandle;
+  if (const uint16_t injected = InjectedCriticalError(machine, false)) return injected;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t got = read(fd, bytes + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return DosErrorFromErrno(machine, errno, false);
+    }
+    if (got == 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_t count,
+                  uint32_t& done) {
+  done = 0;
+  if (handle == kStandardOutput || handle == kStandardError) {
+    WriteConsole(machine, static_cast<const char*>(buffer), count);
+    done = count;
+    return kDosOk;
+  }
+  const int fd = FdOf(machine, handle);
+  if (fd < 0) return kDosInvalidHandle;
+  if (const uint16_t injected = InjectedCriticalError(machine, true)) return injected;
+  if (count == 0) {
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0 || ftruncate(fd, here) != 0) return DosErrorFromErrno(machine, errno, true);
+    return kDosOk;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t put = write(fd, bytes + done, count - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      // A full disk or the file size limit: DOS tells it by the short count alone.
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      return DosErrorFromErrno(machine, errno, true);
+    }
+    done += static_cast<uint32_t>(put);
+  }
+  return kDosOk;
+}
+
+uint16_t DosSeek(Machine& machine, uint16_t handle, int64_t offset, uint8_t origin,
+                 uint64_t& position) {
+  const int fd = FdOf(machine, handle);
+  if (fd < 0) return kDosInvalidHandle;
+  const int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
+  if (origin > kSeekEnd) return kDosInvalidFunction;
+  const off_t at = lseek(fd, static_cast<off_t>(offset), whence);
+  if (at < 0) return errno == EINVAL ? kDosInvalidFunction : DosErrorFromErrno(machine, errno, false);
+  position = static_cast<uint64_t>(at);
+  return kDosOk;
+}
+
+uint16_t DosCommit(Machine& machine, uint16_t handle) {
+  const int fd = FdOf(machine, handle);
+  if (fd < 0) return kDosInvalidHandle;
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    return errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : DosErrorFromErrno(machine, errno, true);
+  }
+  return kDosOk;
+}
+
+uint16_t DosDelete(Machine& machine, const std::string& name) {
+  std::string path;
+  if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (unlink(path.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
+  ForgetTemporary(path);
+  return kDosOk;
+}
+
+uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (const uint16_t error = ResolveDosName(machine, from, false, source)) return error;
+  if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
+  if (rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
+  ForgetTemporary(source);
+  // The new name must outlast a crash: commit the directory entry.
+  const size_t slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return kDosOk;
+}
+
+void RemoveTemporaryFiles() {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (temporaryUsed[i].exchange(false)) unlink(temporaryPaths[i]);
+  }
+}
+
+}  // namespace pc

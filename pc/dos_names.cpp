@@ -1,0 +1,146 @@
+// DOS names on the Linux file system.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a directory whose name matches when case is ignored; empty if none.
+std::string FindIgnoringCase(const std::string& directory, std::string_view name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// Strips a drive letter and colon and turns backslashes into slashes.
+std::string HostSeparators(const std::string& name) {
+  std::string s = name;
+  if (s.size() >= 2 && s[1] == ':' &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'))) {
+    s.erase(0, 2);
+  }
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  return s;
+}
+
+std::string_view LastPart(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\:");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+bool HasLower(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'a' && c <= 'z') return true;
+  }
+  return false;
+}
+bool HasUpperLetter(std::string_view s) {
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') return true;
+  }
+  return false;
+}
+
+// The spelling of a name to be created: the word of the command line it came from, with
+// an added extension in the case that word was typed in.
+std::string CreationSpelling(const Machine& machine, const std::string& name) {
+  const std::string& tail = machine.dos.commandTail;
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
+    size_t end = i;
+    while (end < tail.size() && tail[end] != ' ' && tail[end] != '\t') ++end;
+    const std::string_view word(tail.data() + i, end - i);
+    i = end;
+    if (word.empty()) continue;
+    if (SameIgnoringCase(word, name)) return std::string(word);
+    if (name.size() == word.size() + 4 && SameIgnoringCase(name.substr(0, word.size()), word) &&
+        LastPart(word).find('.') == std::string_view::npos) {
+      const std::string_view extension = std::string_view(name).substr(word.size());
+      if (!SameIgnoringCase(extension, ".DBF")) continue;
+      const bool lower = HasLower(LastPart(word)) && !HasUpperLetter(LastPart(word));
+      return std::string(word) + (lower ? ".dbf" : ".DBF");
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
+                        std::string& path) {
+  const std::string spelled = forCreate ? CreationSpelling(machine, name) : name;
+  const std::string host = HostSeparators(spelled);
+  if (host.empty()) return kDosFileNotFound;
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  std::string resolved;
+  if (host[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= host.size()) {
+    const size_t slash = host.find('/', start);
+    const size_t end = slash == std::string::npos ? host.size() : slash;
+    if (end > start) parts.emplace_back(host.data() + start, end - start);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (parts.empty()) return kDosFileNotFound;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const bool last = k + 1 == parts.size();
+    const std::string exact = Join(resolved, parts[k]);
+    if (parts[k] == "." || parts[k] == ".." || Exists(exact)) {
+      resolved = exact;
+      continue;
+    }
+    const std::string other = FindIgnoringCase(resolved, parts[k]);
+    if (!other.empty()) {
+      resolved = Join(resolved, other);
+    } else if (last && forCreate) {
+      resolved = exact;
+    } else {
+      return last ? kDosFileNotFound : kDosPathNotFound;
+    }
+  }
+  path = resolved;
+  return kDosOk;
+}
+
+}  // namespace pc

@@ -1,0 +1,84 @@
+#pragma once
+// One PC: its memory (BIOS data area and video buffers), its fitted adapter, the state
+// of its ports and speaker, and its DOS. Everything the program does to the machine goes
+// through the calls of this folder; a test can build as many machines as it likes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/adapter.h"
+#include "pc/host.h"
+
+namespace pc {
+
+constexpr uint32_t kMemorySize = 0x100000;  // the 8086's megabyte
+
+constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return (static_cast<uint32_t>(segment) << 4) + offset;
+}
+
+// DOS's critical-error handler (interrupt 24h): given the error, it answers what DOS is
+// to do; 0 = ignore the error and let the call fail.
+using CriticalErrorHandler = uint8_t (*)(void* context, uint16_t error);
+struct InterruptVector {
+  CriticalErrorHandler handler = nullptr;
+  void* context = nullptr;
+};
+
+struct DiskTransferArea;
+
+struct DosFile {
+  int fd = -1;  // -1: the handle is free
+};
+
+struct DosState {
+  std::string commandTail;         // what followed the program's name, as typed
+  std::vector<DosFile> files;      // by DOS handle; 0 to 4 are the standard devices
+  InterruptVector criticalError;   // interrupt 24h
+  DiskTransferArea* transferArea = nullptr;  // function 1Ah
+  bool failNextWithCriticalError = false;  // tests: the next disk access meets a bad drive
+};
+
+struct Machine {
+  explicit Machine(Host& host, Adapter adapter = Adapter::VgaColour);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host;
+  const AdapterProfile* profile;
+  std::unique_ptr<uint8_t[]> memory;
+
+  // Status port model: every read of a status port moves the beam on.
+  uint32_t statusReads = 0;
+  bool lastRetraceBit = false;
+  bool retraceJustBegan = false;
+  bool interruptsEnabled = true;
+  // Video bus bookkeeping, for tests of the retrace rule.
+  uint64_t videoAccesses = 0;
+  uint64_t videoAccessesOutsideRetrace = 0;
+
+  uint16_t speakerHertz = 0;
+  DosState dos;
+
+  uint8_t PeekByte(uint16_t segment, uint16_t offset) const {
+    return memory[Linear(segment, offset) % kMemorySize];
+  }
+  uint16_t PeekWord(uint16_t segment, uint16_t offset) const {
+    return static_cast<uint16_t>(PeekByte(segment, offset) |
+                                 (PeekByte(segment, static_cast<uint16_t>(offset + 1)) << 8));
+  }
+  void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    memory[Linear(segment, offset) % kMemorySize] = value;
+  }
+  void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    PokeByte(segment, offset, static_cast<uint8_t>(value));
+    PokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  }
+};
+
+// Puts the machine in the state the BIOS leaves at boot with this adapter fitted:
+// the text mode, its page size and CRT port in the data area, a blank screen.
+void FitAdapter(Machine& machine, Adapter adapter);
+
+}  // namespace pc
