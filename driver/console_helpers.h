@@ -1,0 +1,31 @@
+#pragma once
+// The small routines every screen shares: one answer key, the message line, the banner,
+// numbers through a picture, the warning sound.
+#include <cstdint>
+#include <string>
+
+#include "driver/run_data.h"
+
+namespace driver {
+
+// The 80-character title line on row 1.
+extern const char kBanner[];
+// The editor's bottom line (78 characters).
+extern const char kSubtitle[];
+
+// Empties the keyboard buffer, waits for one key, gives it upper-cased: one character,
+// or two (NUL and the scan code) for an extended key.
+void WaitKey(RunData& run, std::string& key);
+// MessageLine at row 21, column 5, black on light grey.
+void ShowMessage(RunData& run);
+// Lays a text into MessageLine: left-aligned, cut or padded to 70 characters.
+void SetMessage(RunData& run, const std::string& text);
+void ShowBanner(RunData& run);
+std::string FormatNumber(int32_t number, const std::string& picture);
+// 1200 Hz for 2 clock ticks, then 400 Hz for 3.
+void WarnBeep(RunData& run);
+// A console line (text and CR LF) or a prompt (text alone) on DOS standard output.
+void PrintLine(RunData& run, const std::string& text);
+void PrintPrompt(RunData& run, const std::string& text);
+
+}  // namespace driver

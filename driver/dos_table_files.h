@@ -1,0 +1,27 @@
+#pragma once
+// The table kit's files, through the DOS calls of the machine.
+#include "dbase/table_files.h"
+#include "pc/machine.h"
+
+namespace driver {
+
+class DosTableFiles : public dbase::TableFiles {
+ public:
+  explicit DosTableFiles(pc::Machine& machine) : machine_(machine) {}
+  uint16_t Open(const std::string& name, uint16_t& handle) override;
+  uint16_t Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) override;
+  uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
+                uint32_t& done) override;
+  uint16_t Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
+                 uint32_t& done) override;
+  uint16_t Size(uint16_t handle, uint64_t& size) override;
+  uint16_t Truncate(uint16_t handle, uint64_t size) override;
+  uint16_t Close(uint16_t handle) override;
+  void Today(uint16_t& year, uint8_t& month, uint8_t& day) override;
+  const char* Environment(const char* name) override;
+
+ private:
+  pc::Machine& machine_;
+};
+
+}  // namespace driver

@@ -1,0 +1,26 @@
+#include "driver/field_table.h"
+
+#include "driver/text.h"
+
+namespace driver {
+
+std::string RowNameField(const FieldRow& row) {
+  return std::string(reinterpret_cast<const char*>(row.bytes.data()), kRowNameBytes);
+}
+
+std::string RowName(const FieldRow& row) { return Trim(RowNameField(row)); }
+
+void SetRowName(FieldRow& row, const std::string& name) {
+  for (int i = 0; i < kRowNameBytes; ++i) {
+    row.bytes[i] = i < static_cast<int>(name.size()) ? static_cast<uint8_t>(name[i]) : ' ';
+  }
+}
+
+uint8_t RowType(const FieldRow& row) { return row.bytes[kRowTypeByte]; }
+void SetRowType(FieldRow& row, uint8_t type) { row.bytes[kRowTypeByte] = type; }
+uint8_t RowWidth(const FieldRow& row) { return row.bytes[kRowWidthByte]; }
+void SetRowWidth(FieldRow& row, uint8_t width) { row.bytes[kRowWidthByte] = width; }
+uint8_t RowPlaces(const FieldRow& row) { return row.bytes[kRowPlacesByte]; }
+void SetRowPlaces(FieldRow& row, uint8_t places) { row.bytes[kRowPlacesByte] = places; }
+
+}  // namespace driver

@@ -1,0 +1,36 @@
+#pragma once
+// The field rows: 32 bytes each, laid out as a dBase field descriptor.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace driver {
+
+constexpr int kFieldRowSize = 32;
+constexpr int kRowNameBytes = 10;   // bytes 0 to 9
+constexpr int kRowTypeByte = 11;
+constexpr int kRowWidthByte = 16;
+constexpr int kRowPlacesByte = 17;
+constexpr int kFieldTableRows = 27;  // MaxFields + 2
+
+struct FieldRow {
+  std::array<uint8_t, kFieldRowSize> bytes{};
+};
+
+// Rows 1 to 27; element 0 is never used.
+using FieldTableRows = std::array<FieldRow, kFieldTableRows + 1>;
+
+// The name as stored: 10 characters, blank-padded.
+std::string RowNameField(const FieldRow& row);
+// The name read back: the 10 characters with blanks and NULs removed from both ends.
+std::string RowName(const FieldRow& row);
+// Writes a name as a 10-character text: cut to 10, padded with blanks.
+void SetRowName(FieldRow& row, const std::string& name);
+uint8_t RowType(const FieldRow& row);
+void SetRowType(FieldRow& row, uint8_t type);
+uint8_t RowWidth(const FieldRow& row);
+void SetRowWidth(FieldRow& row, uint8_t width);
+uint8_t RowPlaces(const FieldRow& row);
+void SetRowPlaces(FieldRow& row, uint8_t places);
+
+}  // namespace driver

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+#include "driver/run_data.h"
+
+namespace driver {
+
+// Builds the target from rows 2 to FieldCount and copies every source record into it,
+// value by field name. Failures are shown in MessageLine before it returns.
+void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
+                 int16_t includeDeletedFlag);
+// Creates the target table with the rows' fields and leaves it open for records.
+void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, int16_t& status);
+
+}  // namespace driver

@@ -1,0 +1,40 @@
+#pragma once
+// The run's one data area: created by the driver at start-up and handed to every routine.
+#include <cstdint>
+#include <string>
+
+#include "dbase/table_kit.h"
+#include "driver/dos_table_files.h"
+#include "driver/field_table.h"
+#include "driver/text.h"
+#include "pc/machine.h"
+#include "screen/video.h"
+
+namespace driver {
+
+constexpr int16_t kMaxFields = 25;
+constexpr size_t kMessageLineLength = 70;
+
+struct RunData {
+  explicit RunData(pc::Machine& m) : machine(m), video(m), tableFiles(m), kit(tableFiles) {}
+  RunData(const RunData&) = delete;
+  RunData& operator=(const RunData&) = delete;
+
+  pc::Machine& machine;
+  screen::Video video;
+  DosTableFiles tableFiles;
+  dbase::TableKit kit;
+
+  int16_t MaxFields = kMaxFields;
+  FieldTableRows FieldTable{};
+  int16_t FieldCount = 0;
+  std::string SourceName;
+  std::string TargetName;
+  std::string MessageLine = std::string(kMessageLineLength, ' ');
+  std::string TypeLetters = "CNLMD";
+  int16_t RecordLength = 0;
+  int16_t AbortRun = kFalse;
+  int16_t LoadStatus = 0;
+};
+
+}  // namespace driver

@@ -1,0 +1,44 @@
+#include "driver/text.h"
+
+namespace driver {
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\0')) ++begin;
+  while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  return text.substr(begin, end - begin);
+}
+
+void LayInto(std::string& target, const std::string& text, size_t width) {
+  target.assign(text, 0, width < text.size() ? width : text.size());
+  target.resize(width, ' ');
+}
+
+int32_t TextToInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') {
+    negative = true;
+    ++i;
+  }
+  int64_t value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
+    ++i;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+std::string Digits(int64_t number) { return std::to_string(number); }
+
+}  // namespace driver
