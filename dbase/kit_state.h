@@ -1,0 +1,121 @@
+#pragma once
+// The kit's inner state: settings, the pool, and one slot per open table. Only the kit's
+// own files include this.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbase/table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_layout.h"
+
+namespace dbase {
+
+// Conventional memory the pool may come from: 640 KB less what DOS and the program
+// itself take. There is no DOS memory here, so the kit takes this as the largest free
+// block.
+inline constexpr uint32_t kLargestFreeBlockKb = 560;
+inline constexpr uint32_t kDefaultPoolKb = 64;
+inline constexpr uint32_t kMinPoolKb = 8;
+inline constexpr uint32_t kDefaultHeapKb = 0;
+// DBFILES: the DOS handle table of a process holds 20 unless it is grown (DOS 3+).
+inline constexpr int kDefaultHandles = 20;
+inline constexpr int kMinHandles = 6;
+inline constexpr int kMaxHandles = 255;
+inline constexpr int kReservedHandles = 5;  // stdin, stdout, stderr, stdaux, stdprn
+inline constexpr uint32_t kPageBytes = 512;
+
+struct Settings {
+  uint32_t poolKb = kDefaultPoolKb;
+  uint32_t heapKb = kDefaultHeapKb;
+  int handles = kDefaultHandles;
+};
+
+// DBPOOL, DBHEAP and DBFILES as the environment gives them, each falling back to its
+// default when it is not a number and to the nearest bound when it is out of range.
+Settings ReadSettings(TableFiles& files);
+
+struct FieldSlot {
+  std::array<char, layout::kMaxNameLength> name{};  // as stored, up to its first zero byte
+  uint8_t nameLength = 0;
+  char type = 0;  // as stored
+  uint8_t width = 0;
+  uint8_t decimals = 0;
+  uint16_t offset = 0;  // in the record: 1 for the first field
+};
+
+enum class Phase { Creating, Open };
+
+struct Table {
+  uint16_t file = 0;
+  int version = 3;  // 2 or 3
+  Phase phase = Phase::Open;
+  bool pageCache = false;  // open mode bit 2: appends are held back and written in pages
+  bool changed = false;    // CloseTable rewrites the header and the end marker
+  uint32_t headerLength = 0;  // H (dBase II: 521)
+  uint32_t recordLength = 0;  // R, the deletion flag included
+  uint32_t count = 0;
+  // Records 1..durableCount are known to be in the file; appends held in the cache are
+  // counted but not yet durable.
+  uint32_t durableCount = 0;
+  int fieldCount = 0;
+  std::array<FieldSlot, layout::three::kMaxFields> fields{};
+  // The header as read or built, rewritten whole at close; bytes not named by the layout
+  // stay as read.
+  std::array<uint8_t, layout::kMaxHeaderBytes> header{};
+
+  // The window: a run of the file's bytes from windowOffset, read ahead for ReadRecord
+  // and, with the page cache, collecting appends. Bytes dirtyBegin..dirtyEnd of it are
+  // not yet written.
+  std::unique_ptr<uint8_t[]> window;
+  uint32_t windowCapacity = 0;  // whole pages taken from the pool
+  uint64_t windowOffset = 0;
+  uint32_t windowLength = 0;
+  uint32_t dirtyBegin = 0;
+  uint32_t dirtyEnd = 0;
+
+  // Record `number` from 1; count + 1 is where the next append and the end marker go.
+  uint64_t RecordOffset(uint64_t number) const {
+    return headerLength + (number - 1) * recordLength;
+  }
+};
+
+struct KitState {
+  bool configured = false;
+  uint32_t poolBytes = 0;
+  uint32_t poolUsed = 0;
+  std::vector<std::unique_ptr<Table>> tables;  // slot i holds handle i + 1
+};
+
+// Reads the settings at the first operation.
+KitState& Ready(TableKit& kit);
+// The open table of a handle, or nullptr (status 104).
+Table* FindTable(TableKit& kit, int16_t handle);
+// The table of a handle when it is in `phase`; else nullptr with status 104 or 105.
+Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status);
+
+// Takes a window for a table from the pool: a quarter of the pool or half of what is
+// free, whichever is less, but never less than one record in whole pages. False (status
+// 100) when even that is not free.
+bool TakeWindow(KitState& state, Table& table);
+void GiveBackWindow(KitState& state, Table& table);
+
+// Transfers that go on until the count is moved or the file gives no more. The status is
+// the file layer's error, else 0, and `done` what moved: a short read is the end of the
+// file, a short write status 39.
+int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer,
+                uint32_t count, uint32_t& done);
+int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_t* buffer,
+                 uint32_t count, uint32_t& done);
+
+// Writes what the window holds back; on failure the window is dropped and the count taken
+// back to the records that reached the file.
+int16_t FlushWindow(TableFiles& files, Table& table);
+
+// A field's number by name, as GetField and PutField look it up: 0 with the number in
+// `number`, or 106 or 119.
+int16_t LookUpField(const Table& table, const std::string& name, int16_t& number);
+
+}  // namespace dbase

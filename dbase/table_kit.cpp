@@ -1,0 +1,100 @@
+// The kit itself: its state, handles, the pool, and whole transfers through the files.
+#include "dbase/table_kit.h"
+
+#include <algorithm>
+
+#include "dbase/kit_state.h"
+#include "dbase/table_status.h"
+
+namespace dbase {
+
+TableKit::TableKit(TableFiles& tableFiles) : files(tableFiles), state(new KitState) {}
+
+// A table still open is closed as CloseTable with mode 1 would close it, so that appended
+// records are not left behind a stale header; there is no one left to tell of a failure.
+TableKit::~TableKit() {
+  for (size_t slot = 0; slot < state->tables.size(); ++slot) {
+    if (state->tables[slot] == nullptr) continue;
+    int16_t handle = static_cast<int16_t>(slot + 1);
+    int16_t status = 0;
+    CloseTable(*this, handle, status, 1);
+  }
+  delete state;
+}
+
+KitState& Ready(TableKit& kit) {
+  KitState& state = *kit.state;
+  if (!state.configured) {
+    const Settings settings = ReadSettings(kit.files);
+    state.poolBytes = settings.poolKb * 1024;
+    state.tables.resize(static_cast<size_t>(settings.handles - kReservedHandles));
+    state.configured = true;
+  }
+  return state;
+}
+
+Table* FindTable(TableKit& kit, int16_t handle) {
+  KitState& state = Ready(kit);
+  if (handle < 1 || static_cast<size_t>(handle) > state.tables.size()) return nullptr;
+  return state.tables[static_cast<size_t>(handle - 1)].get();
+}
+
+Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status) {
+  Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+  } else if (table->phase != phase) {
+    status = kWrongPhase;
+    table = nullptr;
+  }
+  return table;
+}
+
+bool TakeWindow(KitState& state, Table& table) {
+  const uint32_t free = state.poolBytes - state.poolUsed;
+  const uint32_t least = (table.recordLength + kPageBytes - 1) / kPageBytes * kPageBytes;
+  uint32_t bytes = std::min(state.poolBytes / 4, free / 2) / kPageBytes * kPageBytes;
+  bytes = std::max(bytes, least);
+  if (bytes > free) return false;
+  table.window = std::make_unique<uint8_t[]>(bytes);
+  table.windowCapacity = bytes;
+  table.windowLength = 0;
+  table.dirtyBegin = table.dirtyEnd = 0;
+  state.poolUsed += bytes;
+  return true;
+}
+
+void GiveBackWindow(KitState& state, Table& table) {
+  state.poolUsed -= table.windowCapacity;
+  table.window.reset();
+  table.windowCapacity = 0;
+  table.windowLength = 0;
+}
+
+int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer,
+                uint32_t count, uint32_t& done) {
+  done = 0;
+  while (done < count) {
+    uint32_t moved = 0;
+    const uint16_t error = files.Read(file, offset + done, buffer + done, count - done, moved);
+    if (error != 0) return static_cast<int16_t>(error);
+    if (moved == 0) break;
+    done += std::min(moved, count - done);
+  }
+  return kStatusOk;
+}
+
+int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_t* buffer,
+                 uint32_t count, uint32_t& done) {
+  done = 0;
+  while (done < count) {
+    uint32_t moved = 0;
+    const uint16_t error = files.Write(file, offset + done, buffer + done, count - done, moved);
+    if (error != 0) return static_cast<int16_t>(error);
+    if (moved == 0) return kDiskFull;
+    done += std::min(moved, count - done);
+  }
+  return kStatusOk;
+}
+
+}  // namespace dbase

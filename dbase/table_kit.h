@@ -1,0 +1,56 @@
+#pragma once
+// The dBase table kit: ten operations over handles and status words.
+// Arguments after the handle and the status are in the order the program's calls use.
+// A status is 0 on success, else a DOS error code or one of the kit's numbers
+// (see table_status.h).
+#include <cstdint>
+#include <string>
+
+#include "dbase/table_files.h"
+
+namespace dbase {
+
+struct KitState;  // open tables, pool, settings; defined in the kit
+
+// One kit per run: the program keeps it in its data area.
+class TableKit {
+ public:
+  explicit TableKit(TableFiles& files);
+  ~TableKit();
+  TableKit(const TableKit&) = delete;
+  TableKit& operator=(const TableKit&) = delete;
+
+  TableFiles& files;
+  KitState* state;
+};
+
+// version: 2 = dBase II, 3 = dBase III; out on open, in on create.
+// openMode bits 0-1: 0 open, 1 create new, 2 create replacing, 3 create in place;
+// bit 2: records through the page cache.
+void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
+               int16_t& version, int16_t openMode);
+// date comes back as "MM/DD/YY".
+void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& version,
+                  int16_t& memoFlag, int32_t& recordCount, int16_t& fieldCount,
+                  int16_t& recordLength, std::string& date);
+void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                  std::string& name, std::string& type, int16_t& width, int16_t& decimals);
+// position 0 appends; the field's number comes back in position.
+void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+              const std::string& name, const std::string& type, int16_t width,
+              int16_t decimals);
+void FinishCreate(TableKit& kit, int16_t handle, int16_t& status);
+// closeMode 0: stays open if the header write fails; 1: closes anyway; 2: writes nothing.
+void CloseTable(TableKit& kit, int16_t& handle, int16_t& status, int16_t closeMode);
+void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
+                std::string& record);
+// recordNumber 0 or count + 1 appends; 0 comes back as the new number.
+void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
+                 const std::string& record);
+// fieldNumber 0 looks the field up by name; the number and the stored name come back.
+void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
+              std::string& name, std::string& value, const std::string& record);
+void PutField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
+              std::string& name, const std::string& value, std::string& record);
+
+}  // namespace dbase

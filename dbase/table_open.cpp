@@ -1,0 +1,203 @@
+// OpenTable: the file name, the handle, recognising a table or starting a new header.
+#include <algorithm>
+#include <cstring>
+
+#include "dbase/kit_state.h"
+#include "dbase/table_status.h"
+
+namespace dbase {
+namespace {
+
+using namespace layout;
+
+char UpperCase(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+
+// Blanks dropped; ".DBF" added when the last part of the name has no dot.
+bool TableFileName(const std::string& given, std::string& name) {
+  name.clear();
+  for (const char c : given) {
+    if (c == '\0') return false;
+    if (c != ' ') name += c;
+  }
+  const size_t separator = name.find_last_of("\\/:");
+  const size_t lastPart = separator == std::string::npos ? 0 : separator + 1;
+  if (lastPart == name.size()) return false;
+  if (name.find('.', lastPart) == std::string::npos) name += ".DBF";
+  return true;
+}
+
+// One descriptor into the table's field list; false when its type letter is not one of
+// `types` in either case. The name runs to its first zero byte, 10 bytes at most.
+bool KeepField(Table& table, const uint8_t* descriptor, int typeAt, int widthAt,
+               int decimalsAt, const char* types) {
+  const char type = static_cast<char>(descriptor[typeAt]);
+  if (type == '\0' || std::strchr(types, UpperCase(descriptor[typeAt])) == nullptr) return false;
+  FieldSlot& field = table.fields[static_cast<size_t>(table.fieldCount)];
+  field.nameLength = 0;
+  while (field.nameLength < kMaxNameLength && descriptor[field.nameLength] != 0) {
+    field.name[field.nameLength] = static_cast<char>(descriptor[field.nameLength]);
+    ++field.nameLength;
+  }
+  field.type = type;
+  field.width = descriptor[widthAt];
+  field.decimals = descriptor[decimalsAt];
+  ++table.fieldCount;
+  return true;
+}
+
+// Offsets in the record and R from the widths: the sum plus the deletion flag.
+uint32_t LayOutFields(Table& table) {
+  uint32_t offset = 1;
+  for (int i = 0; i < table.fieldCount; ++i) {
+    table.fields[static_cast<size_t>(i)].offset = static_cast<uint16_t>(offset);
+    offset += table.fields[static_cast<size_t>(i)].width;
+  }
+  return offset;
+}
+
+int16_t RecogniseTwo(TableFiles& files, Table& table) {
+  uint8_t* header = table.header.data();
+  uint32_t done = 0;
+  const int16_t status = ReadAll(files, table.file, 0, header, two::kHeaderLength, done);
+  if (status != kStatusOk) return status;
+  if (done < two::kHeaderLength) return kNotATable;
+  const uint32_t recordLength = Get16(header + two::kRecordLength);
+  if (recordLength > two::kMaxRecordLength) return kNotATable;
+  for (int at = two::kPrefixBytes;; at += two::kDescriptorBytes) {
+    if (header[at] == kEndOfDescriptors) break;
+    if (table.fieldCount == two::kMaxFields) return kNotATable;
+    if (!KeepField(table, header + at, two::kType, two::kWidth, two::kDecimals, "CNL")) {
+      return kNotATable;
+    }
+  }
+  // A table without fields has no records to hold; the layout asks for at least one.
+  if (table.fieldCount == 0 || LayOutFields(table) != recordLength) return kNotATable;
+  table.version = 2;
+  table.headerLength = two::kHeaderLength;
+  table.recordLength = recordLength;
+  table.count = Get16(header + two::kRecordCount);
+  return kStatusOk;
+}
+
+int16_t Recognise(TableFiles& files, Table& table) {
+  uint8_t* header = table.header.data();
+  uint32_t done = 0;
+  int16_t status = ReadAll(files, table.file, 0, header, three::kPrefixBytes, done);
+  if (status != kStatusOk) return status;
+  if (done < 1) return kNotATable;
+  const int version = header[0] & kVersionMask;
+  if (version == two::kVersion) return RecogniseTwo(files, table);
+  if (version != three::kVersion || done < three::kPrefixBytes) return kNotATable;
+
+  const uint32_t headerLength = Get16(header + three::kHeaderLength);
+  const uint32_t recordLength = Get16(header + three::kRecordLength);
+  if (headerLength <= three::kPrefixBytes || headerLength > three::kMaxHeaderLength) {
+    return kNotATable;
+  }
+  const uint32_t rest = headerLength - three::kPrefixBytes;
+  status = ReadAll(files, table.file, three::kPrefixBytes, header + three::kPrefixBytes, rest,
+                   done);
+  if (status != kStatusOk) return status;
+  if (done < rest || recordLength > three::kMaxRecordLength) return kNotATable;
+  // The 0x0D must lie inside the header; a descriptor that would cross its end leaves
+  // no room for one.
+  for (uint32_t at = three::kPrefixBytes;; at += three::kDescriptorBytes) {
+    if (at >= headerLength) return kNotATable;
+    if (header[at] == kEndOfDescriptors) break;
+    if (table.fieldCount == three::kMaxFields || at + three::kDescriptorBytes > headerLength) {
+      return kNotATable;
+    }
+    if (!KeepField(table, header + at, three::kType, three::kWidth, three::kDecimals, "CNLDM")) {
+      return kNotATable;
+    }
+  }
+  if (table.fieldCount == 0 || LayOutFields(table) != recordLength) return kNotATable;
+  table.version = 3;
+  table.headerLength = headerLength;
+  table.recordLength = recordLength;
+  table.count = Get32(header + three::kRecordCount);
+  return kStatusOk;
+}
+
+// The header of a table being created, before its fields: the version byte and today.
+void StartHeader(TableFiles& files, Table& table, int version) {
+  uint16_t year = 0;
+  uint8_t month = 0, day = 0;
+  files.Today(year, month, day);
+  const auto yearByte = static_cast<uint8_t>(year - 1900);
+  table.header.fill(0);
+  table.version = version;
+  if (version == 2) {
+    table.header[0] = two::kVersion;
+    table.header[two::kMonth] = month;
+    table.header[two::kDay] = day;
+    table.header[two::kYear] = yearByte;
+  } else {
+    table.header[0] = three::kVersion;
+    table.header[three::kYear] = yearByte;
+    table.header[three::kMonth] = month;
+    table.header[three::kDay] = day;
+  }
+  table.phase = Phase::Creating;
+  table.changed = true;
+}
+
+}  // namespace
+
+void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
+               int16_t& version, int16_t openMode) {
+  KitState& state = Ready(kit);
+  handle = 0;
+  if (openMode < 0 || openMode > 7) {
+    status = kBadMode;
+    return;
+  }
+  std::string name;
+  if (!TableFileName(fileName, name)) {
+    status = kBadFileName;
+    return;
+  }
+  const int how = openMode & 3;
+  if (how != 0 && version != 2 && version != 3) {
+    status = kBadVersionOrType;
+    return;
+  }
+  const auto freeSlot = std::find(state.tables.begin(), state.tables.end(), nullptr);
+  if (freeSlot == state.tables.end()) {
+    status = kNoFreeHandle;
+    return;
+  }
+
+  auto table = std::make_unique<Table>();
+  table->pageCache = (openMode & 4) != 0;
+  uint16_t error = 0;
+  if (how == 0) {
+    error = kit.files.Open(name, table->file);
+  } else {
+    const CreateHow create = how == 1 ? CreateHow::New
+                             : how == 2 ? CreateHow::Replace
+                                        : CreateHow::InPlace;
+    error = kit.files.Create(name, create, table->file);
+  }
+  if (error != 0) {
+    status = static_cast<int16_t>(error);
+    return;
+  }
+  if (how == 0) {
+    status = Recognise(kit.files, *table);
+    if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;
+    if (status != kStatusOk) {
+      kit.files.Close(table->file);
+      return;
+    }
+    table->durableCount = table->count;
+    version = static_cast<int16_t>(table->version);
+  } else {
+    StartHeader(kit.files, *table, version);
+  }
+  *freeSlot = std::move(table);
+  handle = static_cast<int16_t>(freeSlot - state.tables.begin() + 1);
+  status = kStatusOk;
+}
+
+}  // namespace dbase

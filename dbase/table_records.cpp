@@ -1,0 +1,223 @@
+// ReadRecord, WriteRecord, GetField and PutField, and the window they share: records are
+// read ahead a window at a time, and appends through the page cache are collected in it.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "dbase/kit_state.h"
+#include "dbase/table_status.h"
+
+namespace dbase {
+namespace {
+
+bool InWindow(const Table& table, uint64_t offset, uint32_t length) {
+  return offset >= table.windowOffset && table.windowLength >= length &&
+         offset - table.windowOffset <= table.windowLength - length;
+}
+
+// The window refilled from `offset`, after what it holds back is written.
+int16_t FillWindow(TableFiles& files, Table& table, uint64_t offset) {
+  const int16_t status = FlushWindow(files, table);
+  if (status != kStatusOk) return status;
+  table.windowOffset = offset;
+  table.windowLength = 0;
+  uint32_t done = 0;
+  const int16_t error =
+      ReadAll(files, table.file, offset, table.window.get(), table.windowCapacity, done);
+  table.windowLength = error == kStatusOk ? done : 0;
+  return error;
+}
+
+// A record written straight to the file is copied into the window too when the window
+// holds it, so that the read-ahead stays true to the file.
+void PatchWindow(Table& table, uint64_t offset, const uint8_t* data, uint32_t length) {
+  if (InWindow(table, offset, length)) {
+    std::memcpy(table.window.get() + (offset - table.windowOffset), data, length);
+  } else if (offset < table.windowOffset + table.windowLength &&
+             offset + length > table.windowOffset) {
+    table.windowLength = 0;
+  }
+}
+
+// With the page cache: the record goes into the window when it lands inside it or right
+// after its end; otherwise the window is written out and starts again at the record.
+int16_t HoldInWindow(TableFiles& files, Table& table, uint64_t offset, const uint8_t* data,
+                     uint32_t length) {
+  const bool fits = offset >= table.windowOffset &&
+                    offset - table.windowOffset <= table.windowLength &&
+                    offset - table.windowOffset + length <= table.windowCapacity;
+  if (!fits) {
+    const int16_t status = FlushWindow(files, table);
+    if (status != kStatusOk) return status;
+    table.windowOffset = offset;
+    table.windowLength = 0;
+  }
+  const auto at = static_cast<uint32_t>(offset - table.windowOffset);
+  std::memcpy(table.window.get() + at, data, length);
+  table.windowLength = std::max(table.windowLength, at + length);
+  if (table.dirtyBegin == table.dirtyEnd) {
+    table.dirtyBegin = at;
+    table.dirtyEnd = at + length;
+  } else {
+    table.dirtyBegin = std::min(table.dirtyBegin, at);
+    table.dirtyEnd = std::max(table.dirtyEnd, at + length);
+  }
+  return kStatusOk;
+}
+
+// The field that GetField and PutField name: by number, or by name when the number is 0.
+// Both come back; the name as stored.
+int16_t NameField(const Table& table, int16_t& number, std::string& name) {
+  if (number == 0) {
+    const int16_t status = LookUpField(table, name, number);
+    if (status != kStatusOk) return status;
+  } else if (number < 0 || number > table.fieldCount) {
+    return kNoSuchField;
+  }
+  const FieldSlot& field = table.fields[static_cast<size_t>(number - 1)];
+  name.assign(field.name.data(), field.nameLength);
+  return kStatusOk;
+}
+
+}  // namespace
+
+int16_t FlushWindow(TableFiles& files, Table& table) {
+  if (table.dirtyBegin == table.dirtyEnd) {
+    table.durableCount = table.count;
+    return kStatusOk;
+  }
+  uint32_t done = 0;
+  const uint64_t start = table.windowOffset + table.dirtyBegin;
+  const int16_t status = WriteAll(files, table.file, start, table.window.get() + table.dirtyBegin,
+                                  table.dirtyEnd - table.dirtyBegin, done);
+  table.dirtyBegin = table.dirtyEnd = 0;
+  if (status == kStatusOk) {
+    table.durableCount = table.count;
+    return kStatusOk;
+  }
+  // Held-back appends run on from the last durable record; those that reached the file
+  // whole stay counted, the rest are dropped with the window.
+  const uint64_t reached = start + done;
+  const uint64_t appended = table.RecordOffset(uint64_t{table.durableCount} + 1);
+  const uint64_t whole = reached > appended ? (reached - appended) / table.recordLength : 0;
+  table.count = static_cast<uint32_t>(
+      std::min<uint64_t>(table.count, table.durableCount + whole));
+  table.durableCount = table.count;
+  table.windowLength = 0;
+  return status;
+}
+
+int16_t LookUpField(const Table& table, const std::string& name, int16_t& number) {
+  if (name.empty() || name.size() > static_cast<size_t>(layout::kMaxNameLength)) return kBadName;
+  char wanted[layout::kMaxNameLength];
+  size_t length = 0;
+  for (const char c : name) {
+    if (c != ' ') wanted[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (length == 0) return kBadName;
+  for (int i = 0; i < table.fieldCount; ++i) {
+    const FieldSlot& field = table.fields[static_cast<size_t>(i)];
+    if (field.nameLength == length && std::memcmp(field.name.data(), wanted, length) == 0) {
+      number = static_cast<int16_t>(i + 1);
+      return kStatusOk;
+    }
+  }
+  return kNoSuchField;
+}
+
+void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
+                std::string& record) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (recordNumber < 1 || static_cast<uint32_t>(recordNumber) > table->count) {
+    status = kBadRecordNumber;
+    return;
+  }
+  const uint64_t offset = table->RecordOffset(static_cast<uint32_t>(recordNumber));
+  const uint32_t length = table->recordLength;
+  if (!InWindow(*table, offset, length)) {
+    status = FillWindow(kit.files, *table, offset);
+    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
+    if (status != kStatusOk) {
+      record.clear();
+      return;
+    }
+  }
+  record.assign(
+      reinterpret_cast<const char*>(table->window.get() + (offset - table->windowOffset)), length);
+  status = kStatusOk;
+}
+
+void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
+                 const std::string& record) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (record.size() != table->recordLength) {
+    status = kRecordLengthMismatch;
+    return;
+  }
+  const bool append =
+      recordNumber == 0 || static_cast<int64_t>(recordNumber) == int64_t{table->count} + 1;
+  if (!append && (recordNumber < 0 || static_cast<uint32_t>(recordNumber) > table->count)) {
+    status = kBadRecordNumber;
+    return;
+  }
+  const uint32_t most = table->version == 2 ? layout::two::kMaxRecordCount : INT32_MAX;
+  if (append && table->count >= most) {
+    status = kBadRecordNumber;
+    return;
+  }
+  const uint32_t number = append ? table->count + 1 : static_cast<uint32_t>(recordNumber);
+  const uint64_t offset = table->RecordOffset(number);
+  const auto* data = reinterpret_cast<const uint8_t*>(record.data());
+  // Even a write that fails may have reached the file (over the end marker), so the close
+  // must put the header and the marker right.
+  table->changed = true;
+  if (table->pageCache) {
+    status = HoldInWindow(kit.files, *table, offset, data, table->recordLength);
+  } else {
+    uint32_t done = 0;
+    status = WriteAll(kit.files, table->file, offset, data, table->recordLength, done);
+    if (status == kStatusOk) PatchWindow(*table, offset, data, table->recordLength);
+  }
+  if (status != kStatusOk) return;
+  if (append) {
+    table->count = number;
+    if (!table->pageCache) table->durableCount = number;
+  }
+  recordNumber = static_cast<int32_t>(number);
+}
+
+void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
+              std::string& name, std::string& value, const std::string& record) {
+  const Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  status = NameField(*table, fieldNumber, name);
+  if (status != kStatusOk) return;
+  if (record.size() != table->recordLength) {
+    status = kRecordLengthMismatch;
+    return;
+  }
+  const FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  value.assign(record, field.offset, field.width);
+}
+
+void PutField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
+              std::string& name, const std::string& value, std::string& record) {
+  const Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  status = NameField(*table, fieldNumber, name);
+  if (status != kStatusOk) return;
+  const FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  if (value.size() != field.width) {
+    status = kBadWidth;
+    return;
+  }
+  if (record.size() != table->recordLength) {
+    status = kRecordLengthMismatch;
+    return;
+  }
+  std::memcpy(record.data() + field.offset, value.data(), field.width);
+}
+
+}  // namespace dbase
