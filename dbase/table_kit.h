@@ -24,6 +24,10 @@ class TableKit {
   KitState* state;
 };
 
+// The file a table name stands for: blanks dropped, ".DBF" added when the name's last
+// part has no dot. False for a name that cannot be a file's.
+bool TableFileName(const std::string& given, std::string& name);
+
 // version: 2 = dBase II, 3 = dBase III; out on open, in on create.
 // openMode bits 0-1: 0 open, 1 create new, 2 create replacing, 3 create in place;
 // bit 2: records through the page cache.

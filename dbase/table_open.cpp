@@ -12,20 +12,6 @@ using namespace layout;
 
 char UpperCase(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
-// Blanks dropped; ".DBF" added when the last part of the name has no dot.
-bool TableFileName(const std::string& given, std::string& name) {
-  name.clear();
-  for (const char c : given) {
-    if (c == '\0') return false;
-    if (c != ' ') name += c;
-  }
-  const size_t separator = name.find_last_of("\\/:");
-  const size_t lastPart = separator == std::string::npos ? 0 : separator + 1;
-  if (lastPart == name.size()) return false;
-  if (name.find('.', lastPart) == std::string::npos) name += ".DBF";
-  return true;
-}
-
 // One descriptor into the table's field list; false when its type letter is not one of
 // `types` in either case. The name runs to its first zero byte, 10 bytes at most.
 bool KeepField(Table& table, const uint8_t* descriptor, int typeAt, int widthAt,
@@ -143,6 +129,20 @@ void StartHeader(TableFiles& files, Table& table, int version) {
 }
 
 }  // namespace
+
+// Blanks dropped; ".DBF" added when the last part of the name has no dot.
+bool TableFileName(const std::string& given, std::string& name) {
+  name.clear();
+  for (const char c : given) {
+    if (c == '\0') return false;
+    if (c != ' ') name += c;
+  }
+  const size_t separator = name.find_last_of("\\/:");
+  const size_t lastPart = separator == std::string::npos ? 0 : separator + 1;
+  if (lastPart == name.size()) return false;
+  if (name.find('.', lastPart) == std::string::npos) name += ".DBF";
+  return true;
+}
 
 void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
                int16_t& version, int16_t openMode) {

@@ -24,6 +24,8 @@ void ShowBanner(RunData& run);
 std::string FormatNumber(int32_t number, const std::string& picture);
 // 1200 Hz for 2 clock ticks, then 400 Hz for 3.
 void WarnBeep(RunData& run);
+// Blanks every cell with attribute 07h and puts the cursor at the top left.
+void ClearScreen(RunData& run);
 // A console line (text and CR LF) or a prompt (text alone) on DOS standard output.
 void PrintLine(RunData& run, const std::string& text);
 void PrintPrompt(RunData& run, const std::string& text);

@@ -1,0 +1,76 @@
+#include "driver/dos_table_files.h"
+
+#include <cstdlib>
+
+#include "pc/dos.h"
+
+namespace driver {
+
+uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
+  const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
+  // A source the user may only read is still read; a write to it then fails.
+  if (error == pc::kDosAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
+  return error;
+}
+
+uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) {
+  switch (how) {
+    case dbase::CreateHow::New:
+      return pc::DosCreateNew(machine_, name, handle);
+    case dbase::CreateHow::Replace:
+      return pc::DosCreate(machine_, name, handle);
+    case dbase::CreateHow::InPlace: {
+      const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
+      if (error == pc::kDosFileNotFound) return pc::DosCreate(machine_, name, handle);
+      return error;
+    }
+  }
+  return pc::kDosInvalidFunction;
+}
+
+uint16_t DosTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
+                             uint32_t& done) {
+  done = 0;
+  uint64_t at = 0;
+  if (const uint16_t error =
+          pc::DosSeek(machine_, handle, static_cast<int64_t>(offset), pc::kSeekStart, at)) {
+    return error;
+  }
+  return pc::DosRead(machine_, handle, buffer, count, done);
+}
+
+uint16_t DosTableFiles::Write(uint16_t handle, uint64_t offset, const void* buffer,
+                              uint32_t count, uint32_t& done) {
+  done = 0;
+  if (count == 0) return pc::kDosOk;  // DOS would cut the file here; nobody asked for that
+  uint64_t at = 0;
+  if (const uint16_t error =
+          pc::DosSeek(machine_, handle, static_cast<int64_t>(offset), pc::kSeekStart, at)) {
+    return error;
+  }
+  return pc::DosWrite(machine_, handle, buffer, count, done);
+}
+
+uint16_t DosTableFiles::Size(uint16_t handle, uint64_t& size) {
+  return pc::DosSeek(machine_, handle, 0, pc::kSeekEnd, size);
+}
+
+uint16_t DosTableFiles::Truncate(uint16_t handle, uint64_t size) {
+  uint64_t at = 0;
+  if (const uint16_t error =
+          pc::DosSeek(machine_, handle, static_cast<int64_t>(size), pc::kSeekStart, at)) {
+    return error;
+  }
+  uint32_t done = 0;
+  return pc::DosWrite(machine_, handle, nullptr, 0, done);  // a write of 0 bytes cuts the file
+}
+
+uint16_t DosTableFiles::Close(uint16_t handle) { return pc::DosClose(machine_, handle); }
+
+void DosTableFiles::Today(uint16_t& year, uint8_t& month, uint8_t& day) {
+  pc::DosGetDate(machine_, year, month, day);
+}
+
+const char* DosTableFiles::Environment(const char* name) { return std::getenv(name); }
+
+}  // namespace driver

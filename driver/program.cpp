@@ -1,0 +1,159 @@
+// The program's main line: start-up, the command line, the checks before any work, loading
+// the source's fields and the hand-over to the editor.
+#include "driver/program.h"
+
+#include "dbase/table_kit.h"
+#include "driver/console_helpers.h"
+#include "driver/field_load.h"
+#include "editor/field_list_editor.h"
+#include "pc/dos.h"
+#include "screen/dos_checks.h"
+
+namespace driver {
+namespace {
+
+const char kProceedQuestion[] = "Proceed anyway?   Press (Y)es or (N)o --> ";
+
+std::string TrimBlanks(const std::string& text) { return Trim(text); }
+
+// The drive or directory that will hold the target: "C:" from "C:NEW.DBF", "/data/" from
+// "/data/new.dbf", "" (the current drive) for a bare name.
+std::string TargetPlace(const std::string& target) {
+  const size_t cut = target.find_last_of("\\/");
+  if (cut != std::string::npos) return target.substr(0, cut + 1);
+  if (target.size() >= 2 && target[1] == ':') return target.substr(0, 1);
+  return "";
+}
+
+int64_t FileSize(RunData& run, const std::string& name) {
+  uint16_t handle = 0;
+  if (pc::DosOpen(run.machine, name, pc::kDosRead, handle) != pc::kDosOk) return 0;
+  uint64_t size = 0;
+  if (pc::DosSeek(run.machine, handle, 0, pc::kSeekEnd, size) != pc::kDosOk) size = 0;
+  pc::DosClose(run.machine, handle);
+  return static_cast<int64_t>(size);
+}
+
+// The file the table kit will open for a name: ".DBF" added when it has no extension.
+std::string KitFile(const std::string& name) {
+  std::string file;
+  return dbase::TableFileName(name, file) ? file : name;
+}
+
+bool ChecksPass(RunData& run) {
+  if (run.SourceName.empty() || run.TargetName.empty()) {
+    PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
+    PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+    return false;
+  }
+  const std::string sourceFile = KitFile(run.SourceName);
+  const std::string targetFile = KitFile(run.TargetName);
+  if (!screen::FileExists(run.machine, sourceFile)) {
+    PrintLine(run, "I can't find file: " + run.SourceName);
+    return false;
+  }
+  if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
+    PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");
+    return false;
+  }
+  const int64_t size = FileSize(run, sourceFile);
+  if (size > screen::FreeDiskBytes(run.machine, TargetPlace(run.TargetName))) {
+    PrintLine(run, "Sorry, there's not enough disk space.");
+    PrintLine(run, "We need a minimum of " + Digits(size) + " " + " bytes.");
+    return false;
+  }
+  std::string key;
+  while (screen::FileExists(run.machine, targetFile)) {
+    PrintLine(run, "");
+    PrintLine(run, run.TargetName + " exists.  Overwrite it or Quit?");
+    PrintLine(run, "");
+    PrintPrompt(run, "Press:  (O)verwrite  or  (Q)uit  --> ");
+    WaitKey(run, key);
+    if (key == "O") break;
+    if (key == "Q") return false;
+    WarnBeep(run);
+  }
+  return true;
+}
+
+bool AnswerIsYes(RunData& run) {
+  PrintPrompt(run, kProceedQuestion);
+  std::string key;
+  WaitKey(run, key);
+  return key == "Y";
+}
+
+}  // namespace
+
+void SplitWords(const std::string& text, const std::string& delimiters, std::string* slots,
+                int slotCount) {
+  int k = 1;
+  size_t p = 0;  // where the current piece starts, from 0
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (k > slotCount) break;
+    if (delimiters.find(text[i]) != std::string::npos) {
+      slots[k] = TrimBlanks(text.substr(p, i - p));
+      if (!slots[k].empty()) {
+        ++k;
+        p = i + 1;
+      }
+    }
+  }
+  if (k > slotCount) k = slotCount;
+  slots[k] = TrimBlanks(p < text.size() ? text.substr(p) : std::string());
+}
+
+void RunFldcopy(pc::Machine& machine) {
+  RunData run(machine);
+  pc::DosResizeMemory(machine);
+  ClearScreen(run);
+  ShowBanner(run);
+  PrintLine(run, "");
+  PrintLine(run, "");
+
+  const std::string& tail = pc::DosCommandTail(machine);
+  const size_t start = tail.find_first_not_of(" \t");
+  const std::string line = Upper(start == std::string::npos ? std::string() : tail.substr(start));
+  std::string words[4];
+  SplitWords(line, " ", words, 3);
+  run.SourceName = words[1];
+  run.TargetName = words[2];
+
+  if (!ChecksPass(run)) {
+    PrintLine(run, "");
+    PrintLine(run, "Ending....");
+    WarnBeep(run);
+    return;
+  }
+
+  LoadFieldTable(run, run.SourceName, run.LoadStatus);
+  if (run.LoadStatus != 0) {
+    PrintLine(run, "");
+    PrintLine(run, "");
+    PrintLine(run, "");
+    PrintLine(run, "Error #" + Digits(run.LoadStatus) + " occurred reading the dBase header of " +
+                       run.SourceName);
+    PrintLine(run, "");
+    if (run.LoadStatus == 115) {
+      PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
+      PrintLine(run, "");
+      return;
+    }
+    PrintLine(run, "");
+    if (!AnswerIsYes(run)) return;
+  }
+
+  if (run.FieldCount > run.MaxFields) {
+    run.FieldCount = run.MaxFields;
+    PrintLine(run, "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
+    PrintLine(run, "");
+    if (!AnswerIsYes(run)) return;
+  }
+
+  int16_t editorMode = 0;
+  int16_t firstEditRow = 2;
+  editor::EditFieldList(run, editorMode, firstEditRow);
+  ClearScreen(run);
+}
+
+}  // namespace driver

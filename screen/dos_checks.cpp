@@ -1,0 +1,74 @@
+#include "screen/dos_checks.h"
+
+#include <limits>
+
+#include "pc/dos.h"
+
+namespace screen {
+namespace {
+
+constexpr size_t kLongestDosName = 64;            // DOS's 65-byte name buffer, NUL included
+constexpr uint8_t kFindFiles = 0x27;              // read-only, hidden, system, archive
+
+// The critical-error guard: while FileExists asks DOS, a failing drive answers "ignore"
+// instead of DOS's abort/retry/fail prompt, and the answer counts as "no such file".
+struct CriticalErrorGuard {
+  explicit CriticalErrorGuard(pc::Machine& m) : machine(m), saved(pc::DosGetCriticalErrorVector(m)) {
+    pc::DosSetCriticalErrorVector(machine, {&CriticalErrorGuard::Handler, this});
+  }
+  ~CriticalErrorGuard() { pc::DosSetCriticalErrorVector(machine, saved); }
+  CriticalErrorGuard(const CriticalErrorGuard&) = delete;
+  CriticalErrorGuard& operator=(const CriticalErrorGuard&) = delete;
+
+  static uint8_t Handler(void* context, uint16_t) {
+    static_cast<CriticalErrorGuard*>(context)->happened = true;
+    return 0;  // AL = 0: ignore the error
+  }
+
+  pc::Machine& machine;
+  pc::InterruptVector saved;
+  bool happened = false;
+};
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+int16_t FileExists(pc::Machine& machine, const std::string& name) {
+  CriticalErrorGuard guard(machine);
+  pc::DiskTransferArea area;
+  pc::DiskTransferArea* previous = machine.dos.transferArea;
+  pc::DosSetTransferArea(machine, &area);
+  bool found = false;
+  if (!name.empty() && name.size() <= kLongestDosName) {
+    found = pc::DosFindFirst(machine, name, kFindFiles) == pc::kDosOk;
+  }
+  if (guard.happened) found = false;
+  pc::DosSetTransferArea(machine, previous);
+  return found ? -1 : 0;
+}
+
+int64_t FreeDiskBytes(pc::Machine& machine, const std::string& drive) {
+  pc::FreeSpace space;
+  uint16_t error = 0;
+  const bool driveOnly = drive.empty() || (IsLetter(drive[0]) && (drive.size() == 1 ||
+                                                                  (drive.size() == 2 && drive[1] == ':')));
+  if (driveOnly) {
+    uint8_t number = 0;
+    if (!drive.empty()) {
+      // A and a give 1, B and b give 2, ...
+      const char letter = drive[0] >= 'a' ? static_cast<char>(drive[0] - 0x20) : drive[0];
+      number = static_cast<uint8_t>(letter - 0x40);
+    }
+    error = pc::DosGetFreeSpace(machine, number, space);
+  } else {
+    error = pc::DosGetExtendedFreeSpace(machine, drive, space);
+  }
+  // Where the space cannot be measured the check lets the run go on; the save then meets
+  // the real failure and reports it.
+  if (error != pc::kDosOk) return std::numeric_limits<int64_t>::max();
+  return static_cast<int64_t>(space.sectorsPerCluster) * space.bytesPerSector *
+         static_cast<int64_t>(space.availableClusters);
+}
+
+}  // namespace screen
