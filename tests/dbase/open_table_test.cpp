@@ -1,0 +1,312 @@
+// OpenTable: which bytes are a table, what the open table reports, and the modes,
+// handles and names around it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dbase/memory_table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "tests/dbase/table_bytes.h"
+
+namespace dbase {
+namespace {
+
+using testing::Bytes;
+using testing::FieldBytes;
+using testing::SmallTable;
+using testing::ThreeTable;
+using testing::TwoTable;
+
+struct Opened {
+  int16_t status = -1;
+  int16_t version = 0;
+  int16_t memo = 0;
+  int32_t count = 0;
+  int16_t fields = 0;
+  int16_t recordLength = 0;
+};
+
+Opened OpenBytes(const std::vector<uint8_t>& bytes) {
+  MemoryTableFiles files;
+  files.files["T.DBF"] = bytes;
+  TableKit kit(files);
+  Opened opened;
+  int16_t handle = 0;
+  OpenTable(kit, handle, opened.status, "T", opened.version, 0);
+  if (opened.status == kStatusOk) {
+    int16_t status = 0;
+    std::string date;
+    GetTableInfo(kit, handle, status, opened.version, opened.memo, opened.count, opened.fields,
+                 opened.recordLength, date);
+    CloseTable(kit, handle, status, 1);
+  }
+  return opened;
+}
+
+std::vector<FieldBytes> Widths(int count, uint8_t width) {
+  std::vector<FieldBytes> fields;
+  for (int i = 0; i < count; ++i) fields.push_back({"F" + std::to_string(i), 'C', width, 0});
+  return fields;
+}
+
+struct RecognitionCase {
+  const char* what;
+  std::function<std::vector<uint8_t>()> bytes;
+  int16_t status;
+  int16_t version = 0;
+  int16_t memo = 0;
+};
+
+std::vector<uint8_t> Three(const std::function<void(ThreeTable&)>& change) {
+  ThreeTable table = SmallTable();
+  change(table);
+  return Bytes(table);
+}
+
+std::vector<uint8_t> Two(const std::function<void(TwoTable&)>& change) {
+  TwoTable table;
+  table.fields = {{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}};
+  table.count = 1;
+  table.records = {" Smith         7"};
+  change(table);
+  return Bytes(table);
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+const RecognitionCase kRecognition[] = {
+    {"version 0x03", [] { return Three([](ThreeTable&) {}); }, kStatusOk, 3, 0},
+    {"version 0x83 has the memo flag", [] { return Three([](ThreeTable& t) { t.version = 0x83; }); },
+     kStatusOk, 3, 1},
+    {"version 0x13: bit 4 is not looked at", [] { return Three([](ThreeTable& t) { t.version = 0x13; }); },
+     kStatusOk, 3, 0},
+    {"version 0x8B", [] { return Three([](ThreeTable& t) { t.version = 0x8B; }); }, kNotATable},
+    {"version 0x30", [] { return Three([](ThreeTable& t) { t.version = 0x30; }); }, kNotATable},
+    {"version 0x04", [] { return Three([](ThreeTable& t) { t.version = 0x04; }); }, kNotATable},
+    {"version 0x00", [] { return Three([](ThreeTable& t) { t.version = 0x00; }); }, kNotATable},
+    {"H 4130", [] { return Three([](ThreeTable& t) { t.headerLength = 4130; }); }, kStatusOk, 3},
+    {"H 4131", [] { return Three([](ThreeTable& t) { t.headerLength = 4131; }); }, kNotATable},
+    {"H 32", [] { return Three([](ThreeTable& t) { t.headerLength = 32; }); }, kNotATable},
+    {"H one short of the 0x0D's end", [] { return Three([](ThreeTable& t) { t.headerLength = 96; }); },
+     kNotATable},
+    {"R 4096", [] { return Three([](ThreeTable& t) { t.fields = Widths(16, 255); t.fields.push_back({"LAST", 'C', 15, 0}); }); },
+     kStatusOk, 3},
+    {"R 4097", [] { return Three([](ThreeTable& t) { t.fields = Widths(16, 255); t.fields.push_back({"LAST", 'C', 16, 0}); }); },
+     kNotATable},
+    {"R not the widths plus 1", [] { return Three([](ThreeTable& t) { t.recordLength = 17; }); },
+     kNotATable},
+    {"128 fields", [] { return Three([](ThreeTable& t) { t.fields = Widths(128, 1); t.records.clear(); t.count = 0; }); },
+     kStatusOk, 3},
+    {"129 fields", [] { return Three([](ThreeTable& t) { t.fields = Widths(129, 1); t.headerLength = 4130; }); },
+     kNotATable},
+    {"no fields", [] { return Three([](ThreeTable& t) { t.fields.clear(); }); }, kNotATable},
+    {"lower-case type letters", [] { return Three([](ThreeTable& t) { t.fields[0].type = 'c'; t.fields[1].type = 'n'; }); },
+     kStatusOk, 3},
+    {"types D, L and M", [] { return Three([](ThreeTable& t) { t.fields = {{"D", 'D', 8, 0}, {"L", 'l', 1, 0}, {"M", 'M', 10, 0}}; }); },
+     kStatusOk, 3},
+    {"type X", [] { return Three([](ThreeTable& t) { t.fields[1].type = 'X'; }); }, kNotATable},
+    {"type zero byte", [] { return Three([](ThreeTable& t) { t.fields[1].type = '\0'; }); }, kNotATable},
+    {"no 0x0D before H", [] { auto b = Three([](ThreeTable&) {}); b[96] = ' '; return b; }, kNotATable},
+    {"0x0D early, widths then short", [] { auto b = Three([](ThreeTable&) {}); b[64] = 0x0D; return b; }, kNotATable},
+    {"empty file", [] { return std::vector<uint8_t>(); }, kNotATable},
+    {"only a version byte", [] { return std::vector<uint8_t>{0x03}; }, kNotATable},
+    {"cut inside the first 32 bytes", [] { return Cut(Three([](ThreeTable&) {}), 20); }, kNotATable},
+    {"cut inside the descriptors", [] { return Cut(Three([](ThreeTable&) {}), 96); }, kNotATable},
+    {"cut right after the header", [] { return Cut(Three([](ThreeTable&) {}), 97); }, kStatusOk, 3},
+    {"dBase II", [] { return Two([](TwoTable&) {}); }, kStatusOk, 2},
+    {"dBase II, 32 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(32, 2); }); }, kStatusOk, 2},
+    {"dBase II, 33 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(33, 2); }); }, kNotATable},
+    {"dBase II, R 1024", [] { return Two([](TwoTable& t) { t.fields = Widths(4, 255); t.fields.push_back({"LAST", 'C', 3, 0}); }); },
+     kStatusOk, 2},
+    {"dBase II, R 1025", [] { return Two([](TwoTable& t) { t.fields = Widths(4, 255); t.fields.push_back({"LAST", 'C', 4, 0}); }); },
+     kNotATable},
+    {"dBase II, lower-case type", [] { return Two([](TwoTable& t) { t.fields[0].type = 'l'; t.fields[0].width = 1; t.records.clear(); t.count = 0; }); },
+     kStatusOk, 2},
+    {"dBase II, type D", [] { return Two([](TwoTable& t) { t.fields[0].type = 'D'; }); }, kNotATable},
+    {"dBase II, R not the widths plus 1", [] { return Two([](TwoTable& t) { t.recordLength = 15; }); }, kNotATable},
+    {"dBase II, cut inside its 521 bytes", [] { return Cut(Two([](TwoTable&) {}), 520); }, kNotATable},
+};
+
+TEST(OpenTable, RecognisesTablesByTheirBytes) {
+  for (const RecognitionCase& c : kRecognition) {
+    SCOPED_TRACE(c.what);
+    const Opened opened = OpenBytes(c.bytes());
+    EXPECT_EQ(opened.status, c.status);
+    if (c.status == kStatusOk) {
+      EXPECT_EQ(opened.version, c.version);
+      EXPECT_EQ(opened.memo, c.memo);
+    }
+  }
+}
+
+// Every byte of a valid header, one at a time, turned into each of a few values: the
+// answer is a status, and the kit stays sound (the sanitizers watch the reads).
+TEST(OpenTable, AnyHeaderByteChangedGivesAStatus) {
+  const std::vector<uint8_t> good = Bytes(SmallTable());
+  for (size_t at = 0; at < 97; ++at) {
+    for (const int value : {0x00, 0x0D, 0x20, 0x7F, 0xFF}) {
+      std::vector<uint8_t> bytes = good;
+      bytes[at] = static_cast<uint8_t>(value);
+      const Opened opened = OpenBytes(bytes);
+      EXPECT_TRUE(opened.status == kStatusOk || opened.status == kNotATable) << at;
+    }
+  }
+}
+
+TEST(OpenTable, ReportsTheHeaderAndTheFieldsAsStored) {
+  MemoryTableFiles files;
+  ThreeTable table = SmallTable();
+  table.fields[0] = {"name", 'c', 10, 0};
+  table.fields[1].decimals = 2;
+  files.files["T.DBF"] = Bytes(table);
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0, memo = -1, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date;
+  OpenTable(kit, handle, status, "T", version, 0);
+  ASSERT_EQ(status, kStatusOk);
+  EXPECT_EQ(handle, 1);
+  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(memo, 0);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(fieldCount, 2);
+  EXPECT_EQ(recordLength, 16);
+  EXPECT_EQ(date, "02/29/24");
+
+  std::string name, type;
+  int16_t width = 0, decimals = 0;
+  GetFieldInfo(kit, handle, status, 1, name, type, width, decimals);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(name, "name");
+  EXPECT_EQ(type, "c");
+  EXPECT_EQ(width, 10);
+  GetFieldInfo(kit, handle, status, 2, name, type, width, decimals);
+  EXPECT_EQ(name, "QTY");
+  EXPECT_EQ(type, "N");
+  EXPECT_EQ(decimals, 2);
+  for (const int number : {0, 3, -1}) {
+    GetFieldInfo(kit, handle, status, static_cast<int16_t>(number), name, type, width, decimals);
+    EXPECT_EQ(status, kNoSuchField) << number;
+  }
+}
+
+TEST(OpenTable, DateOfAYearFrom2000ShowsItsLastTwoDigits) {
+  MemoryTableFiles files;
+  std::vector<uint8_t> bytes = Bytes(SmallTable());
+  bytes[1] = 125;  // 2025
+  bytes[2] = 12;
+  bytes[3] = 1;
+  files.files["T.DBF"] = bytes;
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0, memo = 0, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date;
+  OpenTable(kit, handle, status, "T", version, 0);
+  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  EXPECT_EQ(date, "12/01/25");
+}
+
+TEST(OpenTable, NameOfElevenBytesIsReportedToTen) {
+  MemoryTableFiles files;
+  ThreeTable table = SmallTable();
+  table.fields[0].name = "ABCDEFGHIJK";  // no zero byte in the 11
+  files.files["T.DBF"] = Bytes(table);
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0, width = 0, decimals = 0;
+  std::string name, type;
+  OpenTable(kit, handle, status, "T", version, 0);
+  GetFieldInfo(kit, handle, status, 1, name, type, width, decimals);
+  EXPECT_EQ(name, "ABCDEFGHIJ");
+}
+
+struct NameCase {
+  std::string given;
+  std::string file;  // the name the file layer is asked for; empty for 102
+};
+
+const NameCase kNames[] = {
+    {"T", "T.DBF"},
+    {"  T  ", "T.DBF"},
+    {"t a b", "tab.DBF"},
+    {"T.DBF", "T.DBF"},
+    {"T.", "T."},
+    {"DIR.X\\T", "DIR.X\\T.DBF"},
+    {"C:T", "C:T.DBF"},
+    {"dir.x/t", "dir.x/t.DBF"},
+    {"", ""},
+    {"   ", ""},
+    {"DIR\\", ""},
+    {"C:", ""},
+    {std::string("T\0X", 3), ""},
+};
+
+TEST(OpenTable, FileNameDropsBlanksAndGetsDbfWhenItsLastPartHasNoDot) {
+  for (const NameCase& c : kNames) {
+    SCOPED_TRACE(c.given);
+    MemoryTableFiles files;
+    if (!c.file.empty()) files.files[c.file] = Bytes(SmallTable());
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 0;
+    OpenTable(kit, handle, status, c.given, version, 0);
+    EXPECT_EQ(status, c.file.empty() ? kBadFileName : kStatusOk);
+  }
+}
+
+TEST(OpenTable, ModesAndFileErrors) {
+  MemoryTableFiles files;
+  files.files["T.DBF"] = Bytes(SmallTable());
+  TableKit kit(files);
+  int16_t handle = 7, status = -1, version = 3;
+  for (const int mode : {-1, 8, 100}) {
+    OpenTable(kit, handle, status, "T", version, static_cast<int16_t>(mode));
+    EXPECT_EQ(status, kBadMode) << mode;
+    EXPECT_EQ(handle, 0);
+  }
+  OpenTable(kit, handle, status, "MISSING", version, 0);
+  EXPECT_EQ(status, kFileNotFound);
+  OpenTable(kit, handle, status, "T", version, 1);
+  EXPECT_EQ(status, kFileExists);
+  version = 4;
+  OpenTable(kit, handle, status, "NEW", version, 6);
+  EXPECT_EQ(status, kBadVersionOrType);
+  EXPECT_EQ(files.files.count("NEW.DBF"), 0u) << "no file is made for a bad version";
+}
+
+TEST(OpenTable, HandlesAreNumberedFromOneAndReused) {
+  MemoryTableFiles files;
+  files.files["T.DBF"] = Bytes(SmallTable());
+  TableKit kit(files);
+  int16_t first = 0, second = 0, status = -1, version = 0;
+  OpenTable(kit, first, status, "T", version, 0);
+  OpenTable(kit, second, status, "T", version, 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  CloseTable(kit, first, status, 0);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(first, 0);
+  OpenTable(kit, first, status, "T", version, 0);
+  EXPECT_EQ(first, 1);
+
+  std::string record;
+  for (const int handle : {0, 3, -1, 99}) {
+    ReadRecord(kit, static_cast<int16_t>(handle), status, 1, record);
+    EXPECT_EQ(status, kHandleNotOpen) << handle;
+  }
+  int16_t closed = 2;
+  CloseTable(kit, closed, status, 0);
+  CloseTable(kit, closed, status, 0);
+  EXPECT_EQ(status, kHandleNotOpen);
+  int16_t open = 1;
+  CloseTable(kit, open, status, 3);
+  EXPECT_EQ(status, kBadMode);
+  EXPECT_EQ(open, 1);
+}
+
+}  // namespace
+}  // namespace dbase
