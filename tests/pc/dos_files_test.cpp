@@ -1,0 +1,131 @@
+// DOS file handles, find-first, free space, temporary files and critical errors.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pc/dos.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+TEST(DosFiles, ReadWriteSeekAndCutWithAZeroWrite) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  auto& m = pc.machine;
+  uint16_t h = 0;
+  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), pc::kDosOk);
+  uint32_t done = 0;
+  ASSERT_EQ(pc::DosWrite(m, h, "hello world", 11, done), pc::kDosOk);
+  EXPECT_EQ(done, 11u);
+  uint64_t at = 0;
+  ASSERT_EQ(pc::DosSeek(m, h, 5, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), pc::kDosOk);  // cuts at 5
+  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekEnd, at), pc::kDosOk);
+  EXPECT_EQ(at, 5u);
+  char buffer[16] = {};
+  ASSERT_EQ(pc::DosSeek(m, h, 1, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosRead(m, h, buffer, sizeof buffer, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "ello");
+  EXPECT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  EXPECT_EQ(pc::DosClose(m, h), pc::kDosInvalidHandle);
+  EXPECT_EQ(pc::DosCreateNew(m, "t.bin", h), pc::kDosFileExists);
+  EXPECT_EQ(pc::DosOpen(m, "NONE.BIN", pc::kDosRead, h), pc::kDosFileNotFound);
+  std::filesystem::create_directory("d");
+  EXPECT_EQ(pc::DosOpen(m, "D", pc::kDosRead, h), pc::kDosAccessDenied);
+}
+
+TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
+  harness::TempDir dir;
+  dir.Write("plain.dbf", "12345");
+  dir.Write(".hidden.dbf", "1");
+  dir.Write("ro.dbf", "1");
+  chmod("ro.dbf", 0444);
+  std::filesystem::create_directory("folder.dbf");
+  harness::ScriptedPc pc;
+  pc::DiskTransferArea area;
+  pc::DosSetTransferArea(pc.machine, &area);
+  struct {
+    const char* name;
+    uint8_t mask;
+    uint16_t error;
+  } cases[] = {
+      {"PLAIN.DBF", 0x27, pc::kDosOk},     {"P*.D?F", 0x27, pc::kDosOk},
+      {"*.*", 0x00, pc::kDosOk},           {".HIDDEN.DBF", 0x27, pc::kDosOk},
+      {".HIDDEN.DBF", 0x00, pc::kDosFileNotFound},
+      {"RO.DBF", 0x27, pc::kDosOk},        {"FOLDER.DBF", 0x27, pc::kDosFileNotFound},
+      {"FOLDER.DBF", 0x10, pc::kDosOk},    {"NONE.DBF", 0x27, pc::kDosFileNotFound},
+      {"X*.DBF", 0x27, pc::kDosNoMoreFiles}, {"NODIR\\A.DBF", 0x27, pc::kDosPathNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::DosFindFirst(pc.machine, c.name, c.mask), c.error) << c.name;
+  }
+  ASSERT_EQ(pc::DosFindFirst(pc.machine, "plain.DBF", 0x27), pc::kDosOk);
+  EXPECT_EQ(area.Name(), "plain.dbf");
+  EXPECT_EQ(area.Size(), 5u);
+  if (geteuid() != 0) {  // root may write anything, so nothing reads as read-only
+    ASSERT_EQ(pc::DosFindFirst(pc.machine, "RO.DBF", 0x27), pc::kDosOk);
+    EXPECT_TRUE(area.Attribute() & pc::kAttrReadOnly);
+  }
+}
+
+TEST(DosFiles, CriticalErrorGoesToTheInstalledHandler) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  struct Seen {
+    int calls = 0;
+    uint16_t error = 0;
+  } seen;
+  pc::DosSetCriticalErrorVector(pc.machine, {[](void* c, uint16_t e) -> uint8_t {
+                                                auto* s = static_cast<Seen*>(c);
+                                                ++s->calls;
+                                                s->error = e;
+                                                return 0;
+                                              },
+                                              &seen});
+  pc.machine.dos.failNextWithCriticalError = true;
+  EXPECT_EQ(pc::DosFindFirst(pc.machine, "*.*", 0x27), pc::kDosDriveNotReady);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.error, pc::kDosDriveNotReady);
+  // Without a handler the call fails as if the user had answered "Fail".
+  pc::DosSetCriticalErrorVector(pc.machine, {});
+  pc.machine.dos.failNextWithCriticalError = true;
+  uint16_t h = 0;
+  EXPECT_EQ(pc::DosCreate(pc.machine, "X", h), pc::kDosFailOnCriticalError);
+}
+
+TEST(DosFiles, FreeSpaceIsTheFullCountOfTheRightFileSystem) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  pc::FreeSpace current, lettered, byPath;
+  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 0, current), pc::kDosOk);
+  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 3, lettered), pc::kDosOk);
+  ASSERT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "/dev/shm/", byPath), pc::kDosOk);
+  EXPECT_GT(current.availableClusters, 0u);
+  EXPECT_EQ(current.bytesPerSector, 512u);
+  EXPECT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "NOWHERE/", byPath), pc::kDosPathNotFound);
+  EXPECT_EQ(pc::DosGetFreeSpace(pc.machine, 40, current), pc::kDosInvalidDrive);
+}
+
+TEST(DosFiles, TemporaryFilesGoWhenRenamedOrOnASignal) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  uint16_t h = 0;
+  std::string first, second;
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, first), pc::kDosOk);
+  pc::DosClose(pc.machine, h);
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, dir.path(), h, second), pc::kDosOk);
+  pc::DosClose(pc.machine, h);
+  EXPECT_NE(first, second);
+  dir.Write("target.dbf", "old");
+  ASSERT_EQ(pc::DosRename(pc.machine, first, "TARGET.DBF"), pc::kDosOk);
+  EXPECT_EQ(dir.Read("target.dbf"), "");
+  pc::RemoveTemporaryFiles();  // as the signal handler does
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_TRUE(dir.Exists("target.dbf"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// DOS names on the Linux file system: case, separators, drive letters, created spelling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pc/dos.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+struct NameCase {
+  const char* existing;  // files made first ("" for none); a name ending in / is a directory
+  const char* asked;
+  bool forCreate;
+  uint16_t error;
+  const char* resolved;
+};
+
+TEST(DosNames, ResolvesLikeDos) {
+  const NameCase cases[] = {
+      {"old.dbf", "OLD.DBF", false, pc::kDosOk, "old.dbf"},
+      {"OLD.DBF", "OLD.DBF", false, pc::kDosOk, "OLD.DBF"},
+      {"Data/", "DATA\\OLD.DBF", true, pc::kDosOk, "Data/OLD.DBF"},
+      {"data/", "C:DATA/x.dbf", true, pc::kDosOk, "data/x.dbf"},
+      {"", "MISSING.DBF", false, pc::kDosFileNotFound, ""},
+      {"", "NODIR\\X.DBF", false, pc::kDosPathNotFound, ""},
+      {"", "NODIR\\X.DBF", true, pc::kDosPathNotFound, ""},
+      {"", "C:", false, pc::kDosFileNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    harness::ScriptedPc pc;
+    const std::string existing = c.existing;
+    if (!existing.empty() && existing.back() == '/') {
+      std::filesystem::create_directory(existing);
+    } else if (!existing.empty()) {
+      dir.Write(existing, "x");
+    }
+    std::string path;
+    EXPECT_EQ(pc::ResolveDosName(pc.machine, c.asked, c.forCreate, path), c.error) << c.asked;
+    if (c.error == pc::kDosOk) {
+      EXPECT_EQ(path, c.resolved) << c.asked;
+    }
+  }
+}
+
+TEST(DosNames, CreatedFileKeepsTheTypedSpelling) {
+  struct {
+    const char* tail;
+    const char* created;  // as the program names it: upper case
+    const char* onDisk;
+  } cases[] = {
+      {"old.dbf new.dbf", "NEW.DBF", "new.dbf"},
+      {"old new", "NEW.DBF", "new.dbf"},
+      {"old New", "NEW.DBF", "New.DBF"},
+      {"old NEW", "NEW.DBF", "NEW.DBF"},
+      {"old sub/new", "SUB/NEW.DBF", "sub/new.dbf"},
+      {"old other", "NEW.DBF", "NEW.DBF"},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    std::filesystem::create_directory("sub");
+    harness::ScriptedPc pc;
+    pc.machine.dos.commandTail = c.tail;
+    uint16_t handle = 0;
+    ASSERT_EQ(pc::DosCreate(pc.machine, c.created, handle), pc::kDosOk) << c.tail;
+    pc::DosClose(pc.machine, handle);
+    EXPECT_TRUE(dir.Exists(c.onDisk)) << c.tail;
+  }
+}
+
+TEST(DosNames, CreatingOverAFileOfAnotherCaseReplacesIt) {
+  harness::TempDir dir;
+  dir.Write("NEW.DBF", "old contents");
+  harness::ScriptedPc pc;
+  pc.machine.dos.commandTail = "a.dbf new.dbf";
+  uint16_t handle = 0;
+  ASSERT_EQ(pc::DosCreate(pc.machine, "NEW.DBF", handle), pc::kDosOk);
+  pc::DosClose(pc.machine, handle);
+  EXPECT_EQ(dir.Read("NEW.DBF"), "");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(DosNames, SameFileThroughCasePathAndLinks) {
+  harness::TempDir dir;
+  dir.Write("a.dbf", "x");
+  dir.Write("b.dbf", "y");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_hard_link("a.dbf", "sub/hard.dbf");
+  std::filesystem::create_symlink("../a.dbf", "sub/soft.dbf");
+  harness::ScriptedPc pc;
+  EXPECT_TRUE(pc::DosSameFile(pc.machine, "A.DBF", "a.dbf"));
+  EXPECT_TRUE(pc::DosSameFile(pc.machine, "A.DBF", "SUB\\..\\A.DBF"));
+  EXPECT_TRUE(pc::DosSameFile(pc.machine, "A.DBF", "SUB/HARD.DBF"));
+  EXPECT_TRUE(pc::DosSameFile(pc.machine, "A.DBF", "sub/soft.dbf"));
+  EXPECT_FALSE(pc::DosSameFile(pc.machine, "A.DBF", "B.DBF"));
+  EXPECT_FALSE(pc::DosSameFile(pc.machine, "A.DBF", "C.DBF"));
+}
+
+}  // namespace
