@@ -97,8 +97,9 @@ Table* FindTable(TableKit& kit, int16_t handle);
 Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status);
 
 // Takes a window for a table from the pool: a quarter of the pool or half of what is
-// free, whichever is less, but never less than one record in whole pages. False (status
-// 100) when even that is not free.
+// free beyond one page for each other table that may still open, whichever is less, but
+// never less than one record in whole pages. False (status 100) when even that is not
+// free. At the defaults (64 KB, 15 tables) the first two tables get 16 KB each.
 bool TakeWindow(KitState& state, Table& table);
 void GiveBackWindow(KitState& state, Table& table);
 

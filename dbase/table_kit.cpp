@@ -53,7 +53,15 @@ Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status) {
 bool TakeWindow(KitState& state, Table& table) {
   const uint32_t free = state.poolBytes - state.poolUsed;
   const uint32_t least = (table.recordLength + kPageBytes - 1) / kPageBytes * kPageBytes;
-  uint32_t bytes = std::min(state.poolBytes / 4, free / 2) / kPageBytes * kPageBytes;
+  // One page stays free for each other table that may still open.
+  auto otherSlots = static_cast<uint32_t>(std::count(state.tables.begin(), state.tables.end(), nullptr));
+  if (std::none_of(state.tables.begin(), state.tables.end(),
+                   [&](const auto& slot) { return slot.get() == &table; })) {
+    --otherSlots;
+  }
+  const uint32_t reserve = otherSlots * kPageBytes;
+  const uint32_t spare = free > reserve ? free - reserve : 0;
+  uint32_t bytes = std::min(state.poolBytes / 4, spare / 2) / kPageBytes * kPageBytes;
   bytes = std::max(bytes, least);
   if (bytes > free) return false;
   table.window = std::make_unique<uint8_t[]>(bytes);
