@@ -36,6 +36,7 @@ void ScriptedPc::CheckKeys(pc::Machine& m) {
 
 void ScriptedPc::AwaitKey(pc::Machine& m) {
   if (script_.empty()) throw ScriptEnded{};
+  ++ticks;  // a key is pressed some time after the program starts waiting for it
   pc::PushKey(m, script_.front().key);
   script_.pop_front();
 }

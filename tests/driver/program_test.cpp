@@ -1,0 +1,147 @@
+// The driver's start-up: the command line, the checks and their console lines.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/program.h"
+#include "pc/keys.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+TEST(SplitWords, SplitsAtBlanksIntoThreeSlots) {
+  struct {
+    const char* text;
+    const char* one;
+    const char* two;
+    const char* three;
+  } cases[] = {
+      {"", "", "", ""},
+      {"OLD.DBF", "OLD.DBF", "", ""},
+      {"OLD.DBF NEW.DBF", "OLD.DBF", "NEW.DBF", ""},
+      {"OLD.DBF    NEW.DBF", "OLD.DBF", "NEW.DBF", ""},
+      {"A B C D", "A", "B", "D"},
+      {"A B C", "A", "B", "C"},
+      {"A\tB C", "A\tB", "C", ""},
+      {"A B ", "A", "B", ""},
+  };
+  for (const auto& c : cases) {
+    std::string slots[4];
+    driver::SplitWords(c.text, " ", slots, 3);
+    EXPECT_EQ(slots[1], c.one) << '"' << c.text << '"';
+    EXPECT_EQ(slots[2], c.two) << '"' << c.text << '"';
+    EXPECT_EQ(slots[3], c.three) << '"' << c.text << '"';
+  }
+}
+
+// Runs the driver on a command tail with console lines captured; the script's keys answer.
+struct DriverRun {
+  explicit DriverRun(const std::string& tail) { pc.machine.dos.commandTail = tail; pc.consoleToScreen = false; }
+  void Go() {
+    try {
+      driver::RunFldcopy(pc.machine);
+    } catch (const harness::ScriptEnded&) {
+      ended = false;
+    }
+  }
+  harness::ScriptedPc pc;
+  bool ended = true;
+};
+
+const char kTwoBlankLines[] = "\r\n\r\n";
+const char kEnding[] = "\r\nEnding....\r\n";
+
+TEST(DriverChecks, MissingNamesGiveTheSyntax) {
+  harness::TempDir dir;
+  for (const char* tail : {"", "   ", "ONE.DBF"}) {
+    DriverRun run(tail);
+    run.Go();
+    EXPECT_EQ(run.pc.console,
+              std::string(kTwoBlankLines) +
+                  "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
+                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" + kEnding)
+        << tail;
+    EXPECT_EQ(run.pc.Beeps(), 1);
+    EXPECT_EQ(run.pc.tones, (std::vector<harness::Tone>{{1200, 2}, {400, 3}}));
+  }
+}
+
+TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
+  harness::TempDir dir;
+  dir.Write("old.dbf", "x");
+  {
+    DriverRun run("missing.dbf new.dbf");
+    run.Go();
+    EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "I can't find file: MISSING.DBF\r\n" + kEnding);
+  }
+  {
+    // "old" finds old.dbf, the file the table kit opens for it.
+    DriverRun run("old new");
+    run.Go();
+    EXPECT_EQ(run.pc.console.find("I can't find"), std::string::npos);
+  }
+}
+
+TEST(DriverChecks, SourceAndTargetMayNotBeOneFile) {
+  harness::TempDir dir;
+  dir.Write("old.dbf", "x");
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_symlink("../old.dbf", "sub/link.dbf");
+  for (const char* tail : {"old.dbf OLD.DBF", "old old.dbf", "old.dbf sub/../old.dbf", "old sub/link"}) {
+    DriverRun run(tail);
+    run.Go();
+    EXPECT_NE(run.pc.console.find("is the Original file itself"), std::string::npos) << tail;
+    EXPECT_NE(run.pc.console.find(kEnding), std::string::npos) << tail;
+    EXPECT_EQ(dir.Read("old.dbf"), "x");
+  }
+}
+
+TEST(DriverChecks, SourceLargerThanTheFreeSpaceIsRefused) {
+  harness::TempDir dir;
+  struct statvfs fs;
+  ASSERT_EQ(statvfs(".", &fs), 0);
+  const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
+  const uint64_t size = free + (1u << 20);
+  dir.Write("big.dbf", "");
+  if (truncate("big.dbf", static_cast<off_t>(size)) != 0) GTEST_SKIP() << "no sparse file that large here";
+  DriverRun run("big.dbf new.dbf");
+  run.Go();
+  EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "Sorry, there's not enough disk space.\r\n" +
+                                "We need a minimum of " + std::to_string(size) + "  bytes.\r\n" + kEnding);
+}
+
+TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
+  const std::string question =
+      "\r\nNEW exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> ";
+  struct {
+    std::vector<uint16_t> keys;
+    int questions;
+    bool quits;
+    int beeps;
+  } cases[] = {
+      {{pc::CharKey('q')}, 1, true, 1},
+      {{pc::CharKey('Q')}, 1, true, 1},
+      {{pc::kKeyEnter, pc::kKeyF1, pc::CharKey('q')}, 3, true, 3},
+      {{pc::CharKey('o')}, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    dir.Write("old.dbf", "x");
+    dir.Write("new.dbf", "keep");
+    DriverRun run("old.dbf new");  // the kit would write new.dbf, so the question is asked
+    for (uint16_t key : c.keys) run.pc.Type(key);
+    run.Go();
+    std::string expected = kTwoBlankLines;
+    for (int i = 0; i < c.questions; ++i) expected += question;
+    if (c.quits) expected += kEnding;
+    EXPECT_EQ(run.pc.console.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.pc.Beeps(), c.beeps);
+    EXPECT_EQ(dir.Read("new.dbf"), "keep");
+  }
+}
+
+}  // namespace
