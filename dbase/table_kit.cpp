@@ -85,9 +85,9 @@ int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buff
   while (done < count) {
     uint32_t moved = 0;
     const uint16_t error = files.Read(file, offset + done, buffer + done, count - done, moved);
+    done += std::min(moved, count - done);
     if (error != 0) return static_cast<int16_t>(error);
     if (moved == 0) break;
-    done += std::min(moved, count - done);
   }
   return kStatusOk;
 }
@@ -98,9 +98,10 @@ int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_
   while (done < count) {
     uint32_t moved = 0;
     const uint16_t error = files.Write(file, offset + done, buffer + done, count - done, moved);
+    // What went out before a failure counts: it tells how many held-back records made it.
+    done += std::min(moved, count - done);
     if (error != 0) return static_cast<int16_t>(error);
     if (moved == 0) return kDiskFull;
-    done += std::min(moved, count - done);
   }
   return kStatusOk;
 }
