@@ -5,8 +5,6 @@
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "editor/field_list_editor.h"
-#include "screen/format_text.h"
-#include "screen/video.h"
 #include "term/terminal_session.h"
 
 namespace driver {
@@ -19,13 +17,6 @@ __attribute__((weak)) void CopyRecords(RunData&, const std::string&, const std::
 namespace editor {
 __attribute__((weak)) void EditFieldList(driver::RunData&, int16_t&, int16_t&) {}
 }  // namespace editor
-
-namespace screen {
-__attribute__((weak)) void PrintAt(Video&, const std::string&, int16_t, int16_t, int16_t) {}
-__attribute__((weak)) const std::string& FormatUsing(const std::string& number, const std::string&) {
-  return number;
-}
-}  // namespace screen
 
 namespace term {
 __attribute__((weak)) int RunOnTerminal(int, char**, void (*)(pc::Machine&)) {

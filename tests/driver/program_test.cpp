@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "driver/console_helpers.h"
 #include "driver/program.h"
 #include "pc/keys.h"
 #include "tests/harness/scripted_pc.h"
@@ -142,6 +143,31 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(run.pc.Beeps(), c.beeps);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DriverScreen, BannerOnRowOneAndTheLinesBelowIt) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  pc.machine.dos.commandTail = "ONE.DBF";
+  // What an earlier program left on the screen is cleared first.
+  pc.machine.PokeWord(0xB800, 2 * (10 * 80 + 10), 0x1E41);
+  driver::RunFldcopy(pc.machine);
+  EXPECT_EQ(pc.Row(1), driver::kBanner);
+  for (int column = 1; column <= 80; ++column) ASSERT_EQ(pc.Attribute(1, column), 0x4F) << column;
+  EXPECT_EQ(pc.Screen(),
+            pc.Screen().substr(0, pc.Screen().find('\n')) + "\n\n" +
+                "Error:   You must enter two dBase file names:  an Original and a New one.\n"
+                "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\n"
+                "\n"
+                "Ending....\n" + std::string(18, '\n'));
+  EXPECT_EQ(pc.Attribute(11, 11), 0x07);
+  EXPECT_EQ(pc.CursorRow(), 7);
+  EXPECT_EQ(pc.CursorColumn(), 1);
+  EXPECT_EQ(pc.Beeps(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,171 @@
+#include "driver/record_copier.h"
+
+#include "dbase/table_kit.h"
+#include "driver/console_helpers.h"
+#include "driver/copy_plan.h"
+#include "driver/memo_copy.h"
+#include "driver/safe_target.h"
+#include "pc/bios_keyboard.h"
+#include "pc/registers.h"
+#include "screen/video.h"
+
+namespace driver {
+namespace {
+
+constexpr int16_t kDbaseThree = 3;
+constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
+// The reopened target takes its appends through the page cache too, so that records reach
+// the file a window at a time rather than one write each.
+constexpr int16_t kOpenExistingCached = 4;
+constexpr int16_t kCloseAnyway = 1;
+
+constexpr int16_t kProgressRow = 23;
+constexpr int16_t kProgressLabelColumn = 18;
+constexpr int16_t kProgressNumberColumn = 57;
+constexpr int16_t kProgressAttribute = 0x0F;  // bright white on black
+constexpr uint8_t kEscChar = 27;
+
+// INT 16h AH=01h peeks without waiting; a waiting key is then taken with AH=00h.
+bool EscTaken(pc::Machine& machine) {
+  pc::Regs regs;
+  regs.set_ah(0x01);
+  pc::KeyboardInterrupt(machine, regs);
+  if (regs.zf) return false;
+  regs.set_ah(0x00);
+  pc::KeyboardInterrupt(machine, regs);
+  return regs.al() == kEscChar;
+}
+
+// Decimal digits into a text kept for the whole copy, so that no record allocates.
+void SetDigits(std::string& text, int64_t number) {
+  char digits[20];
+  size_t at = sizeof digits;
+  do {
+    digits[--at] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  text.assign(digits + at, sizeof digits - at);
+}
+
+void Tell(RunData& run, const std::string& message) {
+  SetMessage(run, message);
+  ShowMessage(run);
+  WarnBeep(run);
+  std::string key;
+  WaitKey(run, key);
+}
+
+// Steps from opening the tables to the end of the record loop; the tables it opened are
+// left in the handles for the caller to close.
+int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
+                 int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
+                 uint32_t& changedNumbers) {
+  int16_t status = 0;
+  CreateTarget(run, tableName, target, status);
+  if (status != 0) return status;
+
+  int16_t version = 0, memoFlag = 0, fieldCount = 0, targetLength = 0, sourceLength = 0;
+  int32_t targetCount = 0, sourceCount = 0;
+  std::string date;
+  dbase::GetTableInfo(run.kit, target, status, version, memoFlag, targetCount, fieldCount,
+                      targetLength, date);
+  if (status != 0) return status;
+  version = kDbaseThree;
+  dbase::OpenTable(run.kit, source, status, sourceName, version, kOpenExisting);
+  if (status != 0) return status;
+  dbase::GetTableInfo(run.kit, source, status, version, memoFlag, sourceCount, fieldCount,
+                      sourceLength, date);
+  if (status != 0) return status;
+  status = PlanCopy(run.kit, source, target, plan);
+  if (status != 0) return status;
+
+  std::string targetRecord(static_cast<size_t>(targetLength), ' ');
+  std::string sourceRecord;
+  sourceRecord.reserve(static_cast<size_t>(sourceLength));
+  std::string number;
+  screen::PrintAt(run.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
+                  kProgressLabelColumn, kProgressAttribute);
+  const bool carryDeletedFlag = includeDeletedFlag != kFalse;
+  for (int64_t recordNumber = 1;; ++recordNumber) {
+    SetDigits(number, recordNumber);
+    screen::PrintAt(run.video, number, kProgressRow, kProgressNumberColumn, kProgressAttribute);
+    if (recordNumber > sourceCount) break;
+    dbase::ReadRecord(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRecord);
+    if (status != 0) break;
+    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changedNumbers);
+    int32_t append = 0;
+    dbase::WriteRecord(run.kit, target, status, append, targetRecord);
+    if (EscTaken(run.machine) || status != 0) break;
+  }
+  return status;
+}
+
+}  // namespace
+
+void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, int16_t& status) {
+  int16_t version = kDbaseThree;
+  dbase::OpenTable(run.kit, handle, status, targetName, version, kCreateReplacing);
+  if (status != 0) return;
+  const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
+  std::string type(1, ' ');
+  for (int16_t r = 2; r <= lastRow; ++r) {
+    const FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+    type[0] = static_cast<char>(RowType(row));
+    int16_t position = 0;
+    int16_t fieldStatus = 0;
+    dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
+                    RowPlaces(row));
+    if (fieldStatus != 0) {
+      status = static_cast<int16_t>(-r);
+      return;
+    }
+  }
+  dbase::FinishCreate(run.kit, handle, status);
+  if (status != 0) return;
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  version = kDbaseThree;
+  dbase::OpenTable(run.kit, handle, status, targetName, version, kOpenExistingCached);
+}
+
+void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
+                 int16_t includeDeletedFlag) {
+  SafeTarget safe;
+  CopyPlan plan;
+  int16_t source = 0, target = 0;
+  uint32_t changedNumbers = 0;
+  int16_t status = BeginSafeTarget(run.machine, targetName, safe);
+  if (status == 0) {
+    status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
+                      changedNumbers);
+  }
+
+  screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, source, closeStatus, kCloseAnyway);
+  closeStatus = 0;
+  dbase::CloseTable(run.kit, target, closeStatus, kCloseAnyway);
+  // The target's close writes what its page cache still holds, the header and the end
+  // marker: if that fails, the table on disk is not the one that was built.
+  if (status == 0) status = closeStatus;
+  if (status == 0 && plan.memo) {
+    std::string sourceFile;
+    dbase::TableFileName(sourceName, sourceFile);
+    status = CopyMemoFile(run.machine, sourceFile, safe);
+  }
+  if (status == 0) status = CommitSafeTarget(run.machine, safe);
+  AbandonSafeTarget(run.machine, safe);
+
+  if (status < 0) {
+    Tell(run, "Error:  field #" + Digits(-status) +
+                  ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
+  } else if (status > 0) {
+    Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
+  } else if (changedNumbers > 0) {
+    Tell(run, "Note:  " + Digits(changedNumbers) +
+                  " values too wide (now ***) or not numbers (now blank).");
+  }
+}
+
+}  // namespace driver

@@ -1,0 +1,90 @@
+#include "driver/safe_target.h"
+
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "pc/dos.h"
+
+namespace driver {
+namespace {
+
+bool HasLowerCase(const std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] >= 'a' && text[i] <= 'z') return true;
+  }
+  return false;
+}
+
+// The memo file that goes with a table file: its base name with .DBT, in the case of the
+// table's own extension, since dBase looks for it beside the table by that name.
+std::string MemoPathFor(const std::string& tablePath) {
+  const size_t slash = tablePath.find_last_of('/');
+  const size_t partStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = tablePath.find_last_of('.');
+  if (dot == std::string::npos || dot < partStart) dot = tablePath.size();
+  return tablePath.substr(0, dot) + (HasLowerCase(tablePath, dot) ? ".dbt" : ".DBT");
+}
+
+uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
+  uint16_t handle = 0;
+  if (const uint16_t error = pc::DosOpen(machine, name, pc::kDosRead, handle)) return error;
+  const uint16_t error = pc::DosCommit(machine, handle);
+  pc::DosClose(machine, handle);
+  return error;
+}
+
+}  // namespace
+
+int16_t BeginSafeTarget(pc::Machine& machine, const std::string& targetName, SafeTarget& target) {
+  target = SafeTarget{};
+  if (!dbase::TableFileName(targetName, target.tableFile)) return dbase::kBadFileName;
+  // "C:NEW.DBF" is in the current directory of drive C, and every drive letter here stands
+  // for the one tree, so a drive alone leaves the directory empty.
+  const size_t separator = target.tableFile.find_last_of("\\/");
+  if (separator != std::string::npos) {
+    target.directory = target.tableFile.substr(0, separator + 1);
+  }
+  return MakeTemporary(machine, target, target.tableTemp);
+}
+
+int16_t MakeTemporary(pc::Machine& machine, const SafeTarget& target, std::string& name) {
+  uint16_t handle = 0;
+  const uint16_t error = pc::DosCreateTemporary(machine, target.directory, handle, name);
+  if (error != pc::kDosOk) {
+    name.clear();
+    return static_cast<int16_t>(error);
+  }
+  pc::DosClose(machine, handle);
+  return 0;
+}
+
+int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
+  // The data first: a name must never stand for blocks that are not yet on the disk.
+  if (const uint16_t error = CommitFile(machine, target.tableTemp)) return static_cast<int16_t>(error);
+  if (!target.memoTemp.empty()) {
+    if (const uint16_t error = CommitFile(machine, target.memoTemp)) {
+      return static_cast<int16_t>(error);
+    }
+    std::string tablePath;
+    if (const uint16_t error = pc::ResolveDosName(machine, target.tableFile, true, tablePath)) {
+      return static_cast<int16_t>(error);
+    }
+    if (const uint16_t error = pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath))) {
+      return static_cast<int16_t>(error);
+    }
+    target.memoTemp.clear();
+  }
+  if (const uint16_t error = pc::DosRename(machine, target.tableTemp, target.tableFile)) {
+    return static_cast<int16_t>(error);
+  }
+  target.tableTemp.clear();
+  return 0;
+}
+
+void AbandonSafeTarget(pc::Machine& machine, SafeTarget& target) {
+  if (!target.tableTemp.empty()) pc::DosDelete(machine, target.tableTemp);
+  if (!target.memoTemp.empty()) pc::DosDelete(machine, target.memoTemp);
+  target.tableTemp.clear();
+  target.memoTemp.clear();
+}
+
+}  // namespace driver
