@@ -1,0 +1,251 @@
+// What each cell shows before its edit, what it accepts back, and the one rule that looks
+// at a whole row when the cursor leaves it.
+#include <string_view>
+
+#include "driver/console_helpers.h"
+#include "editor/editor_state.h"
+
+namespace editor {
+
+namespace {
+
+using driver::FieldRow;
+
+constexpr std::string_view kNameHint =
+    "Don't edit names or we'll be unable to find them.  Use:  A-Z, 0-9, _";
+constexpr std::string_view kTypeHint = "Enter one of these: ";
+constexpr std::string_view kTypeRefusal = "This field must be one of these: ";
+constexpr std::string_view kWidthHint = "Enter 1 -";
+constexpr std::string_view kPlacesHint = "Enter 1 - 15";
+constexpr std::string_view kDateWidth = "dBase DATE fields must be 8 characters wide.";
+constexpr std::string_view kMemoWidth = "dBase MEMO fields must be 10 characters wide.";
+constexpr std::string_view kLogicalWidth = "dBase LOGICAL fields must be 1 character wide.";
+constexpr std::string_view kNameRefusal = "Enter a name first, then move on.";
+constexpr std::string_view kNumberRefusal = "Error:  this number must be > 0 and <";
+constexpr std::string_view kNumberRefusalEnd = "   ctrl-D = Delete Field";
+constexpr std::string_view kZeroWidthRefusal =
+    "The Width column may not be 0.  Enter a value there, then move on.";
+
+constexpr size_t kNumberCellWidth = 3;
+constexpr int32_t kLargestPlaces = 15;
+// A row's width is one byte, so no type may be given more, whatever a table allows.
+constexpr int32_t kLargestWidthByte = 255;
+// Type letters the table does not know (the blank of an inserted row, which its Type cell
+// turns into "C", or a letter such as "F" from the source) get the limit of "C".
+constexpr int32_t kOtherTypeWidth = 254;
+
+// The fixed-width message of type "D", "M" or "L"; empty for any other type.
+std::string_view FixedWidthMessage(uint8_t type) {
+  switch (type) {
+    case 'D': return kDateWidth;
+    case 'M': return kMemoWidth;
+    case 'L': return kLogicalWidth;
+    default: return {};
+  }
+}
+
+void AppendDigits(std::string& text, int32_t number) {
+  char digits[12];
+  int count = 0;
+  const bool negative = number < 0;
+  int64_t rest = negative ? -static_cast<int64_t>(number) : number;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) text += '-';
+  while (count > 0) text += digits[--count];
+}
+
+void TrimCellText(std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  size_t begin = 0;
+  while (begin < end && (text[begin] == ' ' || text[begin] == '\0')) ++begin;
+  text.erase(end);
+  text.erase(0, begin);
+}
+
+// The cell text of a number: its digits, left-justified in the 3-character cell.
+void SetNumberCell(EditorState& ed, int32_t number) {
+  ed.CellText.clear();
+  AppendDigits(ed.CellText, number);
+  ed.CellText.resize(kNumberCellWidth, ' ');
+}
+
+void PrepareWidth(EditorState& ed, const FieldRow& row) {
+  const uint8_t width = driver::RowWidth(row);
+  SetNumberCell(ed, width == 0 ? 1 : width);
+  int32_t limit = 0;
+  bool fixed = false;
+  WidthLimit(driver::RowType(row), limit, fixed);
+  if (fixed) {
+    SetMessageText(ed, FixedWidthMessage(driver::RowType(row)));
+    driver::ShowMessage(ed.run);
+    return;
+  }
+  ed.message.assign(kWidthHint);
+  AppendDigits(ed.message, limit);
+  driver::SetMessage(ed.run, ed.message);
+}
+
+void CommitName(EditorState& ed, FieldRow& row) {
+  if (ed.ExitCode == kExitCtrlD || !ed.CellText.empty()) {
+    driver::SetRowName(row, ed.CellText);
+  } else if (ed.CurrentRow < ed.run.FieldCount || ed.run.FieldCount == 1) {
+    SetMessageText(ed, kNameRefusal);
+    ShowAndBeep(ed);
+  }
+  // An empty name on the last row is not stored and the key goes ahead.
+}
+
+void CommitType(EditorState& ed, FieldRow& row) {
+  if (ed.CellText.size() == 1 && ed.run.TypeLetters.find(ed.CellText[0]) != std::string::npos) {
+    driver::SetRowType(row, static_cast<uint8_t>(ed.CellText[0]));
+    return;
+  }
+  ed.message.assign(kTypeRefusal);
+  ed.message += ed.run.TypeLetters;
+  driver::SetMessage(ed.run, ed.message);
+  ShowAndBeep(ed);
+}
+
+void CommitWidth(EditorState& ed, FieldRow& row) {
+  const int32_t n = driver::TextToInteger(ed.CellText);
+  const uint8_t type = driver::RowType(row);
+  int32_t limit = 0;
+  bool fixed = false;
+  WidthLimit(type, limit, fixed);
+  if (fixed && n != limit) {
+    SetMessageText(ed, FixedWidthMessage(type));
+    ShowAndBeep(ed);
+  } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD) {
+    // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes.
+    driver::SetRowWidth(row, static_cast<uint8_t>(n));
+    ed.RedrawList = driver::kTrue;
+  } else {
+    NumberError(ed, type, limit);
+    ShowAndBeep(ed);
+  }
+}
+
+void CommitPlaces(EditorState& ed, FieldRow& row) {
+  const int32_t n = driver::TextToInteger(ed.CellText);
+  if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD) {
+    driver::SetRowPlaces(row, static_cast<uint8_t>(n));
+    ed.RedrawList = driver::kTrue;
+  } else {
+    NumberError(ed, driver::RowType(row), kLargestPlaces);
+    ShowAndBeep(ed);
+  }
+}
+
+}  // namespace
+
+bool NameIsEmpty(const FieldRow& row) {
+  for (int i = 0; i < driver::kRowNameBytes; ++i) {
+    if (row.bytes[i] != ' ' && row.bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+void SetMessageText(EditorState& ed, std::string_view text) {
+  ed.message.assign(text);
+  driver::SetMessage(ed.run, ed.message);
+}
+
+void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
+  fixed = false;
+  switch (type) {
+    case 'C': limit = 254; break;
+    case 'N': limit = 19; break;
+    case 'D': limit = 8; fixed = true; break;
+    case 'M': limit = 10; fixed = true; break;
+    case 'L': limit = 1; fixed = true; break;
+    case 'c': limit = 32767; break;
+    case 't': limit = 1; break;
+    case 'i': limit = 2; break;
+    case 's': case 'j': case 'l': limit = 4; break;
+    case 'd': case 'k': case '$': limit = 8; break;
+    default: limit = kOtherTypeWidth; break;
+  }
+  if (limit > kLargestWidthByte) limit = kLargestWidthByte;
+}
+
+void NumberError(EditorState& ed, uint8_t type, int32_t limit) {
+  const std::string_view fixedMessage = FixedWidthMessage(type);
+  if (!fixedMessage.empty()) {
+    SetMessageText(ed, fixedMessage);
+    return;
+  }
+  ed.message.assign(kNumberRefusal);
+  AppendDigits(ed.message, limit + 1);
+  ed.message += kNumberRefusalEnd;
+  driver::SetMessage(ed.run, ed.message);
+}
+
+void ShowAndBeep(EditorState& ed) {
+  driver::ShowMessage(ed.run);
+  ed.ExitCode = kExitNone;
+  driver::WarnBeep(ed.run);
+}
+
+void PrepareCell(EditorState& ed) {
+  const FieldRow& row = ed.run.FieldTable[ed.CurrentRow];
+  switch (ed.CurrentColumn) {
+    case kNameColumn:
+      ed.CellText.assign(reinterpret_cast<const char*>(row.bytes.data()), driver::kRowNameBytes);
+      ed.CellColumn = kNameScreenColumn;
+      ed.NumericOnly = 0;
+      SetMessageText(ed, kNameHint);
+      break;
+    case kTypeColumn: {
+      const uint8_t type = driver::RowType(row);
+      ed.CellText.assign(1, type == ' ' || type == 0 ? ed.run.TypeLetters[0] : static_cast<char>(type));
+      ed.CellColumn = kTypeScreenColumn;
+      ed.NumericOnly = 0;
+      ed.message.assign(kTypeHint);
+      ed.message += ed.run.TypeLetters;
+      driver::SetMessage(ed.run, ed.message);
+      break;
+    }
+    case kWidthColumn:
+      ed.CellColumn = kWidthScreenColumn;
+      ed.NumericOnly = 1;
+      PrepareWidth(ed, row);
+      break;
+    default:
+      SetNumberCell(ed, driver::RowPlaces(row));
+      ed.CellColumn = kPlacesScreenColumn;
+      ed.NumericOnly = 1;
+      SetMessageText(ed, kPlacesHint);
+      break;
+  }
+  if (ed.CurrentColumn != ed.HintColumn) {
+    driver::ShowMessage(ed.run);
+    ed.HintColumn = ed.CurrentColumn;
+  }
+}
+
+void CommitCell(EditorState& ed) {
+  TrimCellText(ed.CellText);
+  // The deletion-flag row is never changed, even while the cursor rests on it.
+  if (NoFieldRow(ed)) return;
+  FieldRow& row = ed.run.FieldTable[ed.CurrentRow];
+  switch (ed.CurrentColumn) {
+    case kNameColumn: CommitName(ed, row); break;
+    case kTypeColumn: CommitType(ed, row); break;
+    case kWidthColumn: CommitWidth(ed, row); break;
+    default: CommitPlaces(ed, row); break;
+  }
+}
+
+void LeaveRowCheck(EditorState& ed) {
+  if (ed.CurrentRow == ed.PreviousRow || ed.PreviousRow < ed.FirstEditRow) return;
+  if (driver::RowWidth(ed.run.FieldTable[ed.PreviousRow]) != 0) return;
+  ed.CurrentRow = ed.PreviousRow;
+  SetMessageText(ed, kZeroWidthRefusal);
+  ShowAndBeep(ed);
+}
+
+}  // namespace editor
