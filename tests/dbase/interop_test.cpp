@@ -1,0 +1,255 @@
+// Tables the kit writes, read by independent tools (Debian's python3-dbfread and
+// shapelib's dbfdump), and a table written by shapelib's dbfcreate and dbfadd, read and
+// appended to by the kit. The tools come from tools/setup; a missing one fails the test.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbase/posix_table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "tests/dbase/temp_dir.h"
+
+namespace dbase {
+namespace {
+
+using testing::TempDir;
+
+// The exit status of a shell command and what it wrote to stdout.
+int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[static_cast<uint8_t>(c) >> 4];
+    hex += digits[static_cast<uint8_t>(c) & 15];
+  }
+  return hex;
+}
+
+// Debian's python3, not whatever python3 comes first on PATH.
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool HaveTool(const std::string& check, const char* package) {
+  std::string output;
+  if (RunCommand("{ " + check + "; } >/dev/null 2>&1 && echo yes", output) == 0 && output == "yes\n") return true;
+  ADD_FAILURE() << package << " is missing: run tools/setup to install it";
+  return false;
+}
+
+struct FieldSpec {
+  std::string name, type;
+  int width, decimals;
+};
+
+const FieldSpec kFields[] = {
+    {"NAME", "C", 12, 0}, {"AMOUNT", "N", 9, 2}, {"PAID", "L", 1, 0},
+    {"DUE", "D", 8, 0},   {"NOTE", "M", 10, 0},  {"CODE_2", "C", 3, 0},
+};
+
+// Field values of the records, in kFields order; the first byte of each record is its
+// deletion flag.
+const std::vector<std::vector<std::string>> kValues = {
+    {"Smith       ", "    12.50", "T", "19991231", "         1", "ab "},
+    {"Jones & Co. ", "-12345.67", "F", "20240229", "          ", "x y"},
+    {"O'Brien     ", "     0.00", "?", "        ", "        17", "   "},
+};
+const char kFlags[] = {' ', '*', ' '};
+
+// The table above written by the kit as the program writes its target: created with
+// mode 6, closed, reopened with the page cache, appended to, closed.
+void WriteKitTable(const std::string& path) {
+  PosixTableFiles files;
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 3;
+  OpenTable(kit, handle, status, path, version, 6);
+  ASSERT_EQ(status, kStatusOk);
+  for (const FieldSpec& field : kFields) {
+    int16_t position = 0;
+    AddField(kit, handle, status, position, field.name, field.type,
+             static_cast<int16_t>(field.width), static_cast<int16_t>(field.decimals));
+    ASSERT_EQ(status, kStatusOk) << field.name;
+  }
+  FinishCreate(kit, handle, status);
+  CloseTable(kit, handle, status, 1);
+  OpenTable(kit, handle, status, path, version, 4);
+  ASSERT_EQ(status, kStatusOk);
+  std::string record;
+  for (size_t r = 0; r < kValues.size(); ++r) {
+    record.assign(1 + 12 + 9 + 1 + 8 + 10 + 3, ' ');
+    record[0] = kFlags[r];
+    for (size_t f = 0; f < kValues[r].size(); ++f) {
+      int16_t number = static_cast<int16_t>(f + 1);
+      std::string name;
+      PutField(kit, handle, status, number, name, kValues[r][f], record);
+      ASSERT_EQ(status, kStatusOk);
+    }
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, record);
+    ASSERT_EQ(status, kStatusOk);
+  }
+  CloseTable(kit, handle, status, 1);
+  ASSERT_EQ(status, kStatusOk);
+}
+
+TEST(Interop, DbfreadReadsTheKitsTableFieldByField) {
+  if (!HaveTool(std::string(kPython) + " -c 'import dbfread'", "python3-dbfread")) return;
+  TempDir dir;
+  const std::string path = dir / "KIT.DBF";
+  WriteKitTable(path);
+  const std::string script =
+      "import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1], raw=True, ignore_missing_memofile=True)\n"
+      "print('count', t.header.numrecords, 'version', t.header.dbversion)\n"
+      "for f in t.fields: print('field', f.name, f.type, f.length, f.decimal_count)\n"
+      "for flag, records in ((' ', t), ('*', t.deleted)):\n"
+      "  for r in records: print('record', repr(flag), ' '.join(v.hex() for v in r.values()))\n";
+  std::string output;
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path) + " 2>&1", output), 0)
+      << output;
+  std::ostringstream expected;
+  expected << "count 3 version 131\n";
+  for (const FieldSpec& field : kFields) {
+    expected << "field " << field.name << " " << field.type << " " << field.width << " "
+             << field.decimals << "\n";
+  }
+  for (const char flag : {' ', '*'}) {
+    for (size_t r = 0; r < kValues.size(); ++r) {
+      if (kFlags[r] != flag) continue;
+      expected << "record '" << flag << "'";
+      for (const std::string& value : kValues[r]) expected << " " << Hex(value);
+      expected << "\n";
+    }
+  }
+  EXPECT_EQ(output, expected.str());
+}
+
+TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
+  if (!HaveTool("command -v dbfdump", "shapelib (dbfdump)")) return;
+  TempDir dir;
+  const std::string path = dir / "KIT.DBF";
+  WriteKitTable(path);
+  std::string output;
+  ASSERT_EQ(RunCommand("dbfdump -h -m -r " + Quote(path) + " 2>&1", output), 0) << output;
+  std::istringstream lines(output);
+  std::string line;
+  size_t field = 0, record = 0;
+  std::vector<std::vector<std::string>> values;
+  std::vector<bool> deleted;
+  while (std::getline(lines, line)) {
+    if (line.rfind("Field ", 0) == 0) {
+      ASSERT_LT(field, std::size(kFields));
+      const FieldSpec& spec = kFields[field++];
+      EXPECT_NE(line.find("Title=`" + spec.name + "'"), std::string::npos) << line;
+      EXPECT_NE(line.find("Width=" + std::to_string(spec.width) + ","), std::string::npos) << line;
+      EXPECT_NE(line.find("Decimals=" + std::to_string(spec.decimals)), std::string::npos) << line;
+    } else if (line.rfind("Record: ", 0) == 0) {
+      EXPECT_EQ(line, "Record: " + std::to_string(record++));
+      values.emplace_back();
+      deleted.push_back(false);
+    } else if (line == "(DELETED)") {
+      deleted.back() = true;
+    } else if (!values.empty() && line.find(": ") != std::string::npos) {
+      values.back().push_back(Trim(line.substr(line.find(": ") + 2)));
+    }
+  }
+  EXPECT_EQ(field, std::size(kFields));
+  ASSERT_EQ(values.size(), kValues.size()) << output;
+  for (size_t r = 0; r < kValues.size(); ++r) {
+    EXPECT_EQ(deleted[r], kFlags[r] == '*') << r;
+    ASSERT_EQ(values[r].size(), kValues[r].size()) << output;
+    for (size_t f = 0; f < kValues[r].size(); ++f) {
+      if (kFields[f].type == "M") continue;  // dbfdump shows a memo's block number its own way
+      EXPECT_EQ(values[r][f], Trim(kValues[r][f])) << "record " << r << " field " << kFields[f].name;
+    }
+  }
+}
+
+TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
+  if (!HaveTool("command -v dbfcreate && command -v dbfadd && command -v dbfdump", "shapelib")) return;
+  TempDir dir;
+  const std::string path = dir / "shp.dbf";
+  std::string output;
+  ASSERT_EQ(RunCommand("dbfcreate " + Quote(path) + " -s NAME 10 -n AMOUNT 8 2 -n QTY 5 0 2>&1 && "
+                "dbfadd " + Quote(path) + " Smith 12.5 7 2>&1 && "
+                "dbfadd " + Quote(path) + " 'Jones Ltd' -3.25 12345 2>&1", output), 0)
+      << output;
+
+  PosixTableFiles files;
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0, memo = 0, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date;
+  OpenTable(kit, handle, status, path, version, 4);
+  ASSERT_EQ(status, kStatusOk);
+  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  EXPECT_EQ(version, 3);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(fieldCount, 3);
+  EXPECT_EQ(recordLength, 1 + 10 + 8 + 5);
+  const FieldSpec fields[] = {{"NAME", "C", 10, 0}, {"AMOUNT", "N", 8, 2}, {"QTY", "N", 5, 0}};
+  for (int16_t f = 1; f <= 3; ++f) {
+    std::string name, type;
+    int16_t width = 0, decimals = 0;
+    GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
+    const FieldSpec& spec = fields[f - 1];
+    EXPECT_EQ(name, spec.name);
+    EXPECT_EQ(type, spec.type);
+    EXPECT_EQ(width, spec.width);
+    EXPECT_EQ(decimals, spec.decimals);
+  }
+  const std::vector<std::vector<std::string>> written = {{"Smith", "12.50", "7"},
+                                                          {"Jones Ltd", "-3.25", "12345"}};
+  std::string record, name, value;
+  for (int32_t r = 1; r <= 2; ++r) {
+    ReadRecord(kit, handle, status, r, record);
+    ASSERT_EQ(status, kStatusOk);
+    EXPECT_EQ(record[0], ' ');
+    for (const char* field : {"NAME", "AMOUNT", "QTY"}) {
+      int16_t number = 0;
+      name = field;
+      GetField(kit, handle, status, number, name, value, record);
+      ASSERT_EQ(status, kStatusOk) << field;
+      EXPECT_EQ(Trim(value), written[static_cast<size_t>(r - 1)][static_cast<size_t>(number - 1)]);
+    }
+  }
+  int32_t number = 0;
+  WriteRecord(kit, handle, status, number, std::string(" ") + "Brown     " + "    0.75" + "   42");
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(number, 3);
+  CloseTable(kit, handle, status, 1);
+  ASSERT_EQ(status, kStatusOk);
+
+  ASSERT_EQ(RunCommand("dbfdump " + Quote(path) + " 2>&1", output), 0) << output;
+  EXPECT_NE(output.find("Brown"), std::string::npos) << output;
+  EXPECT_NE(output.find("Jones Ltd"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace dbase
