@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +247,11 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
   EXPECT_EQ(number, 3);
   CloseTable(kit, handle, status, 1);
   ASSERT_EQ(status, kStatusOk);
+  std::ifstream closed(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(closed)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 29u);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0x57) << "shapelib's language driver byte is kept";
+  EXPECT_EQ(bytes[4], 3);
 
   ASSERT_EQ(RunCommand("dbfdump " + Quote(path) + " 2>&1", output), 0) << output;
   EXPECT_NE(output.find("Brown"), std::string::npos) << output;
