@@ -1,0 +1,132 @@
+#include "term/renderer.h"
+
+#include <cstring>
+
+#include "term/cp437.h"
+
+namespace term {
+namespace {
+
+constexpr char kCsi[] = "\x1b[";
+constexpr uint8_t kShownAttributeBits = 0x7F;  // bit 7, blink, is not shown
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+// CUP (ESC [ row ; column H) or, along the same row, CUF (ESC [ n C).
+void MoveCursor(int row, int column, TerminalView& view, std::string& out) {
+  if (view.cursorRow == row && view.cursorColumn == column) return;
+  out += kCsi;
+  if (view.cursorRow == row && view.cursorColumn >= 0 && view.cursorColumn < column) {
+    const int distance = column - view.cursorColumn;
+    if (distance > 1) AppendNumber(distance, out);
+    out.push_back('C');
+  } else if (row == 0 && column == 0) {
+    out.push_back('H');
+  } else {
+    AppendNumber(row + 1, out);
+    if (column > 0) {
+      out.push_back(';');
+      AppendNumber(column + 1, out);
+    }
+    out.push_back('H');
+  }
+  view.cursorRow = row;
+  view.cursorColumn = column;
+}
+
+void ShowCursor(bool visible, TerminalView& view, std::string& out) {
+  if (view.cursorVisible == static_cast<int>(visible)) return;
+  out += visible ? "\x1b[?25h" : "\x1b[?25l";  // DECTCEM
+  view.cursorVisible = visible;
+}
+
+}  // namespace
+
+void TerminalView::Forget() {
+  std::memset(rowKnown, 0, sizeof rowKnown);
+  cursorRow = -1;
+  cursorColumn = -1;
+  attribute = -1;
+  cursorVisible = -1;
+  cursorBlock = -1;
+}
+
+void ClearTerminal(TerminalView& view, std::string& out) {
+  out += "\x1b[0m\x1b[H\x1b[2J";  // SGR 0, home, erase the whole display
+  view.Forget();
+  view.cursorRow = 0;
+  view.cursorColumn = 0;
+}
+
+void AppendColours(uint8_t attribute, std::string& out) {
+  static constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int foreground = kAnsiOfPc[attribute & 7] + ((attribute & 8) ? 90 : 30);
+  const int background = kAnsiOfPc[(attribute >> 4) & 7] + 40;
+  out += kCsi;
+  AppendNumber(foreground, out);
+  out.push_back(';');
+  AppendNumber(background, out);
+  out.push_back('m');
+}
+
+void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
+  const int rows = view.rows < kRows ? view.rows : kRows;
+  const int columns = view.columns < kColumns ? view.columns : kColumns;
+  const bool cursorShown = picture.cursorVisible && picture.cursorRow >= 0 &&
+                           picture.cursorRow < rows && picture.cursorColumn >= 0 &&
+                           picture.cursorColumn < columns;
+  // Hidden before the cells are drawn, so that it is not seen running over them.
+  if (!cursorShown) ShowCursor(false, view, out);
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* source = picture.cells + row * kColumns * 2;
+    uint16_t* shown = view.cells[row];
+    const bool known = view.rowKnown[row];
+    for (int column = 0; column < columns; ++column) {
+      const uint16_t cell = static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
+      if (known && shown[column] == cell) continue;
+      MoveCursor(row, column, view, out);
+      const int attribute = (cell >> 8) & kShownAttributeBits;
+      if (attribute != view.attribute) {
+        AppendColours(static_cast<uint8_t>(attribute), out);
+        view.attribute = attribute;
+      }
+      out += Cp437Glyph(static_cast<uint8_t>(cell));
+      shown[column] = cell;
+      // After the terminal's last column the cursor waits to wrap: its place is not sure.
+      if (column + 1 >= view.columns) {
+        view.cursorRow = -1;
+      } else {
+        ++view.cursorColumn;
+      }
+    }
+    view.rowKnown[row] = true;
+  }
+  if (!cursorShown) return;
+  MoveCursor(picture.cursorRow, picture.cursorColumn, view, out);
+  if (view.cursorShapes && view.cursorBlock != static_cast<int>(picture.cursorBlock)) {
+    out += picture.cursorBlock ? "\x1b[2 q" : "\x1b[4 q";  // DECSCUSR steady block, underline
+    view.cursorBlock = picture.cursorBlock;
+  }
+  ShowCursor(true, view, out);
+}
+
+int LastUsedRow(const uint8_t* cells) {
+  for (int row = kRows - 1; row >= 0; --row) {
+    const uint8_t* cell = cells + row * kColumns * 2;
+    for (int column = 0; column < kColumns; ++column, cell += 2) {
+      const bool blank = cell[0] == ' ' || cell[0] == 0 || cell[0] == 0xFF;
+      if (!blank || (cell[1] & 0x70) != 0) return row;
+    }
+  }
+  return -1;
+}
+
+}  // namespace term

@@ -1,0 +1,53 @@
+#pragma once
+// Brings the terminal from what it shows to what the PC's display page holds: only the
+// cells that changed, a cursor move only where the next cell is not where the cursor
+// already stands, a colour code only where the attribute changes.
+#include <cstdint>
+#include <string>
+
+namespace term {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+// What the program shows: one display page and the BIOS cursor.
+struct Picture {
+  const uint8_t* cells = nullptr;  // 25 rows of 80 character and attribute bytes
+  int cursorRow = 0;               // from 0
+  int cursorColumn = 0;
+  bool cursorVisible = true;
+  bool cursorBlock = false;  // a block, not an underline
+};
+
+// What the terminal shows, as far as the program knows.
+struct TerminalView {
+  int rows = 24;  // the terminal's size; only its part of the 80 x 25 page is drawn
+  int columns = 80;
+  bool cursorShapes = true;  // the terminal takes DECSCUSR (xterm, VTE, tmux)
+  uint16_t cells[kRows][kColumns] = {};  // character in the low byte, attribute high
+  bool rowKnown[kRows] = {};
+  int cursorRow = -1;  // -1: not known
+  int cursorColumn = -1;
+  int attribute = -1;  // the colours of the last colour code, -1 none sent
+  int cursorVisible = -1;
+  int cursorBlock = -1;
+
+  void Forget();
+};
+
+// Appends the bytes that clear the terminal in its own colours, and forgets what it showed.
+void ClearTerminal(TerminalView& view, std::string& out);
+
+// Appends the bytes that make the terminal show the picture; `view` follows.
+void RenderFrame(const Picture& picture, TerminalView& view, std::string& out);
+
+// The SGR sequence of a PC text attribute: ANSI counts its colours red first where the PC
+// counts blue first; the intensity bit gives the bright colours 90 to 97. The blink bit
+// is not shown.
+void AppendColours(uint8_t attribute, std::string& out);
+
+// The last row, from 0, that holds a character other than a blank or shows a background
+// other than black; -1 when the page is blank.
+int LastUsedRow(const uint8_t* cells);
+
+}  // namespace term

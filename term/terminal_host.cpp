@@ -1,0 +1,264 @@
+#include "term/terminal_host.h"
+
+#include <linux/tiocl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "pc/bios_data.h"
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "term/key_decoder.h"
+
+namespace term {
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+int64_t Nanoseconds(clockid_t clock) {
+  timespec ts;
+  clock_gettime(clock, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * kSecond + ts.tv_nsec;
+}
+// The coarse clock is read in the vDSO without a system call: cheap enough for every
+// key check of a copy.
+int64_t CoarseNow() { return Nanoseconds(CLOCK_MONOTONIC_COARSE); }
+int64_t Now() { return Nanoseconds(CLOCK_MONOTONIC); }
+
+void WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t done = write(fd, bytes, count);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return;  // a terminal that is gone: nothing to show it on
+    }
+    bytes += done;
+    count -= static_cast<size_t>(done);
+  }
+}
+
+// The Linux console's shift state (TIOCLINUX subcode 6): bits KG_SHIFT 0, KG_CTRL 2,
+// KG_ALT 3.
+uint8_t ConsoleModifiers(int tty) {
+  char request = TIOCL_GETSHIFTSTATE;
+  if (ioctl(tty, TIOCLINUX, &request) != 0) return 0;
+  const auto bits = static_cast<uint8_t>(request);
+  uint8_t modifiers = 0;
+  if (bits & 0x01) modifiers |= kModShift;
+  if (bits & 0x04) modifiers |= kModCtrl;
+  if (bits & 0x08) modifiers |= kModAlt;
+  return modifiers;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(int tty, TtyGuard& guard)
+    : tty_(tty), guard_(guard), consoleIsScreen_(isatty(1) == 1), startTime_(Now()) {
+  const char* terminal = std::getenv("TERM");
+  linuxConsole_ = terminal != nullptr && std::string_view(terminal) == "linux";
+  // The Linux console takes no DECSCUSR cursor shapes.
+  view_.cursorShapes = !linuxConsole_;
+  // Room for a whole screen redrawn cell by cell with a colour code each.
+  out_.reserve(64 * 1024);
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  const int seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  startTicks_ = static_cast<uint32_t>(seconds * pc::kTicksPerSecond);
+}
+
+void TerminalHost::FitToTerminal() {
+  winsize size{};
+  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    view_.rows = size.ws_row;
+    view_.columns = size.ws_col;
+  }
+  guard_.SetRowsShown(view_.rows, view_.cursorShapes);
+}
+
+void TerminalHost::Begin(pc::Machine& machine) {
+  FitToTerminal();
+  out_.clear();
+  ClearTerminal(view_, out_);
+  DrawFrame(machine);
+  nextFrame_ = CoarseNow() + kFrameNanoseconds;
+}
+
+void TerminalHost::DrawFrame(pc::Machine& machine) {
+  const bool resized = guard_.TakeResized();
+  const bool continued = guard_.TakeContinued();
+  if (resized) FitToTerminal();
+  if (resized || continued) ClearTerminal(view_, out_);
+  const int page = pc::ActivePage(machine);
+  Picture picture;
+  picture.cells = machine.memory.get() +
+                  pc::Linear(pc::TextSegment(machine), pc::PageStart(machine, page));
+  const uint16_t position =
+      machine.PeekWord(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7)));
+  picture.cursorColumn = position & 0xFF;
+  picture.cursorRow = position >> 8;
+  // The shape word holds the start line in its high byte, the end line in its low byte.
+  const uint16_t shape = machine.PeekWord(pc::kBiosDataSegment, pc::kBdaCursorShape);
+  const int start = (shape >> 8) & 0x1F;
+  const int end = shape & 0x1F;
+  picture.cursorVisible = ((shape >> 8) & pc::kCursorHiddenBit) == 0 && start <= end;
+  // Character cells are 8 lines high in the colour modes, 14 in the monochrome one; a
+  // cursor from the upper half down reads as a block.
+  const int cellLines = pc::TextSegment(machine) == pc::kMonoSegment ? 14 : 8;
+  picture.cursorBlock = start < cellLines / 2;
+  RenderFrame(picture, view_, out_);
+  if (!out_.empty()) WriteAll(tty_, out_.data(), out_.size());
+  out_.clear();
+}
+
+void TerminalHost::End(pc::Machine& machine) {
+  DrawFrame(machine);
+  const uint8_t* cells = machine.memory.get() +
+                         pc::Linear(pc::TextSegment(machine),
+                                    pc::PageStart(machine, pc::ActivePage(machine)));
+  int last = LastUsedRow(cells);
+  if (last >= view_.rows) last = view_.rows - 1;
+  out_ += "\x1b[0m\x1b[?25h";
+  if (view_.cursorShapes) out_ += "\x1b[0 q";
+  if (last < 0) {
+    out_ += "\x1b[H";  // a cleared screen: the shell's prompt comes at the top, as on DOS
+  } else {
+    out_ += "\x1b[" + std::to_string(last + 1) + "H\r\n";
+  }
+  WriteAll(tty_, out_.data(), out_.size());
+  out_.clear();
+}
+
+void TerminalHost::CheckKeys(pc::Machine& machine) {
+  const int64_t now = CoarseNow();
+  if (now < nextFrame_ && !guard_.SignalsSeen()) return;
+  nextFrame_ = now + kFrameNanoseconds;
+  Wait(machine, 0);
+  DrawFrame(machine);
+}
+
+void TerminalHost::AwaitKey(pc::Machine& machine) {
+  DecodeInput(machine, Now());
+  DrawFrame(machine);
+  while (!pc::KeyWaiting(machine)) {
+    Wait(machine, EscWaitLeft(Now()));
+    DrawFrame(machine);
+  }
+  nextFrame_ = CoarseNow() + kFrameNanoseconds;
+}
+
+void TerminalHost::WaitTicks(pc::Machine& machine, uint32_t ticks) {
+  DrawFrame(machine);
+  const int64_t deadline =
+      Now() + static_cast<int64_t>(static_cast<double>(ticks) * kSecond / pc::kTicksPerSecond);
+  for (;;) {
+    const int64_t now = Now();
+    if (now >= deadline) break;
+    int64_t timeout = deadline - now;
+    const int64_t escLeft = EscWaitLeft(now);
+    if (escLeft >= 0 && escLeft < timeout) timeout = escLeft;
+    Wait(machine, timeout);
+    DrawFrame(machine);
+  }
+  nextFrame_ = CoarseNow() + kFrameNanoseconds;
+}
+
+int64_t TerminalHost::EscWaitLeft(int64_t now) const {
+  if (partialSince_ < 0) return -1;
+  const int64_t left = partialSince_ + kEscWaitNanoseconds - now;
+  return left < 0 ? 0 : left;
+}
+
+void TerminalHost::Wait(pc::Machine& machine, int64_t timeout) {
+  pollfd fds[2] = {{guard_.WakeFd(), POLLIN, 0}, {tty_, POLLIN, 0}};
+  // With the input buffer full the keys wait in the tty until the program takes some.
+  const nfds_t count = inputCount_ < sizeof input_ ? 2 : 1;
+  timespec limit{timeout / kSecond, timeout % kSecond};
+  const int ready = ppoll(fds, count, timeout < 0 ? nullptr : &limit, nullptr);
+  if (ready > 0) {
+    if (fds[0].revents & POLLIN) guard_.DrainWake();
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      ReadInput();
+    } else if (count == 2 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      TerminalGone();
+    }
+  }
+  DecodeInput(machine, Now());
+}
+
+void TerminalHost::ReadInput() {
+  const ssize_t got = read(tty_, input_ + inputCount_, sizeof input_ - inputCount_);
+  if (got > 0) {
+    inputCount_ += static_cast<size_t>(got);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    TerminalGone();
+  }
+}
+
+// The terminal hung up and no SIGHUP ended the process (it may be ignored): no key can
+// ever come, so the program ends as a hang-up would end it.
+void TerminalHost::TerminalGone() {
+  guard_.Release();
+  pc::RemoveTemporaryFiles();
+  _exit(1);
+}
+
+void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
+  size_t used = 0;
+  while (used < inputCount_) {
+    DecodedKey key = DecodeKey(input_ + used, inputCount_ - used);
+    if (key.match == KeyMatch::Partial) {
+      if (partialSince_ < 0) partialSince_ = now;
+      if (now - partialSince_ < kEscWaitNanoseconds) break;
+      key = DecodeKeyAfterWait(input_ + used, inputCount_ - used);
+    }
+    if (key.match == KeyMatch::Complete && key.key != 0) {
+      uint16_t word = key.key;
+      if (key.unmodified && linuxConsole_) word = WithModifiers(word, ConsoleModifiers(tty_));
+      if (!pc::PushKey(machine, word)) break;  // the ring is full: the rest waits here
+    }
+    used += key.length;
+    partialSince_ = -1;
+  }
+  if (used > 0) {
+    std::memmove(input_, input_ + used, inputCount_ - used);
+    inputCount_ -= used;
+  }
+}
+
+uint32_t TerminalHost::Ticks(pc::Machine&) {
+  const double elapsed = static_cast<double>(Now() - startTime_) / kSecond;
+  return startTicks_ + static_cast<uint32_t>(elapsed * pc::kTicksPerSecond);
+}
+
+void TerminalHost::Speaker(pc::Machine& machine, uint16_t hertz) {
+  // One bell for a warning sound: a tone that follows another at once does not ring again.
+  if (hertz != 0 && speakerHertz_ == 0) {
+    DrawFrame(machine);
+    WriteAll(tty_, "\a", 1);
+  }
+  speakerHertz_ = hertz;
+}
+
+void TerminalHost::ConsoleOut(pc::Machine&, const char* bytes, size_t count) {
+  WriteAll(1, bytes, count);
+}
+
+void TerminalHost::Today(uint16_t& year, uint8_t& month, uint8_t& day) {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  year = static_cast<uint16_t>(local.tm_year + 1900);
+  month = static_cast<uint8_t>(local.tm_mon + 1);
+  day = static_cast<uint8_t>(local.tm_mday);
+}
+
+}  // namespace term

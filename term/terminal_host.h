@@ -1,0 +1,63 @@
+#pragma once
+// The PC's outside world on a Linux terminal: the display page drawn on the tty, keys read
+// from it, the clock, the bell for the speaker, standard output for the DOS console.
+// Single-threaded: frames are drawn when the program asks for keys (at most every
+// kFrameNanoseconds while it works) and whenever it waits.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pc/host.h"
+#include "term/renderer.h"
+#include "term/tty_guard.h"
+
+namespace term {
+
+class TerminalHost : public pc::Host {
+ public:
+  static constexpr int64_t kFrameNanoseconds = 33'000'000;   // about 30 frames a second
+  static constexpr int64_t kEscWaitNanoseconds = 10'000'000;  // the rest of a sequence
+
+  // `tty` is open for reading and writing; `guard` has set its modes up.
+  TerminalHost(int tty, TtyGuard& guard);
+
+  // Clears the terminal and draws the first frame.
+  void Begin(pc::Machine& machine);
+  // Draws the last frame and leaves the cursor on the line below the last one in use.
+  void End(pc::Machine& machine);
+
+  void CheckKeys(pc::Machine& machine) override;
+  void AwaitKey(pc::Machine& machine) override;
+  uint32_t Ticks(pc::Machine& machine) override;
+  void WaitTicks(pc::Machine& machine, uint32_t ticks) override;
+  void Speaker(pc::Machine& machine, uint16_t hertz) override;
+  bool ConsoleIsScreen() override { return consoleIsScreen_; }
+  void ConsoleOut(pc::Machine& machine, const char* bytes, size_t count) override;
+  void Today(uint16_t& year, uint8_t& month, uint8_t& day) override;
+
+ private:
+  void DrawFrame(pc::Machine& machine);
+  void FitToTerminal();
+  // Waits for input, a signal, or `timeout` (-1: no limit), then takes in what came.
+  void Wait(pc::Machine& machine, int64_t timeout);
+  void ReadInput();
+  void DecodeInput(pc::Machine& machine, int64_t now);
+  void TerminalGone();
+  int64_t EscWaitLeft(int64_t now) const;
+
+  int tty_;
+  TtyGuard& guard_;
+  bool linuxConsole_;
+  bool consoleIsScreen_;
+  TerminalView view_;
+  std::string out_;
+  int64_t nextFrame_ = 0;
+  uint8_t input_[256];
+  size_t inputCount_ = 0;
+  int64_t partialSince_ = -1;  // when the bytes in input_ were first seen to be unfinished
+  uint16_t speakerHertz_ = 0;
+  int64_t startTime_;
+  uint32_t startTicks_;
+};
+
+}  // namespace term

@@ -1,0 +1,59 @@
+#include "term/terminal_session.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pc/adapter.h"
+#include "term/terminal_host.h"
+#include "term/tty_guard.h"
+
+namespace term {
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail.push_back(' ');
+    tail += argv[i];
+  }
+  return tail;
+}
+
+}  // namespace
+
+int RunOnTerminal(int argc, char** argv, void (*program)(pc::Machine& machine)) {
+  // The keys come from the controlling terminal, whatever standard input and output are.
+  FileDescriptor tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  TtyGuard guard;
+  if (tty.get() < 0 || !guard.Start(tty.get())) {
+    std::fputs("fldcopy: no terminal to read keys from\n", stderr);
+    return 1;
+  }
+  TerminalHost host(tty.get(), guard);
+  pc::Machine machine(host, pc::Adapter::VgaColour);
+  machine.dos.commandTail = CommandTail(argc, argv);
+  host.Begin(machine);
+  program(machine);
+  host.End(machine);
+  guard.Release();
+  return 0;
+}
+
+}  // namespace term

@@ -1,0 +1,208 @@
+#include "term/tty_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/dos.h"
+
+namespace term {
+namespace {
+
+// Signal handlers reach the terminal only through this one record: a handler has no other
+// way to find it. Two copies of the leave bytes, so a handler never reads one half-written.
+struct SignalState {
+  int ttyFd = -1;
+  termios saved{};
+  termios raw{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  char leave[2][64] = {};
+  volatile sig_atomic_t leaveLength[2] = {0, 0};
+  volatile sig_atomic_t leaveIndex = 0;
+  volatile sig_atomic_t running = 0;  // between Start and Release
+  volatile sig_atomic_t active = 0;   // the modes are the program's
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+SignalState state;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void Wake() {
+  const char byte = 0;
+  const int saved = errno;
+  if (state.wakeWrite >= 0 && write(state.wakeWrite, &byte, 1) < 0) {
+    // A full pipe already wakes the poll.
+  }
+  errno = saved;
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void LeaveTerminal() {
+  if (!state.active) return;
+  state.active = 0;
+  const int index = state.leaveIndex;
+  if (write(state.ttyFd, state.leave[index], static_cast<size_t>(state.leaveLength[index])) < 0) {
+    // Nothing more can be done for a terminal that is gone.
+  }
+  tcsetattr(state.ttyFd, TCSANOW, &state.saved);
+}
+
+void EnterRaw() {
+  if (tcsetattr(state.ttyFd, TCSANOW, &state.raw) == 0) state.active = 1;
+}
+
+void SetHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+void OnEndingSignal(int signal) {
+  const int saved = errno;
+  LeaveTerminal();
+  pc::RemoveTemporaryFiles();
+  // Ends the process the way the signal would have: blocked until this handler returns,
+  // or, for a fault, met again when the instruction is retried.
+  SetHandler(signal, SIG_DFL);
+  raise(signal);
+  errno = saved;
+}
+
+// Also after SIGSTOP, which no handler sees: the shell may have put its own modes back.
+void OnContinue(int) {
+  const int saved = errno;
+  if (state.running) {
+    EnterRaw();
+    state.continued = 1;
+    Wake();
+  }
+  errno = saved;
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  LeaveTerminal();
+  SetHandler(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT, whose handler sets the modes up again
+  SetHandler(SIGTSTP, OnStop);
+  errno = saved;
+}
+
+void OnResize(int) {
+  state.resized = 1;
+  Wake();
+}
+
+void LeaveAtExit() { LeaveTerminal(); }
+
+}  // namespace
+
+bool TtyGuard::Start(int fd) {
+  if (tcgetattr(fd, &state.saved) != 0) return false;
+  state.ttyFd = fd;
+  state.raw = state.saved;
+  // Bytes as typed: no CR to LF, no XON/XOFF flow control, no line editing or echo, no
+  // Ctrl-V quoting. ISIG stays, so Ctrl-C still interrupts as it does under DOS.
+  state.raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
+  state.raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  state.raw.c_cc[VMIN] = 1;
+  state.raw.c_cc[VTIME] = 0;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  state.wakeRead = pipeFds[0];
+  state.wakeWrite = pipeFds[1];
+  SetRowsShown(24, true);
+  for (int signal : kEndingSignals) SetHandler(signal, OnEndingSignal);
+  SetHandler(SIGTSTP, OnStop);
+  SetHandler(SIGCONT, OnContinue);
+  SetHandler(SIGWINCH, OnResize);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    std::atexit(LeaveAtExit);
+    atExitSet = true;
+  }
+  EnterRaw();
+  started_ = state.active != 0;
+  state.running = started_;
+  return started_;
+}
+
+void TtyGuard::SetRowsShown(int rows, bool cursorShapes) {
+  const int next = 1 - state.leaveIndex;
+  char* out = state.leave[next];
+  // SGR 0, DECTCEM show, DECSCUSR default shape, then below the last row drawn.
+  int length = 0;
+  auto add = [&](const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(out + length, text, n);
+    length += static_cast<int>(n);
+  };
+  add("\x1b[0m\x1b[?25h");
+  if (cursorShapes) add("\x1b[0 q");
+  if (rows > 25) rows = 25;
+  char move[16];
+  const int moveLength = snprintf(move, sizeof move, "\x1b[%dH\r\n", rows < 1 ? 1 : rows);
+  std::memcpy(out + length, move, static_cast<size_t>(moveLength));
+  length += moveLength;
+  state.leaveLength[next] = length;
+  state.leaveIndex = next;
+}
+
+void TtyGuard::Release() {
+  if (!started_) return;
+  state.running = 0;
+  state.leaveLength[state.leaveIndex] = 0;
+  LeaveTerminal();
+  started_ = false;
+}
+
+TtyGuard::~TtyGuard() {
+  state.running = 0;
+  if (started_) LeaveTerminal();
+  for (int signal : kEndingSignals) SetHandler(signal, SIG_DFL);
+  SetHandler(SIGTSTP, SIG_DFL);
+  SetHandler(SIGCONT, SIG_DFL);
+  SetHandler(SIGWINCH, SIG_DFL);
+  if (state.wakeRead >= 0) close(state.wakeRead);
+  if (state.wakeWrite >= 0) close(state.wakeWrite);
+  state.wakeRead = state.wakeWrite = -1;
+  state.ttyFd = -1;
+}
+
+int TtyGuard::WakeFd() const { return state.wakeRead; }
+
+void TtyGuard::DrainWake() {
+  char bytes[64];
+  while (read(state.wakeRead, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TtyGuard::SignalsSeen() const { return state.resized || state.continued; }
+
+bool TtyGuard::TakeResized() {
+  if (!state.resized) return false;
+  state.resized = 0;
+  return true;
+}
+
+bool TtyGuard::TakeContinued() {
+  if (!state.continued) return false;
+  state.continued = 0;
+  return true;
+}
+
+}  // namespace term

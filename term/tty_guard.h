@@ -1,0 +1,36 @@
+#pragma once
+// The terminal's modes while the program runs, and their restoration on every way out:
+// the normal end, an exception, exit(), and the signals that end or stop the process.
+#include <string_view>
+
+namespace term {
+
+class TtyGuard {
+ public:
+  TtyGuard() = default;
+  TtyGuard(const TtyGuard&) = delete;
+  TtyGuard& operator=(const TtyGuard&) = delete;
+  ~TtyGuard();
+
+  // Puts the terminal into key-at-a-time mode without echo (Ctrl-C, Ctrl-Z and
+  // Ctrl-backslash still signal) and installs the signal handlers. False when fd is not a terminal.
+  bool Start(int fd);
+  // The bytes written before the modes are restored by a signal or an unplanned way out:
+  // colours reset, cursor shown, the cursor below the picture of `rows` rows.
+  void SetRowsShown(int rows, bool cursorShapes);
+  // The normal end: the caller has written its own last bytes; restores the modes.
+  void Release();
+
+  // Read end of a pipe that the handlers write to, so that a blocked poll() wakes.
+  int WakeFd() const;
+  void DrainWake();
+  // Cheap checks of what the handlers saw since the last call.
+  bool SignalsSeen() const;
+  bool TakeResized();
+  bool TakeContinued();
+
+ private:
+  bool started_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,178 @@
+#include "term/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "term/cp437.h"
+
+namespace term {
+namespace {
+
+// A blank page in light grey on black, as the program clears it.
+struct Page {
+  std::vector<uint8_t> cells = std::vector<uint8_t>(kRows * kColumns * 2);
+  Page() {
+    for (size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+  }
+  void Put(int row, int column, uint8_t ch, uint8_t attribute) {
+    cells[(row * kColumns + column) * 2] = ch;
+    cells[(row * kColumns + column) * 2 + 1] = attribute;
+  }
+  Picture Show(int cursorRow = 0, int cursorColumn = 0, bool visible = true) const {
+    Picture p;
+    p.cells = cells.data();
+    p.cursorRow = cursorRow;
+    p.cursorColumn = cursorColumn;
+    p.cursorVisible = visible;
+    return p;
+  }
+};
+
+std::string Frame(const Picture& picture, TerminalView& view) {
+  std::string out;
+  RenderFrame(picture, view, out);
+  return out;
+}
+
+// A view that already shows the blank page with the cursor at the top left.
+TerminalView ShowingBlank(const Page& page, int rows = 25, int columns = 80) {
+  TerminalView view;
+  view.rows = rows;
+  view.columns = columns;
+  Frame(page.Show(), view);
+  return view;
+}
+
+TEST(Renderer, UnchangedPageWritesNothing) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  EXPECT_EQ(Frame(page.Show(), view), "");
+}
+
+TEST(Renderer, OnlyChangedCellsAreWritten) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  page.Put(2, 10, 'A', 0x07);
+  page.Put(2, 11, 'B', 0x07);
+  page.Put(2, 15, 'C', 0x07);
+  page.Put(5, 0, 'D', 0x07);
+  // One move to row 3 column 11; the next cell follows without a move; along the row a
+  // forward move; row 6 column 1 by the short form; then the cursor back home.
+  EXPECT_EQ(Frame(page.Show(), view), "\x1b[3;11HAB\x1b[3CC\x1b[6HD\x1b[H");
+}
+
+TEST(Renderer, ColourCodesOnlyWhereTheAttributeChanges) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  page.Put(0, 0, 'x', 0x4F);
+  page.Put(0, 1, 'y', 0x4F);
+  page.Put(0, 2, 'z', 0x07);
+  // 4Fh: bright white (97) on red, which ANSI numbers 1 where the PC numbers 4.
+  EXPECT_EQ(Frame(page.Show(0, 3), view), "\x1b[97;41mxy\x1b[37;40mz");
+}
+
+TEST(Renderer, PcColoursMapToAnsiColours) {
+  const struct {
+    uint8_t attribute;
+    std::string sgr;
+  } cases[] = {
+      {0x07, "\x1b[37;40m"}, {0x0F, "\x1b[97;40m"}, {0x70, "\x1b[30;47m"},
+      {0x4F, "\x1b[97;41m"}, {0x01, "\x1b[34;40m"}, {0x14, "\x1b[31;44m"},
+      {0x09, "\x1b[94;40m"}, {0x0C, "\x1b[91;40m"}, {0x36, "\x1b[33;46m"},
+      {0x2E, "\x1b[93;42m"}, {0x5D, "\x1b[95;45m"}, {0xCF, "\x1b[97;41m"},  // blink not shown
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendColours(c.attribute, out);
+    EXPECT_EQ(out, c.sgr) << std::hex << int{c.attribute};
+  }
+}
+
+TEST(Renderer, Cp437GlyphsGoOutAsUtf8) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  const uint8_t codes[] = {0xC9, 0xCD, 0xBB, 0xB0, 0xB1, 0xB2, 0xDB, 0x82, 0xE1, 0x00};
+  for (int i = 0; i < 10; ++i) page.Put(0, i, codes[i], 0x07);
+  EXPECT_EQ(Frame(page.Show(0, 10), view), "╔═╗░▒▓█éß ");
+}
+
+TEST(Cp437, EveryCodeHasOneGlyphAndTheHighHalfMapsBack) {
+  EXPECT_EQ(Cp437Glyph('A'), "A");
+  EXPECT_EQ(Cp437Glyph(0x01), "☺");
+  EXPECT_EQ(Cp437Glyph(0x7F), "⌂");
+  EXPECT_EQ(Cp437Glyph(0xFE), "■");
+  for (int code = 0x80; code < 256; ++code) {
+    const std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(code));
+    ASSERT_GE(glyph.size(), 2u) << code;
+    uint32_t cp = glyph.size() == 2 ? (glyph[0] & 0x1F) : (glyph[0] & 0x0F);
+    for (size_t i = 1; i < glyph.size(); ++i) cp = (cp << 6) | (glyph[i] & 0x3F);
+    EXPECT_EQ(Cp437FromUnicode(cp), code);
+  }
+  EXPECT_EQ(Cp437FromUnicode('A'), -1);
+  EXPECT_EQ(Cp437FromUnicode(0x2603), -1);
+}
+
+TEST(Renderer, FirstFrameDrawsEveryCellOfTheRowsShown) {
+  Page page;
+  TerminalView view;
+  view.rows = 24;
+  view.columns = 100;
+  view.cursorShapes = false;
+  std::string out;
+  ClearTerminal(view, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[H\x1b[2J");
+  page.Put(24, 0, 'Z', 0x07);  // row 25: not on a terminal of 24 rows
+  out = Frame(page.Show(), view);
+  EXPECT_EQ(out.find('Z'), std::string::npos);
+  size_t blanks = 0;
+  for (char c : out) blanks += c == ' ';
+  EXPECT_EQ(blanks, 24u * 80u);
+  // A wider terminal keeps its place after column 80: one move a row.
+  size_t moves = 0;
+  for (size_t at = out.find("H"); at != std::string::npos; at = out.find("H", at + 1)) ++moves;
+  EXPECT_EQ(moves, 23u + 1u);  // the rows after the first, and the cursor home
+}
+
+TEST(Renderer, NarrowTerminalIsCutAndItsLastColumnForgetsTheCursor) {
+  Page page;
+  TerminalView view = ShowingBlank(page, 25, 80);
+  page.Put(0, 79, 'E', 0x07);
+  page.Put(1, 0, 'F', 0x07);
+  // After column 80 the terminal waits to wrap, so row 2 is reached by a move.
+  EXPECT_EQ(Frame(page.Show(), view), "\x1b[79CE\x1b[2HF\x1b[H");
+  TerminalView narrow = ShowingBlank(page, 25, 40);
+  page.Put(3, 50, 'G', 0x07);
+  EXPECT_EQ(Frame(page.Show(), narrow), "");
+}
+
+TEST(Renderer, CursorFollowsTheBiosCursorAndItsShape) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  EXPECT_EQ(Frame(page.Show(4, 9), view), "\x1b[5;10H");
+  EXPECT_EQ(Frame(page.Show(4, 9, false), view), "\x1b[?25l");
+  EXPECT_EQ(Frame(page.Show(4, 9, false), view), "");
+  EXPECT_EQ(Frame(page.Show(4, 9, true), view), "\x1b[?25h");
+  Picture block = page.Show(4, 9);
+  block.cursorBlock = true;
+  EXPECT_EQ(Frame(block, view), "\x1b[2 q");
+  // On row 25 of a terminal of 24 rows the cursor has nowhere to show.
+  TerminalView short_ = ShowingBlank(page, 24, 80);
+  EXPECT_EQ(Frame(page.Show(24, 0), short_), "\x1b[?25l");
+}
+
+TEST(Renderer, LastUsedRowSeesTextAndColouredBlanks) {
+  Page page;
+  EXPECT_EQ(LastUsedRow(page.cells.data()), -1);
+  page.Put(5, 3, 'E', 0x07);
+  EXPECT_EQ(LastUsedRow(page.cells.data()), 5);
+  page.Put(9, 0, ' ', 0x70);
+  EXPECT_EQ(LastUsedRow(page.cells.data()), 9);
+}
+
+}  // namespace
+}  // namespace term
