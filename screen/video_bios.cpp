@@ -11,7 +11,8 @@ PageLayout LayoutOfPage(Video& video, int page) {
   pc::VideoInterrupt(video.machine, regs);
   if (page < 0) page = regs.bh();
   const uint16_t pageSize = video.machine.PeekWord(pc::kBiosDataSegment, pc::kBdaPageSize);
-  return {static_cast<uint16_t>(page * pageSize), static_cast<uint16_t>(2 * regs.ah())};
+  return {static_cast<uint8_t>(page), static_cast<uint16_t>(page * pageSize),
+          static_cast<uint16_t>(2 * regs.ah())};
 }
 
 void WriteCharacter(Video& video, uint16_t offset, uint8_t character, uint8_t attribute) {

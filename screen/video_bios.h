@@ -9,8 +9,9 @@
 namespace screen {
 
 struct PageLayout {
-  uint16_t start;    // offset of the page's first cell
-  uint16_t rowBytes; // twice the column count
+  uint8_t page;
+  uint16_t start;     // offset of the page's first cell
+  uint16_t rowBytes;  // twice the column count
 };
 
 // page -1 is the active page.
