@@ -1,5 +1,7 @@
 #include "driver/record_copier.h"
 
+#include <algorithm>
+
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_plan.h"

@@ -1,0 +1,124 @@
+// Loading the source's field descriptors into FieldTable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/field_load.h"
+#include "driver/program.h"
+#include "tests/driver/copier_fixture.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using copier_testing::Field;
+using copier_testing::Table;
+
+std::string RowBytes(const driver::FieldRow& row) {
+  return std::string(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
+}
+
+std::string AllRows(const driver::RunData& run) {
+  std::string bytes;
+  for (const driver::FieldRow& row : run.FieldTable) bytes += RowBytes(row);
+  return bytes;
+}
+
+std::vector<Field> ManyFields(int count) {
+  std::vector<Field> fields;
+  for (int i = 1; i <= count; ++i) fields.push_back({"F" + std::to_string(i), 'C', i, 0});
+  return fields;
+}
+
+struct Loader : ::testing::Test {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+  int16_t status = -1;
+
+  void Load(const Table& table) {
+    copier_testing::WriteFile("OLD.DBF", copier_testing::Bytes(table));
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+  }
+};
+
+TEST_F(Loader, ThreeFieldsGiveRowsOneToFour) {
+  Load({{{"NAME", 'C', 10, 0}, {"QTY", 'N', 7, 2}, {"WHEN", 'd', 8, 0}}, {}});
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run.FieldCount, 4);
+  std::string flagRow(32, '\0');
+  flagRow.replace(0, 10, "Deleted Fl");
+  flagRow[11] = 'C';
+  flagRow[16] = 1;
+  EXPECT_EQ(RowBytes(run.FieldTable[1]), flagRow);
+  std::string nameRow(32, '\0');
+  nameRow.replace(0, 10, "NAME      ");
+  nameRow[11] = 'C';
+  nameRow[16] = 10;
+  EXPECT_EQ(RowBytes(run.FieldTable[2]), nameRow);
+  EXPECT_EQ(driver::RowName(run.FieldTable[3]), "QTY");
+  EXPECT_EQ(driver::RowType(run.FieldTable[3]), 'N');
+  EXPECT_EQ(driver::RowWidth(run.FieldTable[3]), 7);
+  EXPECT_EQ(driver::RowPlaces(run.FieldTable[3]), 2);
+  EXPECT_EQ(driver::RowType(run.FieldTable[4]), 'd') << "type letters come as stored";
+  EXPECT_EQ(RowBytes(run.FieldTable[5]), std::string(32, '\0'));
+}
+
+TEST_F(Loader, TenCharacterNameFillsTheNameBytes) {
+  Load({{{"ABCDEFGHIJ", 'C', 3, 0}, {"lower", 'N', 4, 1}}, {}});
+  EXPECT_EQ(RowBytes(run.FieldTable[2]).substr(0, 11), std::string("ABCDEFGHIJ\0", 11));
+  EXPECT_EQ(RowBytes(run.FieldTable[3]).substr(0, 10), "lower     ") << "names come as stored";
+}
+
+TEST_F(Loader, AtMostTwentyFourFieldsAreLoaded) {
+  struct {
+    int fields;
+    int16_t count;
+    int filledRows;
+  } cases[] = {{24, 25, 25}, {25, 26, 25}, {30, 31, 25}};
+  for (const auto& c : cases) {
+    run.FieldTable = {};
+    run.FieldCount = 0;
+    Load({ManyFields(c.fields), {}});
+    EXPECT_EQ(status, 0) << c.fields;
+    EXPECT_EQ(run.FieldCount, c.count) << c.fields;
+    EXPECT_EQ(driver::RowName(run.FieldTable[25]), "F24") << c.fields;
+    EXPECT_EQ(driver::RowWidth(run.FieldTable[25]), 24) << c.fields;
+    for (int row = c.filledRows + 1; row <= driver::kFieldTableRows; ++row) {
+      EXPECT_EQ(RowBytes(run.FieldTable[static_cast<size_t>(row)]), std::string(32, '\0'))
+          << c.fields << " fields, row " << row;
+    }
+  }
+}
+
+TEST_F(Loader, AFileThatIsNotATableLeavesFieldTableUntouched) {
+  driver::SetRowName(run.FieldTable[1], "UNTOUCHED");
+  const std::string before = AllRows(run);
+  copier_testing::WriteFile("OLD.DBF", "This is a letter, not a table.\r\n");
+  driver::LoadFieldTable(run, "OLD.DBF", status);
+  EXPECT_EQ(status, 115);
+  EXPECT_EQ(run.FieldCount, 0);
+  EXPECT_EQ(AllRows(run), before);
+
+  driver::LoadFieldTable(run, "MISSING.DBF", status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(AllRows(run), before);
+}
+
+TEST(LoadingThroughTheDriver, NotATableEndsWithTheInvalidFileLines) {
+  harness::TempDir dir;
+  copier_testing::WriteFile("JUNK.DBF", std::string(600, 'x'));
+  harness::ScriptedPc pc;
+  pc.consoleToScreen = false;
+  pc.machine.dos.commandTail = " junk.dbf new.dbf";
+  driver::RunFldcopy(pc.machine);
+  const std::string tail =
+      "\r\n\r\n\r\nError #115 occurred reading the dBase header of JUNK.DBF\r\n\r\n"
+      "Invalid dBase DBF file!  Can't continue.  Ending.\r\n\r\n";
+  ASSERT_GE(pc.console.size(), tail.size()) << pc.console;
+  EXPECT_EQ(pc.console.substr(pc.console.size() - tail.size()), tail) << pc.console;
+  EXPECT_EQ(pc.Beeps(), 0);
+}
+
+}  // namespace

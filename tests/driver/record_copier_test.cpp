@@ -1,0 +1,391 @@
+// The record copier: the target built from FieldTable, every record carried by name, and a
+// save that replaces an existing target only with a whole table.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/record_copier.h"
+#include "pc/dos.h"
+#include "pc/keys.h"
+#include "tests/driver/copier_fixture.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using copier_testing::Bytes;
+using copier_testing::DbfRead;
+using copier_testing::DirectoryNames;
+using copier_testing::Field;
+using copier_testing::ReadFile;
+using copier_testing::Record;
+using copier_testing::SetRows;
+using copier_testing::Table;
+using copier_testing::WriteFile;
+using Names = std::vector<std::string>;
+
+const std::string kBlankLine(80, ' ');
+const std::string kPrecious = "an existing target that no failed save may touch";
+
+std::string Message(std::string text) {
+  text.resize(driver::kMessageLineLength, ' ');
+  return text;
+}
+
+Table Numbered(int count) {
+  Table table{{{"N", 'C', 4, 0}, {"REST", 'C', 36, 0}}, {}};
+  for (int i = 1; i <= count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i);
+    table.records.push_back(Record(table.fields, {number, "rest of the record"}));
+  }
+  return table;
+}
+
+struct Copier : ::testing::Test {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+
+  void Source(const Table& table, const std::string& name = "OLD.DBF") {
+    WriteFile(name, Bytes(table));
+  }
+  void Copy(int16_t includeDeletedFlag = driver::kFalse, const std::string& target = "NEW.DBF") {
+    driver::CopyRecords(run, "OLD.DBF", target, includeDeletedFlag);
+  }
+  std::string Target() { return DbfRead(dir.path() + "/NEW.DBF"); }
+  void ExpectProgressLineCleared() {
+    EXPECT_EQ(pc.Row(23), kBlankLine);
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(pc.Attribute(23, column), 0x0F) << column;
+  }
+  void ExpectQuietSuccess() {
+    EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+    EXPECT_EQ(pc.Beeps(), 0);
+    ExpectProgressLineCleared();
+  }
+};
+
+const Table kPeople{{{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"CITY", 'C', 8, 0}},
+                    {" Smith     " "   12" "Leeds   ", " Jones     " "    7" "York    "}};
+
+TEST_F(Copier, CarriesEachValueByNameIntoTheNewStructure) {
+  Source(kPeople);
+  SetRows(run, {{"CITY", 'C', 8, 0}, {"NAME", 'C', 12, 0}, {"QTY", 'N', 5, 0}, {"NOTE", 'C', 4, 0}});
+  Copy();
+  EXPECT_EQ(Target(),
+            "CITY:C:8:0 NAME:C:12:0 QTY:N:5:0 NOTE:C:4:0\n"
+            "Leeds   |Smith       |   12|    \n"
+            "York    |Jones       |    7|    \n"
+            "deleted 0\n");
+  // Header 32 + 4 x 32 + 1, two records of 30 bytes, the end marker.
+  EXPECT_EQ(ReadFile("NEW.DBF").size(), 161u + 2 * 30 + 1);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, CarriesCharactersAsTheyAreWhateverTheRowSays) {
+  struct {
+    const char* what;
+    std::vector<Field> source;
+    std::string record;
+    std::vector<Field> rows;
+    std::string read;
+  } cases[] = {
+      {"a renamed field gives blanks", kPeople.fields, kPeople.records[0],
+       {{"FULLNAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}}, "          |Leeds   "},
+      {"widened and narrowed", {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}}, " ABCDEVWXYZ",
+       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}}, "ABCDE   |VWX"},
+      {"a changed type keeps the characters",
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 1, 0}, {"WHEN", 'C', 8, 0}}, "  12.5T20240229",
+       {{"QTY", 'C', 5, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}}, " 12.5|T|20240229"},
+      {"names stored in lower case", {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}}, " Ann    42",
+       {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}}, "Ann   | 42"},
+  };
+  for (const auto& c : cases) {
+    Source({c.source, {c.record}});
+    SetRows(run, c.rows);
+    Copy();
+    const std::string read = Target();
+    EXPECT_EQ(read.substr(read.find('\n') + 1), c.read + "\ndeleted 0\n") << c.what;
+  }
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
+  const std::vector<Field> fields{{"Q", 'N', 6, 2}, {"S", 'C', 6, 0}};
+  Source({fields,
+          {Record(fields, {"  1.25", "  42  "}), Record(fields, {"123.45", "-3"}),
+           Record(fields, {" -0.50", "  4.5 "}), Record(fields, {"abcdef", "12345"}),
+           Record(fields, {"", "x"}), Record(fields, {"9999.9", ""})}});
+  SetRows(run, {{"Q", 'N', 5, 1}, {"S", 'N', 4, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(Target(),
+            "Q:N:5:1 S:N:4:0\n"
+            "  1.3|  42\n"
+            "123.5|  -3\n"
+            " -0.5|   5\n"
+            "     |****\n"
+            "     |    \n"
+            "*****|    \n"
+            "deleted 0\n");
+  EXPECT_EQ(run.MessageLine, Message("Note:  4 values too wide (now ***) or not numbers (now blank)."));
+  EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
+  EXPECT_EQ(pc.Beeps(), 1);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
+}
+
+TEST_F(Copier, DeletedRecordsStayDeletedOnlyWhenTheFlagIsCarried) {
+  const std::vector<Field> fields{{"A", 'C', 2, 0}};
+  Source({fields, {Record(fields, {"k1"}), Record(fields, {"d2"}, '*'), Record(fields, {"k3"})}});
+  SetRows(run, fields);
+  Copy(driver::kTrue);
+  EXPECT_EQ(Target(), "A:C:2:0\nk1\nk3\ndeleted 1\n");
+  Copy(driver::kFalse);
+  EXPECT_EQ(Target(), "A:C:2:0\nk1\nd2\nk3\ndeleted 0\n");
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, AnEmptySourceGivesTheNewStructureAlone) {
+  Source({kPeople.fields, {}});
+  SetRows(run, {{"NAME", 'C', 10, 0}});
+  Copy();
+  EXPECT_EQ(Target(), "NAME:C:10:0\ndeleted 0\n");
+  EXPECT_EQ(ReadFile("NEW.DBF").size(), 32u + 32 + 1 + 1) << "the header, then 0x1A";
+  ExpectQuietSuccess();
+}
+
+// Row 23 as it stands at each key check, that is after each record.
+struct WatchingPc : harness::ScriptedPc {
+  std::vector<std::string> progress;
+  void CheckKeys(pc::Machine& m) override {
+    progress.push_back(Row(23));
+    ScriptedPc::CheckKeys(m);
+  }
+};
+
+TEST(CopierProgress, ShowsTheRecordNumberOnRowTwentyThree) {
+  harness::TempDir dir;
+  WatchingPc pc;
+  driver::RunData run{pc.machine};
+  WriteFile("OLD.DBF", Bytes(Numbered(12)));
+  SetRows(run, {{"N", 'C', 4, 0}});
+  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  ASSERT_EQ(pc.progress.size(), 12u);
+  const std::string label = std::string(17, ' ') + "Working on record #  (Esc = Cancel) :  ";
+  EXPECT_EQ(pc.progress[0], label + "1" + std::string(23, ' '));
+  EXPECT_EQ(pc.progress[11], label + "12" + std::string(22, ' '));
+  EXPECT_EQ(pc.Row(23), kBlankLine);
+}
+
+TEST_F(Copier, EscStopsWithAValidTableOfTheRecordsSoFar) {
+  Source(Numbered(1000));
+  SetRows(run, {{"N", 'C', 4, 0}});
+  pc.PressDuringWork(pc::kKeyEsc, 500);
+  Copy();
+  const std::string read = Target();
+  EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 501 + 2);
+  EXPECT_NE(read.find("\n0501\ndeleted 0\n"), std::string::npos) << read.substr(read.size() - 40);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, AnyOtherWaitingKeyIsTakenAndIgnored) {
+  Source(Numbered(20));
+  SetRows(run, {{"N", 'C', 4, 0}});
+  pc.PressDuringWork(pc::CharKey('x'), 5);
+  Copy();
+  const std::string read = Target();
+  EXPECT_EQ(std::count(read.begin(), read.end(), '\n'), 20 + 2);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, FailuresLeaveAnExistingTargetAsItWas) {
+  const std::vector<Field> rows{{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"CITY", 'C', 8, 0}};
+  Table shortFile = kPeople;
+  shortFile.count = 10;
+  struct {
+    const char* what;
+    Table source;
+    std::vector<Field> rows;
+    std::string message;
+  } cases[] = {
+      {"an invalid name in row 5", kPeople, {rows[0], rows[1], rows[2], {"9LIVES", 'C', 3, 0}},
+       "Error:  field #5. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"a duplicate name in row 5", kPeople, {rows[0], rows[1], rows[2], {"qty", 'C', 3, 0}},
+       "Error:  field #5. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"a width the type refuses", kPeople, {rows[0], {"WHEN", 'D', 6, 0}},
+       "Error:  field #3. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"no field rows", kPeople, {}, "Error #: 107 occurred.  Check you manual for details."},
+      {"a header promising more records than the file holds", shortFile, rows,
+       "Error #: 38 occurred.  Check you manual for details."},
+  };
+  for (const auto& c : cases) {
+    pc.tones.clear();
+    Source(c.source);
+    WriteFile("NEW.DBF", kPrecious);
+    SetRows(run, c.rows);
+    pc.Type(pc::kKeyEnter);
+    Copy();
+    EXPECT_EQ(run.MessageLine, Message(c.message)) << c.what;
+    EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine) << c.what;
+    EXPECT_EQ(pc.Beeps(), 1) << c.what;
+    EXPECT_EQ(pc.KeysLeft(), 0u) << c.what;
+    EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious) << c.what;
+    EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"})) << c.what;
+    ExpectProgressLineCleared();
+  }
+}
+
+TEST_F(Copier, AFailedSaveWithoutATargetLeavesNoFile) {
+  Source(kPeople);
+  SetRows(run, {{"A-B", 'C', 3, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.MessageLine,
+            Message("Error:  field #2. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."));
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"OLD.DBF"}));
+}
+
+TEST_F(Copier, ASuccessfulSaveReplacesTheTargetAndCanRestructureTheSourceItself) {
+  Source(kPeople);
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"NAME", 'C', 5, 0}});
+  Copy();
+  EXPECT_EQ(Target(), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
+  driver::CopyRecords(run, "OLD.DBF", "OLD.DBF", driver::kFalse);
+  EXPECT_EQ(DbfRead(dir.path() + "/OLD.DBF"), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, TheTemporaryTableIsWrittenInTheTargetsDirectory) {
+  Source(kPeople);
+  mkdir("SUB", 0777);
+  SetRows(run, {{"CITY", 'C', 8, 0}});
+  Copy(driver::kFalse, "SUB\\NEW.DBF");
+  EXPECT_EQ(DbfRead(dir.path() + "/SUB/NEW.DBF"), "CITY:C:8:0\nLeeds   \nYork    \ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path() + "/SUB"), (Names{"NEW.DBF"}));
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"OLD.DBF", "SUB"}));
+  ExpectQuietSuccess();
+}
+
+// A dBase III memo file: a 512-byte header block whose first four bytes give the next free
+// block, then block 1 with one text ended by two 0x1A.
+std::string MemoFile(const std::string& text) {
+  std::string bytes(1024, '\0');
+  bytes[0] = 2;
+  bytes.replace(512, text.size() + 2, text + "\x1A\x1A");
+  return bytes;
+}
+
+TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
+  const std::vector<Field> fields{{"NAME", 'C', 6, 0}, {"NOTES", 'M', 10, 0}};
+  Table table{fields, {Record(fields, {"Ann", "         1"})}, 0x83};
+  Source(table);
+  WriteFile("old.dbt", MemoFile("Hello memo"));
+  SetRows(run, {{"NOTES", 'M', 10, 0}, {"NAME", 'C', 8, 0}});
+  Copy();
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0 NAME:C:8:0\nHello memo|Ann\ndeleted 0\n");
+  EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("old.dbt"));
+  EXPECT_EQ(static_cast<uint8_t>(ReadFile("NEW.DBF")[0]), 0x83);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
+
+  // Without memo fields in the target, no memo file is written.
+  SetRows(run, {{"NAME", 'C', 8, 0}});
+  Copy(driver::kFalse, "PLAIN.DBF");
+  EXPECT_EQ(DirectoryNames(dir.path()),
+            (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "PLAIN.DBF", "old.dbt"}));
+  ExpectQuietSuccess();
+}
+
+// Runs a save in a child process, so that it can meet a file size limit or a signal
+// without the test itself doing so. The child's exit status and message come back.
+struct ChildSave {
+  int exitStatus = -1;
+  std::string message;
+};
+
+template <typename Body>
+ChildSave InChild(Body body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    const std::string message = body();
+    if (write(pipeEnds[1], message.data(), message.size()) < 0) _exit(99);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  ChildSave result;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.message.append(buffer, static_cast<size_t>(got));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST_F(Copier, AFullDiskLeavesTheTargetAsItWas) {
+  Source(Numbered(5000));  // 205 KB of records
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"N", 'C', 4, 0}, {"REST", 'C', 36, 0}});
+  const ChildSave save = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    pc.Type(pc::kKeyEnter);
+    Copy();
+    return run.MessageLine;
+  });
+  EXPECT_EQ(save.exitStatus, 0);
+  EXPECT_EQ(save.message, Message("Error #: 39 occurred.  Check you manual for details."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
+// As the terminal's handlers do: temporary files go before the program does.
+extern "C" void RemoveTemporariesAndLeave(int) {
+  pc::RemoveTemporaryFiles();
+  _exit(3);
+}
+
+struct SignallingPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    if (++checks == 100) raise(SIGTERM);
+    ScriptedPc::CheckKeys(m);
+  }
+  int checks = 0;
+};
+
+TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
+  harness::TempDir dir;
+  WriteFile("OLD.DBF", Bytes(Numbered(1000)));
+  WriteFile("NEW.DBF", kPrecious);
+  const ChildSave save = InChild([] {
+    signal(SIGTERM, RemoveTemporariesAndLeave);
+    SignallingPc pc;
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}});
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    return std::string("the save ran to its end");
+  });
+  EXPECT_EQ(save.exitStatus, 3) << save.message;
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
+}  // namespace
