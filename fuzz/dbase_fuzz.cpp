@@ -1,0 +1,83 @@
+// Any bytes as a table: OpenTable, the header and field info, record reads, GetField and
+// PutField, then an append and the closing header. The kit must give a status for every
+// input; a table it appended to and closed must open again with one record more.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dbase/memory_table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+
+namespace {
+
+using namespace dbase;
+
+constexpr int32_t kRecordsRead = 64;
+
+void Check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+void ReadFields(TableKit& kit, int16_t handle, int16_t fieldCount, std::string& record) {
+  std::string name, type, value, found;
+  for (int16_t f = 1; f <= fieldCount; ++f) {
+    int16_t width = 0, decimals = 0, status = -1;
+    GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
+    Check(status == kStatusOk && name.size() <= 10 && type.size() == 1);
+    int16_t number = f;
+    GetField(kit, handle, status, number, name, value, record);
+    Check(status == kStatusOk && value.size() == static_cast<size_t>(width));
+    int16_t byName = 0;
+    std::string looked = name;
+    GetField(kit, handle, status, byName, looked, found, record);
+    Check(status == kStatusOk || status == kNoSuchField || status == kBadName);
+    PutField(kit, handle, status, number, name, value, record);
+    Check(status == kStatusOk);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  MemoryTableFiles files;
+  files.sizeLimit = size + 65536;  // a header's count far past the file fills the disk
+  files.files["F.DBF"].assign(data, data + size);
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0;
+  OpenTable(kit, handle, status, "F", version, size % 2 == 0 ? 0 : 4);
+  if (status != kStatusOk) {
+    Check(handle == 0);
+    return 0;
+  }
+  int16_t memo = 0, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date, record;
+  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  Check(status == kStatusOk && date.size() == 8 && fieldCount >= 1 && recordLength >= 2);
+  for (int32_t k = 1; k <= count && k <= kRecordsRead; ++k) {
+    ReadRecord(kit, handle, status, k, record);
+    Check((status == kStatusOk && record.size() == static_cast<size_t>(recordLength)) ||
+          (status == kEndOfFile && record.empty()));
+    if (status == kStatusOk) ReadFields(kit, handle, fieldCount, record);
+  }
+  if (count > 0) ReadRecord(kit, handle, status, count, record);
+
+  record.assign(static_cast<size_t>(recordLength), ' ');
+  int32_t number = 0;
+  WriteRecord(kit, handle, status, number, record);
+  const bool appended = status == kStatusOk;
+  CloseTable(kit, handle, status, 1);
+  Check(handle == 0);
+  if (!appended || status != kStatusOk) return 0;
+
+  int32_t countAfter = 0;
+  OpenTable(kit, handle, status, "F", version, 0);
+  Check(status == kStatusOk);
+  GetTableInfo(kit, handle, status, version, memo, countAfter, fieldCount, recordLength, date);
+  Check(countAfter == count + 1);
+  ReadRecord(kit, handle, status, countAfter, record);
+  Check(status == kStatusOk && record == std::string(static_cast<size_t>(recordLength), ' '));
+  CloseTable(kit, handle, status, 1);
+  return 0;
+}
