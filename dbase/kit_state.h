@@ -10,6 +10,7 @@
 #include "dbase/table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
+#include "dbase/table_status.h"
 
 namespace dbase {
 
@@ -89,12 +90,34 @@ struct KitState {
   std::vector<std::unique_ptr<Table>> tables;  // slot i holds handle i + 1
 };
 
-// Reads the settings at the first operation.
-KitState& Ready(TableKit& kit);
+// Reads the settings and sizes the pool and the table slots.
+void Configure(TableKit& kit);
+
+// The kit's state, configured at the first operation. Inline with the two below: every
+// record and field operation starts here.
+inline KitState& Ready(TableKit& kit) {
+  if (!kit.state->configured) Configure(kit);
+  return *kit.state;
+}
+
 // The open table of a handle, or nullptr (status 104).
-Table* FindTable(TableKit& kit, int16_t handle);
+inline Table* FindTable(TableKit& kit, int16_t handle) {
+  KitState& state = Ready(kit);
+  if (handle < 1 || static_cast<size_t>(handle) > state.tables.size()) return nullptr;
+  return state.tables[static_cast<size_t>(handle - 1)].get();
+}
+
 // The table of a handle when it is in `phase`; else nullptr with status 104 or 105.
-Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status);
+inline Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status) {
+  Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+  } else if (table->phase != phase) {
+    status = kWrongPhase;
+    table = nullptr;
+  }
+  return table;
+}
 
 // Takes a window for a table from the pool: a quarter of the pool or half of what is
 // free beyond one page for each other table that may still open, whichever is less, but

@@ -22,32 +22,12 @@ TableKit::~TableKit() {
   delete state;
 }
 
-KitState& Ready(TableKit& kit) {
+void Configure(TableKit& kit) {
   KitState& state = *kit.state;
-  if (!state.configured) {
-    const Settings settings = ReadSettings(kit.files);
-    state.poolBytes = settings.poolKb * 1024;
-    state.tables.resize(static_cast<size_t>(settings.handles - kReservedHandles));
-    state.configured = true;
-  }
-  return state;
-}
-
-Table* FindTable(TableKit& kit, int16_t handle) {
-  KitState& state = Ready(kit);
-  if (handle < 1 || static_cast<size_t>(handle) > state.tables.size()) return nullptr;
-  return state.tables[static_cast<size_t>(handle - 1)].get();
-}
-
-Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status) {
-  Table* table = FindTable(kit, handle);
-  if (table == nullptr) {
-    status = kHandleNotOpen;
-  } else if (table->phase != phase) {
-    status = kWrongPhase;
-    table = nullptr;
-  }
-  return table;
+  const Settings settings = ReadSettings(kit.files);
+  state.poolBytes = settings.poolKb * 1024;
+  state.tables.resize(static_cast<size_t>(settings.handles - kReservedHandles));
+  state.configured = true;
 }
 
 bool TakeWindow(KitState& state, Table& table) {

@@ -75,7 +75,11 @@ int16_t NameField(const Table& table, int16_t& number, std::string& name) {
     return kNoSuchField;
   }
   const FieldSlot& field = table.fields[static_cast<size_t>(number - 1)];
-  name.assign(field.name.data(), field.nameLength);
+  // Mostly the caller hands back the name it was given last time.
+  if (name.size() != field.nameLength ||
+      std::memcmp(name.data(), field.name.data(), field.nameLength) != 0) {
+    name.assign(field.name.data(), field.nameLength);
+  }
   return kStatusOk;
 }
 
