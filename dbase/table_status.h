@@ -68,4 +68,27 @@ inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0
 // name matches.
 inline constexpr int16_t kNoSuchField = 119;
 
+// Other choices of the kit, beside the codes above:
+// - A table with no fields (0x0D right after the header's first 32 bytes, or at offset 8
+//   in dBase II) is not a table: 115.
+// - A dBase III count over 2147483647 is reported as that; such a table takes no appends.
+// - GetTableInfo's date is two digits of each byte: a year byte of 100 or more (from
+//   2000) shows its last two digits, 125 as "25".
+// - GetField and PutField by number hand back the stored name too.
+// - The pool: DBPOOL KB (default 64, at least 8, at most 560 less DBHEAP), where 560 KB
+//   stands for the largest free DOS block (640 KB less DOS and the program); DBHEAP is
+//   held to 0-552. DBFILES 6-255, default 20 (the DOS handle table), so 15 tables. A
+//   value that is not a number (optional blanks, optional "-", digits) is the default.
+// - Every open table reads ahead through a window of whole 512-byte pages from the pool,
+//   whatever its mode; with open mode bit 2 the window also holds appends and rewrites
+//   back until it is full, the table moves elsewhere, or CloseTable. The first failure
+//   to write them comes back from the WriteRecord, ReadRecord or CloseTable that pushed
+//   them out; records that did not reach the file whole are then no longer counted.
+// - CloseTable writes the held-back records, the header, the 0x1A, and cuts the file,
+//   stopping at the first failure so that records are never cut away behind a header
+//   that could not be written. Mode 0 keeps the table open after any such failure; mode
+//   1 still writes the header for the records that are in the file. Mode 2 drops
+//   held-back records unwritten.
+// - A TableKit destroyed with tables open closes each as CloseTable with mode 1 would.
+
 }  // namespace dbase
