@@ -220,6 +220,23 @@ TEST(WriteRecord, FailedFlushCountsOnlyTheRecordsThatReachedTheFile) {
   }
 }
 
+TEST(WriteRecord, KitEndingWithTheTableOpenStillClosesItWhole) {
+  MemoryTableFiles files;
+  files.files["T.DBF"] = Bytes(SmallTable());
+  {
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 0;
+    OpenTable(kit, handle, status, "T", version, 4);
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, Record(4));
+    ASSERT_EQ(status, kStatusOk);
+  }
+  const std::vector<uint8_t>& file = files.files["T.DBF"];
+  EXPECT_EQ(file[4], 4);
+  ASSERT_EQ(file.size(), 97u + 16 * 4 + 1);
+  EXPECT_EQ(std::string(file.begin() + 97 + 48, file.begin() + 97 + 64), Record(4));
+}
+
 TEST(WriteRecord, DbaseTwoStopsAt65535) {
   testing::TwoTable two;
   two.fields = {{"A", 'C', 1, 0}};
