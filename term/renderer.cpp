@@ -90,7 +90,8 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
     uint16_t* shown = view.cells[row];
     const bool known = view.rowKnown[row];
     for (int column = 0; column < columns; ++column) {
-      const uint16_t cell = static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
+      const auto cell =
+          static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
       if (known && shown[column] == cell) continue;
       MoveCursor(row, column, view, out);
       const int attribute = (cell >> 8) & kShownAttributeBits;
@@ -116,6 +117,26 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
     view.cursorBlock = picture.cursorBlock;
   }
   ShowCursor(true, view, out);
+}
+
+void AppendLeave(const TerminalView& view, int lastUsedRow, std::string& out) {
+  out += "\x1b[0m\x1b[?25h";
+  if (view.cursorShapes) out += "\x1b[0 q";  // DECSCUSR 0: the terminal's default
+  const int rows = view.rows < kRows ? view.rows : kRows;
+  if (lastUsedRow >= rows) lastUsedRow = rows - 1;
+  out += kCsi;
+  if (lastUsedRow < 0) {
+    out.push_back('H');
+    return;
+  }
+  if (lastUsedRow + 1 < view.rows) {
+    AppendNumber(lastUsedRow + 2, out);
+    out.push_back('H');
+  } else {
+    // Below the terminal's last line: a line feed there scrolls the picture up by one.
+    AppendNumber(lastUsedRow + 1, out);
+    out += "H\r\n";
+  }
 }
 
 int LastUsedRow(const uint8_t* cells) {

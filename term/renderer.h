@@ -46,6 +46,11 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out);
 // is not shown.
 void AppendColours(uint8_t attribute, std::string& out);
 
+// Appends the bytes that hand the terminal back: colours reset, the cursor shown in the
+// terminal's own shape, and put at the start of the line below the last row in use (the
+// top line when none is), so that what the program printed stays above the shell's prompt.
+void AppendLeave(const TerminalView& view, int lastUsedRow, std::string& out);
+
 // The last row, from 0, that holds a character other than a blank or shows a background
 // other than black; -1 when the page is blank.
 int LastUsedRow(const uint8_t* cells);

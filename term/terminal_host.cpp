@@ -81,7 +81,6 @@ void TerminalHost::FitToTerminal() {
     view_.rows = size.ws_row;
     view_.columns = size.ws_col;
   }
-  guard_.SetRowsShown(view_.rows, view_.cursorShapes);
 }
 
 void TerminalHost::Begin(pc::Machine& machine) {
@@ -101,8 +100,8 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   Picture picture;
   picture.cells = machine.memory.get() +
                   pc::Linear(pc::TextSegment(machine), pc::PageStart(machine, page));
-  const uint16_t position =
-      machine.PeekWord(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7)));
+  const auto slot = static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7));
+  const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, slot);
   picture.cursorColumn = position & 0xFF;
   picture.cursorRow = position >> 8;
   // The shape word holds the start line in its high byte, the end line in its low byte.
@@ -115,7 +114,12 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   const int cellLines = pc::TextSegment(machine) == pc::kMonoSegment ? 14 : 8;
   picture.cursorBlock = start < cellLines / 2;
   RenderFrame(picture, view_, out_);
-  if (!out_.empty()) WriteAll(tty_, out_.data(), out_.size());
+  if (out_.empty()) return;
+  WriteAll(tty_, out_.data(), out_.size());
+  out_.clear();
+  // Should a signal end the program before the next frame, the prompt comes below this one.
+  AppendLeave(view_, LastUsedRow(picture.cells), out_);
+  guard_.SetLeave(out_);
   out_.clear();
 }
 
@@ -124,15 +128,7 @@ void TerminalHost::End(pc::Machine& machine) {
   const uint8_t* cells = machine.memory.get() +
                          pc::Linear(pc::TextSegment(machine),
                                     pc::PageStart(machine, pc::ActivePage(machine)));
-  int last = LastUsedRow(cells);
-  if (last >= view_.rows) last = view_.rows - 1;
-  out_ += "\x1b[0m\x1b[?25h";
-  if (view_.cursorShapes) out_ += "\x1b[0 q";
-  if (last < 0) {
-    out_ += "\x1b[H";  // a cleared screen: the shell's prompt comes at the top, as on DOS
-  } else {
-    out_ += "\x1b[" + std::to_string(last + 1) + "H\r\n";
-  }
+  AppendLeave(view_, LastUsedRow(cells), out_);
   WriteAll(tty_, out_.data(), out_.size());
   out_.clear();
 }

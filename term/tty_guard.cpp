@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -125,7 +124,7 @@ bool TtyGuard::Start(int fd) {
   if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   state.wakeRead = pipeFds[0];
   state.wakeWrite = pipeFds[1];
-  SetRowsShown(24, true);
+  SetLeave("\x1b[0m\x1b[?25h\r\n");
   for (int signal : kEndingSignals) SetHandler(signal, OnEndingSignal);
   SetHandler(SIGTSTP, OnStop);
   SetHandler(SIGCONT, OnContinue);
@@ -141,24 +140,11 @@ bool TtyGuard::Start(int fd) {
   return started_;
 }
 
-void TtyGuard::SetRowsShown(int rows, bool cursorShapes) {
+void TtyGuard::SetLeave(std::string_view bytes) {
   const int next = 1 - state.leaveIndex;
-  char* out = state.leave[next];
-  // SGR 0, DECTCEM show, DECSCUSR default shape, then below the last row drawn.
-  int length = 0;
-  auto add = [&](const char* text) {
-    const size_t n = std::strlen(text);
-    std::memcpy(out + length, text, n);
-    length += static_cast<int>(n);
-  };
-  add("\x1b[0m\x1b[?25h");
-  if (cursorShapes) add("\x1b[0 q");
-  if (rows > 25) rows = 25;
-  char move[16];
-  const int moveLength = snprintf(move, sizeof move, "\x1b[%dH\r\n", rows < 1 ? 1 : rows);
-  std::memcpy(out + length, move, static_cast<size_t>(moveLength));
-  length += moveLength;
-  state.leaveLength[next] = length;
+  const size_t length = bytes.size() < sizeof state.leave[next] ? bytes.size() : 0;
+  std::memcpy(state.leave[next], bytes.data(), length);
+  state.leaveLength[next] = static_cast<sig_atomic_t>(length);
   state.leaveIndex = next;
 }
 

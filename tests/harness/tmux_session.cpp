@@ -91,6 +91,13 @@ void TmuxSession::SendText(std::string_view text) {
   Tmux({"send-keys", "-t", "test", "-l", std::string(text)});
 }
 
+bool TmuxSession::Resize(int columns, int rows) {
+  int status = -1;
+  Tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)},
+       &status);
+  return status == 0;
+}
+
 std::vector<std::string> TmuxSession::Screen(bool colours) {
   std::vector<std::string> arguments = {"capture-pane", "-p", "-t", "test"};
   if (colours) arguments.emplace_back("-e");

@@ -28,6 +28,8 @@ class TmuxSession {
   void SendKeys(std::initializer_list<std::string_view> keys);
   // Text typed as it stands (send-keys -l).
   void SendText(std::string_view text);
+  // Gives the window a new size; the program in it is told by SIGWINCH.
+  bool Resize(int columns, int rows);
 
   // The visible rows, top first; with colours, the SGR codes tmux puts in (capture-pane -e).
   std::vector<std::string> Screen(bool colours = false);

@@ -176,3 +176,31 @@ TEST(Renderer, LastUsedRowSeesTextAndColouredBlanks) {
 
 }  // namespace
 }  // namespace term
+
+namespace term {
+namespace {
+
+TEST(Renderer, LeavingPutsThePromptBelowTheLastRowInUse) {
+  const struct {
+    int rows;
+    int lastUsedRow;
+    std::string move;
+  } cases[] = {
+      {25, 5, "\x1b[7H"},          // "Ending...." on row 6: the prompt on row 7
+      {25, -1, "\x1b[H"},          // a cleared screen: the prompt at the top
+      {25, 24, "\x1b[25H\r\n"},    // the last line: one line scrolls away
+      {24, 24, "\x1b[24H\r\n"},    // row 25 is not shown on 24 lines
+      {50, 24, "\x1b[26H"},
+  };
+  for (const auto& c : cases) {
+    TerminalView view;
+    view.rows = c.rows;
+    view.cursorShapes = false;
+    std::string out;
+    AppendLeave(view, c.lastUsedRow, out);
+    EXPECT_EQ(out, "\x1b[0m\x1b[?25h" + c.move) << c.rows << " " << c.lastUsedRow;
+  }
+}
+
+}  // namespace
+}  // namespace term

@@ -1,0 +1,138 @@
+// The built fldcopy in a real terminal: its first screens, real keys, and every way out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/tmux_session.h"
+#include "tests/term/e2e_support.h"
+
+namespace {
+
+using harness::TmuxSession;
+using term_e2e::Quoted;
+using term_e2e::ReadFile;
+using term_e2e::ThenShowExit;
+
+const std::string kFldcopy = FLDCOPY_BINARY;
+
+std::string FldcopyLine(const std::string& words) {
+  return Quoted(kFldcopy) + (words.empty() ? "" : " " + words);
+}
+
+// Row 1 is the banner, bright white on red.
+void ExpectBanner(TmuxSession& tmux) {
+  const std::vector<std::string> coloured = tmux.Screen(true);
+  ASSERT_FALSE(coloured.empty());
+  EXPECT_EQ(coloured[0].rfind("\x1b[97m\x1b[41m", 0), 0u) << coloured[0];
+  EXPECT_NE(tmux.Row(1), "");
+  EXPECT_EQ(tmux.Row(2), "");
+}
+
+class FldcopyE2e : public testing::TestWithParam<int> {};
+
+TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("")), dir.path(), 80, GetParam());
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ExpectBanner(tmux);
+  EXPECT_EQ(tmux.Row(3),
+            "Error:   You must enter two dBase file names:  an Original and a New one.");
+  EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+  EXPECT_EQ(tmux.Row(5), "");
+  EXPECT_EQ(tmux.Row(6), "Ending....");
+  EXPECT_EQ(tmux.Row(7), "[exit 0]");
+  EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
+  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
+
+TEST(FldcopyE2eRun, OneNameShowsTheSyntax) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("ONE.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+  EXPECT_EQ(tmux.Row(6), "Ending....");
+}
+
+TEST(FldcopyE2eRun, MissingSourceIsNamed) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("old.dbf new.dbf")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ExpectBanner(tmux);
+  EXPECT_EQ(tmux.Row(3), "I can't find file: OLD.DBF");
+  EXPECT_EQ(tmux.Row(4), "");
+  EXPECT_EQ(tmux.Row(5), "Ending....");
+  EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
+  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+}
+
+const char kQuestion[] = "NEW.DBF exists.  Overwrite it or Quit?";
+const char kPress[] = "Press:  (O)verwrite  or  (Q)uit  -->";
+
+TEST(FldcopyE2eRun, ExistingTargetAnsweredQuitEnds) {
+  harness::TempDir dir;
+  dir.Write("OLD.DBF", "old");
+  dir.Write("NEW.DBF", "new");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText(kPress));
+  EXPECT_EQ(tmux.Row(3), "");
+  EXPECT_EQ(tmux.Row(4), kQuestion);
+  EXPECT_EQ(tmux.Row(5), "");
+  EXPECT_EQ(tmux.Row(6), kPress);
+  // Any other key beeps and asks again, the empty line first ending the prompt's line;
+  // q quits.
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(term_e2e::WaitUntil([&] { return tmux.Row(9) == kPress; }));
+  EXPECT_EQ(tmux.Row(7), kQuestion);
+  EXPECT_EQ(tmux.Row(8), "");
+  EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(tmux.Row(10), "Ending....");
+  EXPECT_EQ(tmux.Row(11), "[exit 0]");
+  EXPECT_EQ(dir.Read("NEW.DBF"), "new");
+}
+
+TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  dir.Write("NEW.DBF", "new");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText(kPress));
+  tmux.SendKeys({"o"});
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  // The driver clears the screen at the end: the prompt comes at the top.
+  EXPECT_EQ(tmux.Row(1), "[exit 0]");
+  EXPECT_EQ(dir.Read("NEW.DBF"), "new");
+}
+
+TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {
+  harness::TempDir dir;
+  dir.Write("OLD.DBF", "old");
+  dir.Write("NEW.DBF", "new");
+  TmuxSession tmux(term_e2e::WithTtyModes(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText(kPress));
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+  EXPECT_TRUE(tmux.WaitForText("[exit 130]"));
+  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+  EXPECT_EQ(term_e2e::FilesIn(dir.path()),
+            (std::vector<std::string>{"NEW.DBF", "OLD.DBF", "after.txt", "before.txt"}));
+  EXPECT_EQ(dir.Read("NEW.DBF"), "new");
+}
+
+TEST(FldcopyE2eRun, WithoutATerminalItSaysSoAndTouchesNoFile) {
+  harness::TempDir dir;
+  const term_e2e::Finished run = term_e2e::RunWithoutTerminal(kFldcopy, {"a", "b"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "fldcopy: no terminal to read keys from\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+}
+
+}  // namespace

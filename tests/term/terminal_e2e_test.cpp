@@ -1,0 +1,171 @@
+// The terminal front end in a real terminal: the test program term_demo run in tmux.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/tmux_session.h"
+#include "tests/term/e2e_support.h"
+
+namespace {
+
+using harness::TmuxSession;
+using term_e2e::Quoted;
+using term_e2e::ReadFile;
+using term_e2e::ThenShowExit;
+
+const std::string kDemo = TERM_DEMO_BINARY;
+
+std::string DemoLine(const std::string& words = "") {
+  return Quoted(kDemo) + (words.empty() ? "" : " " + words);
+}
+
+TEST(TerminalE2e, KeysArriveAsTheirBiosWords) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine()), dir.path());
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  const struct {
+    std::string key;  // tmux's name
+    std::string word;
+  } cases[] = {
+      {"F1", "3B00"},     {"F2", "3C00"},      {"F10", "4400"},     {"Up", "4800"},
+      {"Down", "5000"},   {"Left", "4B00"},    {"Right", "4D00"},   {"Home", "4700"},
+      {"End", "4F00"},    {"PPage", "4900"},   {"NPage", "5100"},   {"IC", "5200"},
+      {"DC", "5300"},     {"C-PPage", "8400"}, {"C-NPage", "7600"}, {"C-Home", "7700"},
+      {"C-End", "7500"},  {"Tab", "0F09"},     {"BTab", "0F00"},    {"Enter", "1C0D"},
+      {"BSpace", "0E08"}, {"C-a", "1E01"},     {"C-d", "2004"},     {"M-u", "1600"},
+      {"Escape", "011B"}, {"x", "2D78"},       {"Z", "2C5A"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    tmux.SendKeys({c.key});
+    const std::string expected = "Key " + std::to_string(++n) + ": " + c.word;
+    EXPECT_TRUE(tmux.WaitForText(expected)) << c.key << " gave " << tmux.Row(10);
+  }
+  tmux.SendText("é");
+  EXPECT_TRUE(tmux.WaitForText("Key " + std::to_string(++n) + ": 0082")) << tmux.Row(10);
+}
+
+TEST(TerminalE2e, ScreenShowsColoursGlyphsAndCursor) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine()), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
+  EXPECT_EQ(tmux.Row(5), "╔═╗ ░▒▓█ é");
+  const std::vector<std::string> coloured = tmux.Screen(true);
+  // 4Fh is bright white on red; 1Eh yellow (bright brown) on blue.
+  EXPECT_NE(coloured[0].find("\x1b[97m\x1b[41m"), std::string::npos) << coloured[0];
+  EXPECT_NE(coloured[4].find("\x1b[93m\x1b[44m"), std::string::npos) << coloured[4];
+  EXPECT_EQ(tmux.Query("#{cursor_flag} #{cursor_x} #{cursor_y}"), "1 6 7");
+}
+
+TEST(TerminalE2e, WorkGoesOnWhileTheScreenFollowsAndEscStopsIt) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine()), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  tmux.SendKeys({"c"});
+  ASSERT_TRUE(tmux.WaitForText("Record "));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Stopped at "));
+  tmux.SendKeys({"b"});
+  ASSERT_TRUE(tmux.WaitForText("Beeped"));
+  // A detached session keeps the bell it heard as the window's flag.
+  EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
+}
+
+TEST(TerminalE2e, ConsoleLinesStayAndThePromptFollowsThem) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine()), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
+  EXPECT_EQ(tmux.Row(2), "Console line one");
+  EXPECT_EQ(tmux.Row(3), "Console line two");
+  EXPECT_EQ(tmux.Row(14), "Ending....");
+  EXPECT_EQ(tmux.Row(15), "[exit 0]");
+  EXPECT_EQ(tmux.Query("#{cursor_flag}"), "1");
+}
+
+TEST(TerminalE2e, RedirectedConsoleGoesToTheFileWhileTheScreenShows) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine() + " > console.txt"), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  EXPECT_EQ(tmux.Row(2), "");
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(ReadFile(dir.path() + "/console.txt"),
+            "Console line one\r\nConsole line two\r\nEnding....\r\n");
+}
+
+TEST(TerminalE2e, ShortTerminalShowsRowsUpTo24AndRedrawsWhenItGrows) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine("rows")), dir.path(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  EXPECT_EQ(tmux.Row(24), "Row 24");
+  EXPECT_EQ(tmux.Screen().size(), 24u);
+  // Growing the window sends SIGWINCH; the next frame draws row 25 as well.
+  EXPECT_TRUE(tmux.Resize(80, 25));
+  EXPECT_TRUE(tmux.WaitForText("Row 25"));
+  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
+}
+
+TEST(TerminalE2e, CtrlCRestoresTheTerminal) {
+  harness::TempDir dir;
+  TmuxSession tmux(term_e2e::WithTtyModes(DemoLine()), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+  EXPECT_TRUE(tmux.WaitForText("[exit 130]"));
+  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");  // what it showed stays
+}
+
+TEST(TerminalE2e, SigtermRestoresTheTerminalAndRemovesTemporaryFiles) {
+  harness::TempDir dir;
+  TmuxSession tmux(term_e2e::WithTtyModes(DemoLine("pidfile=pid.txt tempfile")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  EXPECT_EQ(term_e2e::FilesIn(dir.path()).size(), 3u);  // before.txt, pid.txt, the temporary
+  const int pid = std::stoi(ReadFile(dir.path() + "/pid.txt"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+  EXPECT_TRUE(tmux.WaitForText("[exit 143]"));
+  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+  EXPECT_EQ(term_e2e::FilesIn(dir.path()),
+            (std::vector<std::string>{"after.txt", "before.txt", "pid.txt"}));
+}
+
+TEST(TerminalE2e, StopRestoresTheTerminalAndContinueTakesItBack) {
+  harness::TempDir dir;
+  TmuxSession tmux(term_e2e::WithTtyModes(DemoLine("pidfile=pid.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  const std::string tty = tmux.Query("#{pane_tty}");
+  const std::string before = ReadFile(dir.path() + "/before.txt");
+  const int pid = std::stoi(ReadFile(dir.path() + "/pid.txt"));
+  tmux.SendKeys({"C-z"});
+  // Stopped: the modes are the shell's again.
+  std::string modes;
+  term_e2e::WaitUntil([&] {
+    modes = term_e2e::Output({"stty", "-F", tty, "-g"});
+    return modes == before;
+  });
+  EXPECT_EQ(modes, before);
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  tmux.SendKeys({"F2"});
+  EXPECT_TRUE(tmux.WaitForText("Key 1: 3C00"));
+  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
+}
+
+TEST(TerminalE2e, WithoutATerminalItSaysSoAndDoesNotRun) {
+  harness::TempDir dir;
+  const term_e2e::Finished run =
+      term_e2e::RunWithoutTerminal(kDemo, {"called=called.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "fldcopy: no terminal to read keys from\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+}
+
+}  // namespace
