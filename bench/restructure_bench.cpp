@@ -97,7 +97,15 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double TimeCopyRecords(const std::string& source, const std::string& target) {
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall time; the processor time the save took (user and system) comes back in cpu.
+double TimeCopyRecords(const std::string& source, const std::string& target, double& cpu) {
   QuietHost host;
   pc::Machine machine(host);
   driver::RunData run(machine);
@@ -113,9 +121,11 @@ double TimeCopyRecords(const std::string& source, const std::string& target) {
     driver::SetRowPlaces(r, f.places);
   }
   run.FieldCount = static_cast<int16_t>(row - 1);
+  const double cpuStart = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   driver::CopyRecords(run, source, target, driver::kTrue);
   const double seconds = Seconds(start);
+  cpu = CpuSeconds() - cpuStart;
   if (run.MessageLine != std::string(70, ' ')) {
     std::fprintf(stderr, "the save failed: %s\n", run.MessageLine.c_str());
     std::exit(1);
@@ -150,14 +160,26 @@ int main(int argc, char** argv) {
   const auto size = std::filesystem::file_size(source);
 
   constexpr int kRuns = 5;
-  std::vector<double> copier, cp, cpSync;
+  std::vector<double> copier, copierCpu, cp, cpSync;
   TimeCommand("cat '" + source + "' > /dev/null");  // the source in the page cache for all
+  const std::string copy = directory + "/COPY.DBF";
   for (int i = 0; i < kRuns; ++i) {
-    copier.push_back(TimeCopyRecords(source, target));
-    cp.push_back(TimeCommand("cp '" + source + "' '" + directory + "/COPY.DBF'"));
+    // Each run writes a new file, as cp does, rather than replacing the last run's.
+    std::filesystem::remove(target);
+    std::filesystem::remove(copy);
+    TimeCommand("sync");
+    double cpu = 0;
+    copier.push_back(TimeCopyRecords(source, target, cpu));
+    copierCpu.push_back(cpu);
+    std::filesystem::remove(copy);
+    TimeCommand("sync");
+    cp.push_back(TimeCommand("cp '" + source + "' '" + copy + "'"));
+    std::filesystem::remove(copy);
+    TimeCommand("sync");
     // The save commits its data before the rename; this is cp held to the same.
-    cpSync.push_back(TimeCommand("cp '" + source + "' '" + directory + "/COPY.DBF' && sync '" +
-                                 directory + "/COPY.DBF'"));
+    cpSync.push_back(TimeCommand("cp '" + source + "' '" + copy + "' && sync '" + copy + "'"));
+    std::printf("run %d: CopyRecords %.3f s (processor %.3f s), cp %.3f s, cp and sync %.3f s\n",
+                i + 1, copier.back(), cpu, cp.back(), cpSync.back());
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -165,6 +187,7 @@ int main(int argc, char** argv) {
               static_cast<double>(std::filesystem::file_size(target)) / 1e6);
   std::printf("CopyRecords (restructure, commit, rename): median %.3f s (best %.3f)\n",
               Median(copier), *std::min_element(copier.begin(), copier.end()));
+  std::printf("  of it processor time (user and system):   median %.3f s\n", Median(copierCpu));
   std::printf("cp of the source:                          median %.3f s (best %.3f)\n", Median(cp),
               *std::min_element(cp.begin(), cp.end()));
   std::printf("cp and sync of the copy:                   median %.3f s (best %.3f)\n",

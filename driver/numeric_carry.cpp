@@ -13,6 +13,41 @@ NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
   return result;
 }
 
+bool AllZeros(const char* digits, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (digits[i] != '0') return false;
+  }
+  return true;
+}
+
+// Lays sign, integer digits (no leading zeros; none stands for "0"), "." and exactly
+// `places` fraction digits (those not given are zeros) right-aligned into the width. The
+// text is written from its right end, a character at a time: fields are a few characters
+// wide, and this runs for every numeric value of every record.
+NumberCarry Lay(char* out, size_t width, bool negative, const char* whole, size_t wholeCount,
+                const char* fraction, size_t fractionCount, size_t places) {
+  if (fractionCount > places) fractionCount = places;
+  const bool sign = negative && !(wholeCount == 0 && AllZeros(fraction, fractionCount));
+  size_t textWidth = (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
+  // ".5" still says the number when "0.5" is one too wide.
+  const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
+  if (dropZero) --textWidth;
+  if (textWidth > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  char* at = out + width;
+  if (places > 0) {
+    for (size_t i = places; i-- > 0;) *--at = i < fractionCount ? fraction[i] : '0';
+    *--at = '.';
+  }
+  if (wholeCount > 0) {
+    for (size_t i = wholeCount; i-- > 0;) *--at = whole[i];
+  } else if (!dropZero) {
+    *--at = '0';
+  }
+  if (sign) *--at = '-';
+  while (at > out) *--at = ' ';
+  return NumberCarry::Kept;
+}
+
 }  // namespace
 
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places) {
@@ -24,72 +59,48 @@ NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t widt
 
   bool negative = false;
   if (value[begin] == '-' || value[begin] == '+') negative = value[begin++] == '-';
-  size_t intBegin = begin;
+  size_t wholeBegin = begin;
   while (begin < end && IsDigit(value[begin])) ++begin;
-  const size_t intEnd = begin;
-  size_t fracBegin = begin;
-  size_t fracEnd = begin;
+  const size_t wholeEnd = begin;
+  size_t fractionBegin = begin;
   if (begin < end && value[begin] == '.') {
-    fracBegin = ++begin;
+    fractionBegin = ++begin;
     while (begin < end && IsDigit(value[begin])) ++begin;
-    fracEnd = begin;
   }
-  if (begin != end || (intEnd == intBegin && fracEnd == fracBegin)) {
+  const size_t fractionCount = begin - fractionBegin;
+  if (begin != end || (wholeEnd == wholeBegin && fractionCount == 0)) {
     return Fill(out, width, ' ', NumberCarry::NotANumber);
   }
-  while (intBegin < intEnd && value[intBegin] == '0') ++intBegin;
-  const size_t intDigits = intEnd - intBegin;
-  const size_t wantPlaces = places > 0 ? static_cast<size_t>(places) : 0;
+  while (wholeBegin < wholeEnd && value[wholeBegin] == '0') ++wholeBegin;
+  const size_t wholeCount = wholeEnd - wholeBegin;
+  const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
   // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
-  if (intDigits > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  if (wholeCount > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  if (fractionCount <= wanted || value[fractionBegin + wanted] < '5') {
+    return Lay(out, width, negative, value + wholeBegin, wholeCount, value + fractionBegin,
+               fractionCount, wanted);
+  }
 
-  // The magnitude's digits, integer part and the target's places, one spare digit in front
-  // for the carry of rounding. A field is at most 255 wide, and so are its places.
+  // Rounded away from zero: the magnitude's kept digits plus one unit in the last place,
+  // with a spare digit in front for the carry. A field is at most 255 wide, and so are
+  // its places.
   char digits[1 + 255 + 255];
-  size_t count = 1;
   digits[0] = '0';
-  std::memcpy(digits + count, value + intBegin, intDigits);
-  count += intDigits;
-  const size_t fracDigits = fracEnd - fracBegin;
-  for (size_t i = 0; i < wantPlaces; ++i) digits[count++] = i < fracDigits ? value[fracBegin + i] : '0';
-  if (wantPlaces < fracDigits && value[fracBegin + wantPlaces] >= '5') {
-    size_t i = count;
-    while (i-- > 0) {
-      if (digits[i] != '9') {
-        ++digits[i];
-        break;
-      }
-      digits[i] = '0';
+  std::memcpy(digits + 1, value + wholeBegin, wholeCount);
+  std::memcpy(digits + 1 + wholeCount, value + fractionBegin, wanted);
+  const size_t count = 1 + wholeCount + wanted;
+  for (size_t i = count; i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      break;
     }
+    digits[i] = '0';
   }
-  // Integer digits with the carry digit and without leading zeros; none is "0".
-  const size_t intCount = count - wantPlaces;
+  const size_t wholeDigits = count - wanted;
   size_t lead = 0;
-  while (lead < intCount && digits[lead] == '0') ++lead;
-  bool zero = true;
-  for (size_t i = lead; i < count; ++i) zero = zero && digits[i] == '0';
-  const bool sign = negative && !zero;
-  const size_t shownInt = intCount - lead;
-  size_t textWidth = (sign ? 1 : 0) + (shownInt > 0 ? shownInt : 1) + (wantPlaces > 0 ? 1 + wantPlaces : 0);
-  // ".5" still says the number when "0.5" is one too wide.
-  const bool dropZero = shownInt == 0 && wantPlaces > 0 && textWidth == width + 1;
-  if (dropZero) --textWidth;
-  if (textWidth > width) return Fill(out, width, '*', NumberCarry::Overflow);
-
-  std::memset(out, ' ', width - textWidth);
-  char* at = out + (width - textWidth);
-  if (sign) *at++ = '-';
-  if (shownInt > 0) {
-    std::memcpy(at, digits + lead, shownInt);
-    at += shownInt;
-  } else if (!dropZero) {
-    *at++ = '0';
-  }
-  if (wantPlaces > 0) {
-    *at++ = '.';
-    std::memcpy(at, digits + intCount, wantPlaces);
-  }
-  return NumberCarry::Kept;
+  while (lead < wholeDigits && digits[lead] == '0') ++lead;
+  return Lay(out, width, negative, digits + lead, wholeDigits - lead, digits + wholeDigits, wanted,
+             wanted);
 }
 
 }  // namespace driver

@@ -1,6 +1,7 @@
 #include "driver/record_copier.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
@@ -39,15 +40,35 @@ bool EscTaken(pc::Machine& machine) {
   return regs.al() == kEscChar;
 }
 
-// Decimal digits into a text kept for the whole copy, so that no record allocates.
-void SetDigits(std::string& text, int64_t number) {
-  char digits[20];
-  size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0);
-  text.assign(digits + at, sizeof digits - at);
+// The record number on the progress line, counted up in its decimal digits. Numbers only
+// grow, so only the digits from the first one that changed are written: mostly the last
+// one alone.
+struct Progress {
+  char digits[20] = {'0'};
+  size_t length = 1;
+  // Kept for the whole copy, so that no record allocates.
+  std::string lastDigit = std::string(1, '0');
+  std::string changed;
+};
+
+void ShowNextRecordNumber(RunData& run, Progress& progress) {
+  size_t first = progress.length;
+  while (first > 0 && progress.digits[first - 1] == '9') progress.digits[--first] = '0';
+  if (first == 0) {
+    std::memmove(progress.digits + 1, progress.digits, progress.length++);
+    progress.digits[0] = '1';
+  } else {
+    ++progress.digits[--first];
+  }
+  const std::string* text = &progress.lastDigit;
+  if (first + 1 == progress.length) {
+    progress.lastDigit[0] = progress.digits[first];
+  } else {
+    progress.changed.assign(progress.digits + first, progress.length - first);
+    text = &progress.changed;
+  }
+  screen::PrintAt(run.video, *text, kProgressRow,
+                  static_cast<int16_t>(kProgressNumberColumn + first), kProgressAttribute);
 }
 
 void Tell(RunData& run, const std::string& message) {
@@ -85,13 +106,12 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   std::string targetRecord(static_cast<size_t>(targetLength), ' ');
   std::string sourceRecord;
   sourceRecord.reserve(static_cast<size_t>(sourceLength));
-  std::string number;
+  Progress progress;
   screen::PrintAt(run.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
                   kProgressLabelColumn, kProgressAttribute);
   const bool carryDeletedFlag = includeDeletedFlag != kFalse;
   for (int64_t recordNumber = 1;; ++recordNumber) {
-    SetDigits(number, recordNumber);
-    screen::PrintAt(run.video, number, kProgressRow, kProgressNumberColumn, kProgressAttribute);
+    ShowNextRecordNumber(run, progress);
     if (recordNumber > sourceCount) break;
     dbase::ReadRecord(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRecord);
     if (status != 0) break;
