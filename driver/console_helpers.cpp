@@ -71,7 +71,10 @@ void ShowMessage(RunData& run) {
 void ShowBanner(RunData& run) { screen::PrintAt(run.video, kBanner, 1, 1, kBannerAttribute); }
 
 std::string FormatNumber(int32_t number, const std::string& picture) {
-  return screen::FormatUsing(" " + Digits(number), picture);
+  // The number text is its sign position, a blank here, then the digits.
+  std::string text(1, ' ');
+  text += Digits(number);
+  return screen::FormatUsing(text, picture);
 }
 
 void WarnBeep(RunData& run) {
