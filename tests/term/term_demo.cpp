@@ -5,10 +5,12 @@
 // Words of the command line: pidfile=NAME writes the process id there; tempfile creates
 // a DOS temporary file in the current directory and keeps it open; called=NAME creates
 // that file when the program starts; rows puts text on rows 24 and 25.
-// Keys: c counts (Esc stops it), b beeps, q ends; every key shows as "Key n: XXXX".
+// Keys: c counts (Esc stops it), b beeps, a crashes (abort), q ends; every key shows as
+// "Key n: XXXX".
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,6 +109,7 @@ void Demo(pc::Machine& m) {
     Put(m, 10, 1, "Key " + std::to_string(n) + ": " + Hex(key) + "   ", 0x07);
     if (key == pc::CharKey('q')) break;
     if (key == pc::CharKey('c')) Count(m);
+    if (key == pc::CharKey('a')) std::abort();
     if (key == pc::CharKey('b')) {
       pc::SpeakerOn(m, 1200);
       pc::WaitTicks(m, 2);

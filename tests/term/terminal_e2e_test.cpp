@@ -112,29 +112,45 @@ TEST(TerminalE2e, ShortTerminalShowsRowsUpTo24AndRedrawsWhenItGrows) {
   EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
 }
 
-TEST(TerminalE2e, CtrlCRestoresTheTerminal) {
-  harness::TempDir dir;
-  TmuxSession tmux(term_e2e::WithTtyModes(DemoLine()), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("Ready"));
-  tmux.SendKeys({"C-c"});
-  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
-  EXPECT_TRUE(tmux.WaitForText("[exit 130]"));
-  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
-  EXPECT_EQ(tmux.Row(1), "  TERM DEMO");  // what it showed stays
-}
-
-TEST(TerminalE2e, SigtermRestoresTheTerminalAndRemovesTemporaryFiles) {
-  harness::TempDir dir;
-  TmuxSession tmux(term_e2e::WithTtyModes(DemoLine("pidfile=pid.txt tempfile")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("Ready"));
-  EXPECT_EQ(term_e2e::FilesIn(dir.path()).size(), 3u);  // before.txt, pid.txt, the temporary
-  const int pid = std::stoi(ReadFile(dir.path() + "/pid.txt"));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
-  EXPECT_TRUE(tmux.WaitForText("[exit 143]"));
-  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
-  EXPECT_EQ(term_e2e::FilesIn(dir.path()),
-            (std::vector<std::string>{"after.txt", "before.txt", "pid.txt"}));
+// Every way out restores the terminal's modes, leaves the screen as it was with the
+// prompt below it, and removes the temporary file of a save in progress.
+TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
+  const struct {
+    const char* way;
+    int signal;       // sent to the program, or 0
+    const char* key;  // typed, or nullptr
+    int exitStatus;
+    int promptRow;  // below "Ready" on row 8, or below the key shown on row 10
+  } cases[] = {
+      {"Ctrl-C", 0, "C-c", 128 + SIGINT, 9},
+      {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM, 9},
+      {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP, 9},
+      {"a crash", 0, "a", 128 + SIGABRT, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    harness::TempDir dir;
+    TmuxSession tmux(term_e2e::WithTtyModes(DemoLine("pidfile=pid.txt tempfile")), dir.path());
+    ASSERT_TRUE(tmux.WaitForText("Ready"));
+    // before.txt, pid.txt and the temporary file
+    EXPECT_EQ(term_e2e::FilesIn(dir.path()).size(), 3u);
+    if (c.key != nullptr) tmux.SendKeys({c.key});
+    if (c.signal != 0) {
+      ASSERT_EQ(kill(std::stoi(ReadFile(dir.path() + "/pid.txt")), c.signal), 0);
+    }
+    ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+    EXPECT_TRUE(tmux.WaitForText("[exit " + std::to_string(c.exitStatus) + "]"));
+    EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+    EXPECT_EQ(term_e2e::FilesIn(dir.path()),
+              (std::vector<std::string>{"after.txt", "before.txt", "pid.txt"}));
+    EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
+    // The shell may first report the signal ("Terminated") from the prompt's row on.
+    const std::string exitLine = "[exit " + std::to_string(c.exitStatus) + "]";
+    int row = c.promptRow;
+    while (row < c.promptRow + 3 && tmux.Row(row) != exitLine) ++row;
+    EXPECT_EQ(tmux.Row(row), exitLine);
+    EXPECT_NE(tmux.Row(c.promptRow), "");
+  }
 }
 
 TEST(TerminalE2e, StopRestoresTheTerminalAndContinueTakesItBack) {
