@@ -113,7 +113,8 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
   if (!cursorShown) return;
   MoveCursor(picture.cursorRow, picture.cursorColumn, view, out);
   if (view.cursorShapes && view.cursorBlock != static_cast<int>(picture.cursorBlock)) {
-    out += picture.cursorBlock ? "\x1b[2 q" : "\x1b[4 q";  // DECSCUSR steady block, underline
+    // DECSCUSR 1 and 3: a blinking block or underline, as the PC's hardware cursor blinks.
+    out += picture.cursorBlock ? "\x1b[1 q" : "\x1b[3 q";
     view.cursorBlock = picture.cursorBlock;
   }
   ShowCursor(true, view, out);

@@ -30,7 +30,8 @@ std::string ThenShowExit(const std::string& programLine) {
 }
 
 std::string WithTtyModes(const std::string& programLine) {
-  return "stty -g > before.txt; trap 'true' INT; " + programLine +
+  // No core file of the crash among the files the tests count.
+  return "ulimit -c 0; stty -g > before.txt; trap 'true' INT; " + programLine +
          "; echo \"[exit $?]\"; stty -g > after.txt; echo MODES SAVED; exec sleep 600";
 }
 

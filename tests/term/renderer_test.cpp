@@ -159,7 +159,7 @@ TEST(Renderer, CursorFollowsTheBiosCursorAndItsShape) {
   EXPECT_EQ(Frame(page.Show(4, 9, true), view), "\x1b[?25h");
   Picture block = page.Show(4, 9);
   block.cursorBlock = true;
-  EXPECT_EQ(Frame(block, view), "\x1b[2 q");
+  EXPECT_EQ(Frame(block, view), "\x1b[1 q");
   // On row 25 of a terminal of 24 rows the cursor has nowhere to show.
   TerminalView short_ = ShowingBlank(page, 24, 80);
   EXPECT_EQ(Frame(page.Show(24, 0), short_), "\x1b[?25l");

@@ -120,13 +120,15 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     int signal;       // sent to the program, or 0
     const char* key;  // typed, or nullptr
     int exitStatus;
-    int promptRow;  // below "Ready" on row 8, or below the key shown on row 10
   } cases[] = {
-      {"Ctrl-C", 0, "C-c", 128 + SIGINT, 9},
-      {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM, 9},
-      {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP, 9},
-      {"a crash", 0, "a", 128 + SIGABRT, 11},
+      {"Ctrl-C", 0, "C-c", 128 + SIGINT},
+      {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+      {"a crash", 0, "a", 128 + SIGABRT},
   };
+  // The prompt comes below the last frame drawn, whose last row is "Ready" on row 8 (a
+  // crash comes before the frame that would show its key).
+  constexpr int kPromptRow = 9;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.way);
     harness::TempDir dir;
@@ -146,10 +148,10 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
     // The shell may first report the signal ("Terminated") from the prompt's row on.
     const std::string exitLine = "[exit " + std::to_string(c.exitStatus) + "]";
-    int row = c.promptRow;
-    while (row < c.promptRow + 3 && tmux.Row(row) != exitLine) ++row;
+    int row = kPromptRow;
+    while (row < kPromptRow + 3 && tmux.Row(row) != exitLine) ++row;
     EXPECT_EQ(tmux.Row(row), exitLine);
-    EXPECT_NE(tmux.Row(c.promptRow), "");
+    EXPECT_EQ(tmux.Row(kPromptRow - 1), "Ready");
   }
 }
 
