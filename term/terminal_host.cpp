@@ -58,6 +58,12 @@ uint8_t ConsoleModifiers(int tty) {
   return modifiers;
 }
 
+// The active display page in video memory.
+const uint8_t* PageCells(const pc::Machine& machine) {
+  return machine.memory.get() + pc::Linear(pc::TextSegment(machine),
+                                           pc::PageStart(machine, pc::ActivePage(machine)));
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
@@ -98,8 +104,7 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   if (resized || continued) ClearTerminal(view_, out_);
   const int page = pc::ActivePage(machine);
   Picture picture;
-  picture.cells = machine.memory.get() +
-                  pc::Linear(pc::TextSegment(machine), pc::PageStart(machine, page));
+  picture.cells = PageCells(machine);
   const auto slot = static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7));
   const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, slot);
   picture.cursorColumn = position & 0xFF;
@@ -125,10 +130,7 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
 
 void TerminalHost::End(pc::Machine& machine) {
   DrawFrame(machine);
-  const uint8_t* cells = machine.memory.get() +
-                         pc::Linear(pc::TextSegment(machine),
-                                    pc::PageStart(machine, pc::ActivePage(machine)));
-  AppendLeave(view_, LastUsedRow(cells), out_);
+  AppendLeave(view_, LastUsedRow(PageCells(machine)), out_);
   WriteAll(tty_, out_.data(), out_.size());
   out_.clear();
 }

@@ -5,8 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "pc/dos.h"
 
@@ -31,8 +33,10 @@ struct SignalState {
 };
 SignalState state;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Every signal handled here, and what it did before, put back at the end.
+constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
+                            SIGBUS,  SIGFPE,  SIGILL,  SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction previous[std::size(kHandled)];
 
 void Wake() {
   const char byte = 0;
@@ -125,10 +129,22 @@ bool TtyGuard::Start(int fd) {
   state.wakeRead = pipeFds[0];
   state.wakeWrite = pipeFds[1];
   SetLeave("\x1b[0m\x1b[?25h\r\n");
-  for (int signal : kEndingSignals) SetHandler(signal, OnEndingSignal);
-  SetHandler(SIGTSTP, OnStop);
-  SetHandler(SIGCONT, OnContinue);
-  SetHandler(SIGWINCH, OnResize);
+  for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], nullptr, &previous[i]);
+  for (size_t i = 0; i < std::size(kHandled); ++i) {
+    const int signal = kHandled[i];
+    // A signal the parent told us to ignore (nohup, a background job) stays ignored.
+    if (previous[i].sa_handler == SIG_IGN && signal != SIGCONT && signal != SIGWINCH) continue;
+    if (signal == SIGTSTP) {
+      SetHandler(signal, OnStop);
+    } else if (signal == SIGCONT) {
+      SetHandler(signal, OnContinue);
+    } else if (signal == SIGWINCH) {
+      SetHandler(signal, OnResize);
+    } else {
+      SetHandler(signal, OnEndingSignal);
+    }
+  }
+  handlersSet_ = true;
   static bool atExitSet = false;
   if (!atExitSet) {
     std::atexit(LeaveAtExit);
@@ -159,10 +175,9 @@ void TtyGuard::Release() {
 TtyGuard::~TtyGuard() {
   state.running = 0;
   if (started_) LeaveTerminal();
-  for (int signal : kEndingSignals) SetHandler(signal, SIG_DFL);
-  SetHandler(SIGTSTP, SIG_DFL);
-  SetHandler(SIGCONT, SIG_DFL);
-  SetHandler(SIGWINCH, SIG_DFL);
+  if (handlersSet_) {
+    for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &previous[i], nullptr);
+  }
   if (state.wakeRead >= 0) close(state.wakeRead);
   if (state.wakeWrite >= 0) close(state.wakeWrite);
   state.wakeRead = state.wakeWrite = -1;

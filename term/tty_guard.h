@@ -31,6 +31,7 @@ class TtyGuard {
 
  private:
   bool started_ = false;
+  bool handlersSet_ = false;
 };
 
 }  // namespace term
