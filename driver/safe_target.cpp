@@ -43,6 +43,11 @@ int16_t BeginSafeTarget(pc::Machine& machine, const std::string& targetName, Saf
   if (separator != std::string::npos) {
     target.directory = target.tableFile.substr(0, separator + 1);
   }
+  // DOS refuses to create over a read-only file; the rename would not, so ask first.
+  uint16_t handle = 0;
+  const uint16_t error = pc::DosOpen(machine, target.tableFile, pc::kDosReadWrite, handle);
+  if (error == pc::kDosOk) pc::DosClose(machine, handle);
+  if (error == pc::kDosAccessDenied) return static_cast<int16_t>(error);
   return MakeTemporary(machine, target, target.tableTemp);
 }
 

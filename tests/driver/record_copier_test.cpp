@@ -247,6 +247,19 @@ TEST_F(Copier, FailuresLeaveAnExistingTargetAsItWas) {
   }
 }
 
+TEST_F(Copier, AReadOnlyTargetIsRefusedAsDosRefusesIt) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+  Source(kPeople);
+  WriteFile("NEW.DBF", kPrecious);
+  chmod("NEW.DBF", 0444);
+  SetRows(run, {{"NAME", 'C', 10, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.MessageLine, Message("Error #: 5 occurred.  Check you manual for details."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
 TEST_F(Copier, AFailedSaveWithoutATargetLeavesNoFile) {
   Source(kPeople);
   SetRows(run, {{"A-B", 'C', 3, 0}});
