@@ -111,6 +111,33 @@ TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt)
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
 
+TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminal) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  tmux.SendKeys({"F2"});
+  ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
+  // The question's beep runs before WaitKey empties the keyboard buffer, so a key that
+  // comes during the beep is thrown away: the answer is typed until it is taken. The
+  // message line on row 21 is blanked when the copy is done.
+  const std::string blankMessage = "  █" + std::string(74, ' ') + "█";
+  bool saved = false;
+  for (int tries = 0; tries < 5 && !saved; ++tries) {
+    tmux.SendKeys({"n"});
+    saved = term_e2e::WaitUntil([&] { return tmux.Row(21) == blankMessage; },
+                                std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(saved) << tmux.Row(21);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  const std::string target = dir.Read("NEW.DBF");
+  const std::string source = dir.Read("OLD.DBF");
+  ASSERT_GE(target.size(), 32u);
+  EXPECT_EQ(target[0], '\x03');                  // dBase III
+  EXPECT_EQ(target.substr(4, 4), source.substr(4, 4));  // as many records
+}
+
 TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {
   harness::TempDir dir;
   dir.Write("OLD.DBF", "old");
