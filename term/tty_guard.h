@@ -13,10 +13,11 @@ class TtyGuard {
   ~TtyGuard();
 
   // Puts the terminal into key-at-a-time mode without echo (Ctrl-C, Ctrl-Z and
-  // Ctrl-backslash still signal) and installs the signal handlers. False when fd is not a terminal.
+  // Ctrl-backslash still signal) and installs the signal handlers. False when fd is not
+  // a terminal.
   bool Start(int fd);
   // The bytes written before the modes are restored by a signal or an unplanned way out
-  // (at most 48).
+  // (at most 63; longer ones leave nothing to write).
   void SetLeave(std::string_view bytes);
   // The normal end: the caller has written its own last bytes; restores the modes.
   void Release();
