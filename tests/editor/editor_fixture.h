@@ -31,6 +31,9 @@ void WriteTable(driver::RunData& run, const std::string& name, const std::vector
 // each with "*" in front.
 std::string DbfRead(const std::string& path);
 
+// The names in a directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& path);
+
 // `count` fields named F2, F3, ... (by row number), type "C", width 5.
 std::vector<Field> Numbered(int count);
 

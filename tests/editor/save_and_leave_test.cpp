@@ -30,15 +30,6 @@ struct SaveRun : EditorRun {
   harness::TempDir dir;  // built after the base, before the constructor's body writes the table
 };
 
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(Save, F2AsksBuildsTheTargetAndGoesOnInTheSameCell) {
   SaveRun e;
   e.Keys({kTab, kTab});
@@ -135,7 +126,7 @@ TEST(Leave, EscWithoutF2WritesNothing) {
   e.Replace("changed");
   e.Keys({pc::kKeyEsc});
   EXPECT_TRUE(e.Go());
-  EXPECT_EQ(Names(e.dir.path()), std::vector<std::string>{"OLD.DBF"});
+  EXPECT_EQ(editor_testing::DirectoryNames(e.dir.path()), std::vector<std::string>{"OLD.DBF"});
   EXPECT_EQ(e.Name(2), "NAME");  // the cell under edit is dropped
   EXPECT_EQ(e.pc.Beeps(), 0);
 }

@@ -1,0 +1,215 @@
+// The built fldcopy in a real terminal (tmux): a table restructured from the first screen to
+// the last key, then read back with python3-dbfread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/editor/editor_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/tmux_session.h"
+
+namespace {
+
+using editor_testing::DbfRead;
+using editor_testing::Field;
+using harness::TmuxSession;
+
+// The flag, then each value blank-padded to its field's width.
+std::string Record(const std::vector<Field>& fields, const std::vector<std::string>& values,
+                   char flag = ' ') {
+  std::string record(1, flag);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string value = i < values.size() ? values[i] : "";
+    value.resize(static_cast<size_t>(fields[i].width), ' ');
+    record += value;
+  }
+  return record;
+}
+
+// The source table, made with the table kit in the current directory.
+void WriteSource(const std::string& name, const std::vector<Field>& fields,
+                 const std::vector<std::string>& records) {
+  harness::ScriptedPc pc;
+  driver::RunData run(pc.machine);
+  editor_testing::WriteTable(run, name, fields, records);
+}
+
+// fldcopy on two names in the directory; "[exit N]" follows on the terminal when it ends,
+// and the pane stays alive, so that tmux's own notice of a finished pane cannot scroll it.
+struct Fldcopy {
+  Fldcopy(const harness::TempDir& dir, const std::string& names)
+      : tmux("'" + std::string(FLDCOPY_BINARY) + "' " + names + "; echo \"[exit $?]\"; exec sleep 600",
+             dir.path()) {}
+
+  // Waits until the message line (row 21) shows neither the question nor the notice: the
+  // copy has ended.
+  bool SaveDone() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string line = tmux.Row(21);
+      if (line.find("Should I") == std::string::npos && line.find("Saving") == std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // F2, the answer, and the end of the copy. The question comes with a warning sound of
+  // 5 clock ticks (about 0.27 s), and the keys typed while it sounds are thrown away before
+  // the answer is read, as on the PC: so the answer waits for the sound to end, as a person
+  // would, and is given again should it still have been lost.
+  void Save(const char* answer) {
+    tmux.SendKeys({"F2"});
+    ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      tmux.SendKeys({answer});
+      answered = QuestionGone();
+    }
+    ASSERT_TRUE(answered) << ScreenText();
+    ASSERT_TRUE(SaveDone()) << ScreenText();
+    // A failed save leaves its message on the line until a key is pressed.
+    EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << ScreenText();
+  }
+
+  std::string ScreenText() {
+    std::string text;
+    for (const std::string& line : tmux.Screen()) text += line + "\n";
+    return text;
+  }
+
+  bool QuestionGone() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+      if (tmux.Row(21).find("Should I") == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  void Leave() {
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForText("[exit 0]")) << ScreenText();
+  }
+
+  TmuxSession tmux;
+};
+
+const std::vector<Field> kStaff = {{"NAME", 'C', 10, 0},  {"CITY", 'C', 8, 0}, {"AGE", 'N', 3, 0},
+                                   {"SALARY", 'N', 8, 2}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}};
+
+TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
+  harness::TempDir dir;
+  WriteSource("OLD.DBF", kStaff,
+              {Record(kStaff, {"ADA", "LONDON", " 36", " 1200.50", "18151210", "T"}),
+               Record(kStaff, {"CHARLES", "TEIGNMOU", " 79", "  900.00", "17911226", "F"}),
+               Record(kStaff, {"GRACE", "NEW YORK", " 85", "12345.67", "19061209", "T"})});
+  Fldcopy run(dir, "OLD.DBF NEW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
+  EXPECT_NE(run.tmux.Row(19).find("Length:     39"), std::string::npos) << run.tmux.Row(19);
+
+  // NAME 10 wide becomes 4; CITY becomes TOWN; AGE goes; NOTE, 5 wide, is appended.
+  run.tmux.SendKeys({"Tab", "Tab", "C-Home", "4", "Down", "BTab", "BTab", "C-Home"});
+  run.tmux.SendText("town");
+  run.tmux.SendKeys({"Down", "C-d", "C-PgDn", "Tab", "Tab", "Tab"});
+  run.tmux.SendText("note");
+  run.tmux.SendKeys({"Tab", "Tab", "C-Home", "5"});
+  ASSERT_TRUE(run.tmux.WaitForText("7  NOTE"));
+  EXPECT_NE(run.tmux.Row(9).find("3  TOWN"), std::string::npos) << run.tmux.Row(9);
+  EXPECT_NE(run.tmux.Row(10).find("4  SALARY"), std::string::npos) << run.tmux.Row(10);
+  run.Save("n");
+  EXPECT_NE(run.tmux.Row(19).find("Length:     35"), std::string::npos) << run.tmux.Row(19);
+  run.Leave();
+
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
+            "NAME:C:4:0 TOWN:C:8:0 SALARY:N:8:2 BORN:D:8:0 OK:L:1:0 NOTE:C:5:0\n"
+            "ADA |        | 1200.50|18151210|T|     \n"
+            "CHAR|        |  900.00|17911226|F|     \n"
+            "GRAC|        |12345.67|19061209|T|     \n");
+  EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
+}
+
+// 30 fields: the driver asks before it cuts the list to 24; the editor pages through them.
+TEST(EditorE2e, ThirtyFieldsAreCutToTwentyFour) {
+  harness::TempDir dir;
+  std::vector<Field> fields;
+  std::vector<std::string> first;
+  std::vector<std::string> second;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    fields.push_back({"F" + number, 'C', 2, 0});
+    first.push_back(number);
+    second.push_back(std::string(1, static_cast<char>('a' + i % 26)) + "z");
+  }
+  WriteSource("WIDE.DBF", fields, {Record(fields, first), Record(fields, second)});
+  Fldcopy run(dir, "WIDE.DBF NARROW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("Your file has more fields than this version can handle:  25"));
+  ASSERT_TRUE(run.tmux.WaitForText("Proceed anyway?"));
+  run.tmux.SendKeys({"y"});
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+
+  // PgDn puts row 14 at the top and the cursor on row 15 (F14), which goes; the last row
+  // gets a new field after it.
+  run.tmux.SendKeys({"PPage"});
+  run.tmux.SendKeys({"NPage", "C-d"});
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     24"));
+  EXPECT_NE(run.tmux.Row(7).find("14  F13"), std::string::npos) << run.tmux.Row(7);
+  EXPECT_NE(run.tmux.Row(8).find("15  F15"), std::string::npos) << run.tmux.Row(8);
+  run.tmux.SendKeys({"C-PgDn", "Tab", "Tab", "Tab"});
+  run.tmux.SendText("new");
+  run.tmux.SendKeys({"Tab", "Tab", "C-Home", "3"});
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+  run.Save("y");
+  run.Leave();
+
+  std::string structure;
+  std::string one;
+  std::string two;
+  for (int i = 1; i <= 24; ++i) {
+    if (i == 14) continue;
+    structure += fields[i - 1].name + ":C:2:0 ";
+    one += first[i - 1] + "|";
+    two += second[i - 1] + "|";
+  }
+  EXPECT_EQ(DbfRead(dir.path() + "/NARROW.DBF"),
+            structure + "NEW:C:3:0\n" + one + "   \n" + two + "   \n");
+}
+
+// A deleted record stays deleted only when the answer is Y.
+class DeletedRecordsE2e : public testing::TestWithParam<const char*> {};
+
+TEST_P(DeletedRecordsE2e, TheAnswerDecidesTheFlag) {
+  harness::TempDir dir;
+  const std::vector<Field> fields = {{"ID", 'N', 3, 0}, {"NAME", 'C', 6, 0}};
+  WriteSource("OLD.DBF", fields,
+              {Record(fields, {"  1", "ANNA"}), Record(fields, {"  2", "BERT"}, '*'),
+               Record(fields, {"  3", "CARL"})});
+  Fldcopy run(dir, "OLD.DBF NEW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:      3"));
+  run.Save(GetParam());
+  run.Leave();
+  const bool kept = std::string(GetParam()) == "y";
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
+            kept ? "ID:N:3:0 NAME:C:6:0\n  1|ANNA  \n  3|CARL  \n*  2|BERT  \n"
+                 : "ID:N:3:0 NAME:C:6:0\n  1|ANNA  \n  2|BERT  \n  3|CARL  \n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DeletedRecordsE2e, testing::Values("y", "n"));
+
+TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditor) {
+  harness::TempDir dir;
+  dir.Write("BAD.DBF", std::string(600, 'x'));
+  Fldcopy run(dir, "BAD.DBF NEW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("[exit 0]"));
+  EXPECT_TRUE(run.tmux.WaitForText("Error #115 occurred reading the dBase header of BAD.DBF"));
+  EXPECT_TRUE(run.tmux.WaitForText("Invalid dBase DBF file!  Can't continue.  Ending."));
+  EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>{"BAD.DBF"});
+}
+
+}  // namespace
