@@ -72,9 +72,14 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
         "-y", std::to_string(rows), "-c", directory, command},
        &status);
   started_ = status == 0;
+  if (started_) socketPath_ = Query("#{socket_path}");
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  // The server leaves its socket file behind.
+  if (!socketPath_.empty()) unlink(socketPath_.c_str());
+}
 
 std::string TmuxSession::Tmux(std::vector<std::string> arguments, int* status) {
   arguments.insert(arguments.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});

@@ -52,6 +52,7 @@ class TmuxSession {
   std::string Tmux(std::vector<std::string> arguments, int* status = nullptr);
 
   std::string socket_;
+  std::string socketPath_;
   bool started_ = false;
 };
 
