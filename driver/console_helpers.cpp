@@ -26,16 +26,6 @@ constexpr int16_t kMessageColumn = 5;
 constexpr int16_t kMessageAttribute = 0x70;  // black on light grey
 constexpr int16_t kBannerAttribute = 0x4F;   // bright white on red
 
-bool TakeWaitingKey(pc::Machine& machine) {
-  pc::Regs regs;
-  regs.set_ah(0x01);
-  pc::KeyboardInterrupt(machine, regs);
-  if (regs.zf) return false;
-  regs.set_ah(0x00);
-  pc::KeyboardInterrupt(machine, regs);
-  return true;
-}
-
 void WriteOut(RunData& run, const char* bytes, size_t count) {
   uint32_t done = 0;
   pc::DosWrite(run.machine, 1, bytes, static_cast<uint32_t>(count), done);
@@ -43,8 +33,20 @@ void WriteOut(RunData& run, const char* bytes, size_t count) {
 
 }  // namespace
 
+bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
+  pc::Regs regs;
+  regs.set_ah(0x01);  // is a key waiting? (ZF set when not)
+  pc::KeyboardInterrupt(machine, regs);
+  if (regs.zf) return false;
+  regs.set_ah(0x00);
+  pc::KeyboardInterrupt(machine, regs);
+  key = regs.ax;
+  return true;
+}
+
 void WaitKey(RunData& run, std::string& key) {
-  while (TakeWaitingKey(run.machine)) {
+  uint16_t discarded = 0;
+  while (TakeWaitingKey(run.machine, discarded)) {
   }
   pc::Regs regs;
   regs.set_ah(0x00);

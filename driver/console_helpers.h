@@ -13,6 +13,8 @@ extern const char kBanner[];
 // The editor's bottom line (78 characters).
 extern const char kSubtitle[];
 
+// Takes a key if one is waiting, without waiting for one; false when none is.
+bool TakeWaitingKey(pc::Machine& machine, uint16_t& key);
 // Empties the keyboard buffer, waits for one key, gives it upper-cased: one character,
 // or two (NUL and the scan code) for an extended key.
 void WaitKey(RunData& run, std::string& key);

@@ -8,8 +8,7 @@
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/safe_target.h"
-#include "pc/bios_keyboard.h"
-#include "pc/registers.h"
+#include "pc/keys.h"
 #include "screen/video.h"
 
 namespace driver {
@@ -28,17 +27,6 @@ constexpr int16_t kProgressLabelColumn = 18;
 constexpr int16_t kProgressNumberColumn = 57;
 constexpr int16_t kProgressAttribute = 0x0F;  // bright white on black
 constexpr uint8_t kEscChar = 27;
-
-// INT 16h AH=01h peeks without waiting; a waiting key is then taken with AH=00h.
-bool EscTaken(pc::Machine& machine) {
-  pc::Regs regs;
-  regs.set_ah(0x01);
-  pc::KeyboardInterrupt(machine, regs);
-  if (regs.zf) return false;
-  regs.set_ah(0x00);
-  pc::KeyboardInterrupt(machine, regs);
-  return regs.al() == kEscChar;
-}
 
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last
@@ -118,7 +106,8 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
     BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changedNumbers);
     int32_t append = 0;
     dbase::WriteRecord(run.kit, target, status, append, targetRecord);
-    if (EscTaken(run.machine) || status != 0) break;
+    uint16_t key = 0;
+    if ((TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) || status != 0) break;
   }
   return status;
 }
