@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "driver/run_data.h"
+#include "tests/harness/table_fixture.h"
 
 namespace copier_testing {
 
-struct Field {
-  std::string name;
-  char type = 'C';
-  int width = 1;
-  int places = 0;
-};
+using harness::DirectoryNames;
+using harness::Field;
+using harness::Record;
+using harness::SetRows;
 
 struct Table {
   std::vector<Field> fields;
@@ -23,22 +22,13 @@ struct Table {
   int64_t count = -1;  // -1: as many as there are records
 };
 
-// One record: the flag, then each value cut or blank-padded to its field's width.
-std::string Record(const std::vector<Field>& fields, const std::vector<std::string>& values,
-                   char flag = ' ');
 std::string Bytes(const Table& table);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
-// Row 1 "Deleted Fl", then one row per field; FieldCount follows.
-void SetRows(driver::RunData& run, const std::vector<Field>& fields);
-
-// What python3-dbfread makes of a table: "NAME:C:10:0 ..." on the first line, then every
-// record that is not deleted with its raw values joined by "|", then "deleted N".
-// With memo text, memo fields are read from the memo file instead of raw.
-std::string DbfRead(const std::string& path, bool memoText = false);
-
-// The names in a directory, sorted: for checking that nothing else was left behind.
-std::vector<std::string> DirectoryNames(const std::string& path);
+// What python3-dbfread makes of a table, the deleted records counted.
+inline std::string DbfRead(const std::string& path, bool memoText = false) {
+  return harness::DbfRead(path, harness::DeletedShown::Count, memoText);
+}
 
 }  // namespace copier_testing

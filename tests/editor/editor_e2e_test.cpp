@@ -16,19 +16,8 @@ namespace {
 
 using editor_testing::DbfRead;
 using editor_testing::Field;
+using harness::Record;
 using harness::TmuxSession;
-
-// The flag, then each value blank-padded to its field's width.
-std::string Record(const std::vector<Field>& fields, const std::vector<std::string>& values,
-                   char flag = ' ') {
-  std::string record(1, flag);
-  for (size_t i = 0; i < fields.size(); ++i) {
-    std::string value = i < values.size() ? values[i] : "";
-    value.resize(static_cast<size_t>(fields[i].width), ' ');
-    record += value;
-  }
-  return record;
-}
 
 // The source table, made with the table kit in the current directory.
 void WriteSource(const std::string& name, const std::vector<Field>& fields,

@@ -47,22 +47,10 @@ std::string ListLine(int row, const std::string& name, char type, int width, int
   return CutTrailingBlanks(line);
 }
 
-EditorRun::EditorRun(const std::vector<Field>& fields) { SetRows(run, fields); }
+EditorRun::EditorRun(const std::vector<Field>& fields) { editor_testing::SetRows(run, fields); }
 
 void SetRows(driver::RunData& run, const std::vector<Field>& fields) {
-  driver::FieldRow& first = run.FieldTable[1];
-  driver::SetRowName(first, "Deleted Fl");
-  driver::SetRowType(first, 'C');
-  driver::SetRowWidth(first, 1);
-  int row = 1;
-  for (const Field& field : fields) {
-    driver::FieldRow& r = run.FieldTable[++row];
-    driver::SetRowName(r, field.name);
-    driver::SetRowType(r, static_cast<uint8_t>(field.type));
-    driver::SetRowWidth(r, static_cast<uint8_t>(field.width));
-    driver::SetRowPlaces(r, static_cast<uint8_t>(field.places));
-  }
-  run.FieldCount = static_cast<int16_t>(row);
+  harness::SetRows(run, fields);
   run.SourceName = "OLD.DBF";
   run.TargetName = "NEW.DBF";
 }
@@ -93,39 +81,6 @@ void WriteTable(driver::RunData& run, const std::string& name, const std::vector
   }
   dbase::CloseTable(kit, handle, status, 1);
   if (status != 0) throw std::runtime_error("CloseTable " + std::to_string(status));
-}
-
-std::string DbfRead(const std::string& path) {
-  static const char kScript[] = R"(import sys, dbfread
-t = dbfread.DBF(sys.argv[1], raw=True)
-print(" ".join("%s:%s:%d:%d" % (f.name, f.type, f.length, f.decimal_count) for f in t.fields))
-for r in t.records: print("|".join(v.decode("latin-1") for v in r.values()))
-for r in t.deleted: print("*" + "|".join(v.decode("latin-1") for v in r.values()))
-)";
-  const std::string script =
-      (std::filesystem::temp_directory_path() / ("fldcopy-dbfread-" + std::to_string(getpid()) + ".py"))
-          .string();
-  std::ofstream(script) << kScript;
-  const std::string command = "/usr/bin/python3 '" + script + "' '" + path + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  if (pipe != nullptr) {
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  std::filesystem::remove(script);
-  return out;
-}
-
-std::vector<std::string> DirectoryNames(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool EditorRun::Go() {

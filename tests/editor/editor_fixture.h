@@ -8,15 +8,13 @@
 
 #include "driver/run_data.h"
 #include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
 
 namespace editor_testing {
 
-struct Field {
-  std::string name;
-  char type = 'C';
-  int width = 1;
-  int places = 0;
-};
+using harness::DirectoryNames;
+using harness::Field;
+using harness::Record;
 
 // Row 1 "Deleted Fl", then one row per field; FieldCount follows. Names OLD.DBF, NEW.DBF.
 void SetRows(driver::RunData& run, const std::vector<Field>& fields);
@@ -26,13 +24,10 @@ void SetRows(driver::RunData& run, const std::vector<Field>& fields);
 void WriteTable(driver::RunData& run, const std::string& name, const std::vector<Field>& fields,
                 const std::vector<std::string>& records);
 
-// What python3-dbfread makes of a table: "NAME:C:10:0 ..." on the first line, then a line
-// per record that is not deleted, its raw values joined by "|", then the deleted ones,
-// each with "*" in front.
-std::string DbfRead(const std::string& path);
-
-// The names in a directory, sorted.
-std::vector<std::string> DirectoryNames(const std::string& path);
+// What python3-dbfread makes of a table, each deleted record on a line with "*" in front.
+inline std::string DbfRead(const std::string& path) {
+  return harness::DbfRead(path, harness::DeletedShown::Lines);
+}
 
 // `count` fields named F2, F3, ... (by row number), type "C", width 5.
 std::vector<Field> Numbered(int count);

@@ -1,0 +1,35 @@
+#pragma once
+// Tables for tests: field lists laid into FieldTable as the editor leaves them, records
+// built from values, and what python3-dbfread (an independent reader) makes of a file.
+#include <string>
+#include <vector>
+
+#include "driver/run_data.h"
+
+namespace harness {
+
+struct Field {
+  std::string name;
+  char type = 'C';
+  int width = 1;
+  int places = 0;
+};
+
+// One record: the flag, then each value cut or blank-padded to its field's width.
+std::string Record(const std::vector<Field>& fields, const std::vector<std::string>& values,
+                   char flag = ' ');
+
+// Row 1 "Deleted Fl", then one row per field; FieldCount follows, spare rows are zero.
+void SetRows(driver::RunData& run, const std::vector<Field>& fields);
+
+// What python3-dbfread makes of a table: "NAME:C:10:0 ..." on the first line, then every
+// record that is not deleted with its raw values joined by "|"; then the deleted ones,
+// either as a count ("deleted N") or a line each with "*" in front. With memoText, memo
+// fields are read from the memo file instead of raw.
+enum class DeletedShown { Count, Lines };
+std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText = false);
+
+// The names in a directory, sorted: for checking that nothing else was left behind.
+std::vector<std::string> DirectoryNames(const std::string& path);
+
+}  // namespace harness
