@@ -167,10 +167,10 @@ TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
   while (std::getline(lines, line)) {
     if (line.rfind("Field ", 0) == 0) {
       ASSERT_LT(field, std::size(kFields));
-      const FieldSpec& spec = kFields[field++];
-      EXPECT_NE(line.find("Title=`" + spec.name + "'"), std::string::npos) << line;
-      EXPECT_NE(line.find("Width=" + std::to_string(spec.width) + ","), std::string::npos) << line;
-      EXPECT_NE(line.find("Decimals=" + std::to_string(spec.decimals)), std::string::npos) << line;
+      const FieldSpec& wanted = kFields[field++];
+      EXPECT_NE(line.find("Title=`" + wanted.name + "'"), std::string::npos) << line;
+      EXPECT_NE(line.find("Width=" + std::to_string(wanted.width) + ","), std::string::npos) << line;
+      EXPECT_NE(line.find("Decimals=" + std::to_string(wanted.decimals)), std::string::npos) << line;
     } else if (line.rfind("Record: ", 0) == 0) {
       EXPECT_EQ(line, "Record: " + std::to_string(record++));
       values.emplace_back();
@@ -220,11 +220,11 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
     std::string name, type;
     int16_t width = 0, decimals = 0;
     GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
-    const FieldSpec& spec = fields[f - 1];
-    EXPECT_EQ(name, spec.name);
-    EXPECT_EQ(type, spec.type);
-    EXPECT_EQ(width, spec.width);
-    EXPECT_EQ(decimals, spec.decimals);
+    const FieldSpec& wanted = fields[f - 1];
+    EXPECT_EQ(name, wanted.name);
+    EXPECT_EQ(type, wanted.type);
+    EXPECT_EQ(width, wanted.width);
+    EXPECT_EQ(decimals, wanted.decimals);
   }
   const std::vector<std::vector<std::string>> written = {{"Smith", "12.50", "7"},
                                                           {"Jones Ltd", "-3.25", "12345"}};
