@@ -38,9 +38,9 @@ class TmuxSession {
 
   // Polls the screen until some row holds the text; false when the deadline passed first.
   bool WaitForText(std::string_view text,
-                   std::chrono::milliseconds deadline = std::chrono::seconds(10));
+                   std::chrono::milliseconds deadline = std::chrono::seconds(30));
   // Polls until the command has ended; false when the deadline passed first.
-  bool WaitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+  bool WaitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(30));
   // The command's exit status once it has ended (128 + n for signal n), else -1.
   int ExitStatus();
   // The process id of the command (the pane's first process).

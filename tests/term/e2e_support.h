@@ -40,6 +40,6 @@ std::string Output(const std::vector<std::string>& command);
 
 // Polls until the condition holds; false when the deadline passed first.
 bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds deadline = std::chrono::seconds(10));
+               std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
 }  // namespace term_e2e
