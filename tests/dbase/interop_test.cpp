@@ -15,12 +15,12 @@
 #include "dbase/posix_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
-#include "tests/dbase/temp_dir.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbase {
 namespace {
 
-using testing::TempDir;
+using harness::TempDir;
 
 // The exit status of a shell command and what it wrote to stdout.
 int RunCommand(const std::string& command, std::string& output) {

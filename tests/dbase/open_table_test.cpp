@@ -7,16 +7,16 @@
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
-#include "tests/dbase/table_bytes.h"
+#include "tests/harness/table_bytes.h"
 
 namespace dbase {
 namespace {
 
-using testing::Bytes;
-using testing::FieldBytes;
-using testing::SmallTable;
-using testing::ThreeTable;
-using testing::TwoTable;
+using harness::Bytes;
+using harness::FieldBytes;
+using harness::SmallTable;
+using harness::ThreeTable;
+using harness::TwoTable;
 
 struct Opened {
   int16_t status = -1;

@@ -16,12 +16,12 @@
 #include "dbase/posix_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
-#include "tests/dbase/temp_dir.h"
+#include "tests/harness/temp_dir.h"
 
 namespace dbase {
 namespace {
 
-using testing::TempDir;
+using harness::TempDir;
 
 constexpr uint32_t kHeader = 97;  // two fields: A C 10, B C 5
 constexpr uint32_t kRecord = 16;
@@ -65,7 +65,6 @@ void CreateTable(const std::string& path) {
 
 TEST(PosixFiles, TableMadeOnDiskReadsBack) {
   TempDir dir;
-  ASSERT_TRUE(dir.Made());
   CreateTable(dir / "orders");  // the kit adds ".DBF"
   ASSERT_EQ(ReadFile(dir / "orders.DBF").size(), kHeader + 1);
 

@@ -8,14 +8,14 @@
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
-#include "tests/dbase/table_bytes.h"
+#include "tests/harness/table_bytes.h"
 
 namespace dbase {
 namespace {
 
-using testing::Bytes;
-using testing::SmallTable;
-using testing::ThreeTable;
+using harness::Bytes;
+using harness::SmallTable;
+using harness::ThreeTable;
 
 // SmallTable's file opened with `mode`: NAME C 10, QTY N 5, three records, H 97, R 16.
 struct OpenSmall {
@@ -238,7 +238,7 @@ TEST(WriteRecord, KitEndingWithTheTableOpenStillClosesItWhole) {
 }
 
 TEST(WriteRecord, DbaseTwoStopsAt65535) {
-  testing::TwoTable two;
+  harness::TwoTable two;
   two.fields = {{"A", 'C', 1, 0}};
   two.count = 65535;
   MemoryTableFiles files;

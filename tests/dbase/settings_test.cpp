@@ -8,14 +8,14 @@
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
-#include "tests/dbase/table_bytes.h"
+#include "tests/harness/table_bytes.h"
 
 namespace dbase {
 namespace {
 
-using testing::Bytes;
-using testing::FieldBytes;
-using testing::ThreeTable;
+using harness::Bytes;
+using harness::FieldBytes;
+using harness::ThreeTable;
 
 // A table of R = 4096: every table of it needs 4096 bytes, eight pages, of the pool.
 std::vector<uint8_t> WideTable() {
@@ -63,7 +63,7 @@ TEST(Settings, DbFilesLessFiveTablesOpenAtOnce) {
       {{{"DBFILES", "-"}}, 15, kNoFreeHandle},
       {{{"DBFILES", "255"}, {"DBPOOL", "x"}}, 128, kPoolFull},
   };
-  const std::vector<uint8_t> small = Bytes(testing::SmallTable());
+  const std::vector<uint8_t> small = Bytes(harness::SmallTable());
   for (const SettingCase& c : cases) {
     std::string trace;
     for (const auto& [name, value] : c.environment) trace += name + "=" + value + " ";
@@ -116,7 +116,7 @@ TEST(Settings, PagesComeBackAtClose) {
 
 TEST(Settings, AreReadOnceAtTheFirstOperation) {
   MemoryTableFiles files;
-  files.files["T.DBF"] = Bytes(testing::SmallTable());
+  files.files["T.DBF"] = Bytes(harness::SmallTable());
   files.environment["DBFILES"] = "6";
   TableKit kit(files);
   int16_t handle = 0, other = 0, status = -1, version = 0;

@@ -12,6 +12,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The path of a file in the directory.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // Writes a file of these bytes under the directory (name relative to it).
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;

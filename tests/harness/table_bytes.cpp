@@ -1,8 +1,8 @@
-#include "tests/dbase/table_bytes.h"
+#include "tests/harness/table_bytes.h"
 
 #include <algorithm>
 
-namespace dbase::testing {
+namespace harness {
 namespace {
 
 void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
@@ -84,4 +84,4 @@ ThreeTable SmallTable() {
   return table;
 }
 
-}  // namespace dbase::testing
+}  // namespace harness

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace dbase::testing {
+namespace harness {
 
 struct FieldBytes {
   std::string name;  // up to 11 bytes, zero-filled
@@ -37,4 +37,4 @@ std::vector<uint8_t> Bytes(const TwoTable& table);
 // Two fields, NAME C 10 and QTY N 5, and three records: R = 16, H = 97.
 ThreeTable SmallTable();
 
-}  // namespace dbase::testing
+}  // namespace harness
