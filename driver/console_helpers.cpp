@@ -57,9 +57,7 @@ void WaitKey(RunData& run, std::string& key) {
     key.assign(1, '\0');
     key += static_cast<char>(regs.ah());
   }
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  key = Upper(key);
 }
 
 void SetMessage(RunData& run, const std::string& text) {

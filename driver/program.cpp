@@ -14,8 +14,6 @@ namespace {
 
 const char kProceedQuestion[] = "Proceed anyway?   Press (Y)es or (N)o --> ";
 
-std::string TrimBlanks(const std::string& text) { return Trim(text); }
-
 // The drive or directory that will hold the target: "C:" from "C:NEW.DBF", "/data/" from
 // "/data/new.dbf", "" (the current drive) for a bare name.
 std::string TargetPlace(const std::string& target) {
@@ -92,7 +90,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
   for (size_t i = 0; i < text.size(); ++i) {
     if (k > slotCount) break;
     if (delimiters.find(text[i]) != std::string::npos) {
-      slots[k] = TrimBlanks(text.substr(p, i - p));
+      slots[k] = Trim(text.substr(p, i - p));
       if (!slots[k].empty()) {
         ++k;
         p = i + 1;
@@ -100,7 +98,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
     }
   }
   if (k > slotCount) k = slotCount;
-  slots[k] = TrimBlanks(p < text.size() ? text.substr(p) : std::string());
+  slots[k] = Trim(p < text.size() ? text.substr(p) : std::string());
 }
 
 void RunFldcopy(pc::Machine& machine) {

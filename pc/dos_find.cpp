@@ -7,12 +7,11 @@
 #include <ctime>
 
 #include "pc/dos.h"
+#include "pc/dos_case.h"
 #include "pc/dos_failures.h"
 
 namespace pc {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // DOS wildcards, case ignored: "*" any run of characters, "?" any one; "*.*" is every name.
 bool WildMatch(const char* pattern, const char* name) {
@@ -26,7 +25,7 @@ bool WildMatch(const char* pattern, const char* name) {
       }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && Upper(*pattern) != Upper(*name)) return false;
+    if (*pattern != '?' && UpperCase(*pattern) != UpperCase(*name)) return false;
     ++pattern;
     ++name;
   }

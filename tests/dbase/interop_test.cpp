@@ -15,6 +15,7 @@
 #include "dbase/posix_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "tests/harness/shell.h"
 #include "tests/harness/temp_dir.h"
 
 namespace dbase {
@@ -22,22 +23,8 @@ namespace {
 
 using harness::TempDir;
 
-// The exit status of a shell command and what it wrote to stdout.
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using harness::RunCommand;
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
@@ -133,7 +120,7 @@ TEST(Interop, DbfreadReadsTheKitsTableFieldByField) {
       "for flag, records in ((' ', t), ('*', t.deleted)):\n"
       "  for r in records: print('record', repr(flag), ' '.join(v.hex() for v in r.values()))\n";
   std::string output;
-  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + Quote(script) + " " + Quote(path) + " 2>&1", output), 0)
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + harness::ShellQuoted(script) + " " + harness::ShellQuoted(path) + " 2>&1", output), 0)
       << output;
   std::ostringstream expected;
   expected << "count 3 version 131\n";
@@ -158,7 +145,7 @@ TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
   const std::string path = dir / "KIT.DBF";
   WriteKitTable(path);
   std::string output;
-  ASSERT_EQ(RunCommand("dbfdump -h -m -r " + Quote(path) + " 2>&1", output), 0) << output;
+  ASSERT_EQ(RunCommand("dbfdump -h -m -r " + harness::ShellQuoted(path) + " 2>&1", output), 0) << output;
   std::istringstream lines(output);
   std::string line;
   size_t field = 0, record = 0;
@@ -198,9 +185,9 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
   TempDir dir;
   const std::string path = dir / "shp.dbf";
   std::string output;
-  ASSERT_EQ(RunCommand("dbfcreate " + Quote(path) + " -s NAME 10 -n AMOUNT 8 2 -n QTY 5 0 2>&1 && "
-                "dbfadd " + Quote(path) + " Smith 12.5 7 2>&1 && "
-                "dbfadd " + Quote(path) + " 'Jones Ltd' -3.25 12345 2>&1", output), 0)
+  ASSERT_EQ(RunCommand("dbfcreate " + harness::ShellQuoted(path) + " -s NAME 10 -n AMOUNT 8 2 -n QTY 5 0 2>&1 && "
+                "dbfadd " + harness::ShellQuoted(path) + " Smith 12.5 7 2>&1 && "
+                "dbfadd " + harness::ShellQuoted(path) + " 'Jones Ltd' -3.25 12345 2>&1", output), 0)
       << output;
 
   PosixTableFiles files;
@@ -253,7 +240,7 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
   EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0x57) << "shapelib's language driver byte is kept";
   EXPECT_EQ(bytes[4], 3);
 
-  ASSERT_EQ(RunCommand("dbfdump " + Quote(path) + " 2>&1", output), 0) << output;
+  ASSERT_EQ(RunCommand("dbfdump " + harness::ShellQuoted(path) + " 2>&1", output), 0) << output;
   EXPECT_NE(output.find("Brown"), std::string::npos) << output;
   EXPECT_NE(output.find("Jones Ltd"), std::string::npos) << output;
 }

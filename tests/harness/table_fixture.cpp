@@ -1,10 +1,10 @@
 #include "tests/harness/table_fixture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "driver/field_table.h"
+#include "tests/harness/shell.h"
 
 namespace harness {
 
@@ -50,12 +50,7 @@ std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText
                               "' " + (memoText ? "1" : "0") +
                               (deleted == DeletedShown::Count ? " count" : " lines") + " 2>&1";
   std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-    pclose(pipe);
-  }
+  RunCommand(command, out);
   return out;
 }
 

@@ -4,26 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-namespace term_e2e {
+#include "tests/harness/shell.h"
 
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  return quoted + "'";
-}
+namespace term_e2e {
 
 std::string ThenShowExit(const std::string& programLine) {
   return programLine + "; echo \"[exit $?]\"; exec sleep 600";
@@ -76,24 +65,11 @@ Finished RunWithoutTerminal(const std::string& binary, const std::vector<std::st
   return result;
 }
 
-std::vector<std::string> FilesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Output(const std::vector<std::string>& command) {
   std::string line;
-  for (const std::string& word : command) line += Quoted(word) + " ";
-  FILE* pipe = popen(line.c_str(), "r");
-  if (pipe == nullptr) return {};
+  for (const std::string& word : command) line += harness::ShellQuoted(word) + " ";
   std::string out;
-  char buffer[512];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
+  harness::RunCommand(line, out);
   return out;
 }
 

@@ -16,9 +16,6 @@ std::string ThenShowExit(const std::string& programLine);
 // prints "[exit N]" and "MODES SAVED".
 std::string WithTtyModes(const std::string& programLine);
 
-// Quotes a word for the shell.
-std::string Quoted(const std::string& word);
-
 struct Finished {
   int status = -1;  // exit status, 128 + n for signal n
   std::string err;  // what it wrote on standard error
@@ -29,9 +26,6 @@ struct Finished {
 // `directory`, standard input from /dev/null.
 Finished RunWithoutTerminal(const std::string& binary, const std::vector<std::string>& arguments,
                             const std::string& directory);
-
-// The files in a directory, sorted.
-std::vector<std::string> FilesIn(const std::string& directory);
 
 std::string ReadFile(const std::string& path);
 

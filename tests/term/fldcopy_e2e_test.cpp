@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/harness/shell.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
 #include "tests/term/e2e_support.h"
@@ -11,14 +13,14 @@
 namespace {
 
 using harness::TmuxSession;
-using term_e2e::Quoted;
+using harness::ShellQuoted;
 using term_e2e::ReadFile;
 using term_e2e::ThenShowExit;
 
 const std::string kFldcopy = FLDCOPY_BINARY;
 
 std::string FldcopyLine(const std::string& words) {
-  return Quoted(kFldcopy) + (words.empty() ? "" : " " + words);
+  return ShellQuoted(kFldcopy) + (words.empty() ? "" : " " + words);
 }
 
 // Row 1 is the banner, bright white on red.
@@ -44,7 +46,7 @@ TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
   EXPECT_EQ(tmux.Row(6), "Ending....");
   EXPECT_EQ(tmux.Row(7), "[exit 0]");
   EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
-  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
@@ -66,7 +68,7 @@ TEST(FldcopyE2eRun, MissingSourceIsNamed) {
   EXPECT_EQ(tmux.Row(4), "");
   EXPECT_EQ(tmux.Row(5), "Ending....");
   EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
-  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
 
 const char kQuestion[] = "NEW.DBF exists.  Overwrite it or Quit?";
@@ -148,7 +150,7 @@ TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {
   ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
   EXPECT_TRUE(tmux.WaitForText("[exit 130]"));
   EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
-  EXPECT_EQ(term_e2e::FilesIn(dir.path()),
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
             (std::vector<std::string>{"NEW.DBF", "OLD.DBF", "after.txt", "before.txt"}));
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
@@ -159,7 +161,7 @@ TEST(FldcopyE2eRun, WithoutATerminalItSaysSoAndTouchesNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "fldcopy: no terminal to read keys from\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
 
 }  // namespace

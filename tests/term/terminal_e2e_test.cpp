@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/harness/shell.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
 #include "tests/term/e2e_support.h"
@@ -11,14 +13,14 @@
 namespace {
 
 using harness::TmuxSession;
-using term_e2e::Quoted;
+using harness::ShellQuoted;
 using term_e2e::ReadFile;
 using term_e2e::ThenShowExit;
 
 const std::string kDemo = TERM_DEMO_BINARY;
 
 std::string DemoLine(const std::string& words = "") {
-  return Quoted(kDemo) + (words.empty() ? "" : " " + words);
+  return ShellQuoted(kDemo) + (words.empty() ? "" : " " + words);
 }
 
 TEST(TerminalE2e, KeysArriveAsTheirBiosWords) {
@@ -135,7 +137,7 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     TmuxSession tmux(term_e2e::WithTtyModes(DemoLine("pidfile=pid.txt tempfile")), dir.path());
     ASSERT_TRUE(tmux.WaitForText("Ready"));
     // before.txt, pid.txt and the temporary file
-    EXPECT_EQ(term_e2e::FilesIn(dir.path()).size(), 3u);
+    EXPECT_EQ(harness::DirectoryNames(dir.path()).size(), 3u);
     if (c.key != nullptr) tmux.SendKeys({c.key});
     if (c.signal != 0) {
       ASSERT_EQ(kill(std::stoi(ReadFile(dir.path() + "/pid.txt")), c.signal), 0);
@@ -143,7 +145,7 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
     EXPECT_TRUE(tmux.WaitForText("[exit " + std::to_string(c.exitStatus) + "]"));
     EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
-    EXPECT_EQ(term_e2e::FilesIn(dir.path()),
+    EXPECT_EQ(harness::DirectoryNames(dir.path()),
               (std::vector<std::string>{"after.txt", "before.txt", "pid.txt"}));
     EXPECT_EQ(tmux.Row(1), "  TERM DEMO");
     // The shell may first report the signal ("Terminated") from the prompt's row on.
@@ -183,7 +185,7 @@ TEST(TerminalE2e, WithoutATerminalItSaysSoAndDoesNotRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "fldcopy: no terminal to read keys from\n");
   EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(term_e2e::FilesIn(dir.path()).empty());
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
 
 }  // namespace
