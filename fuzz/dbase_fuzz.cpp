@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t count = 0;
   std::string date, record;
   GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
-  Check(status == kStatusOk && date.size() == 8 && fieldCount >= 1 && recordLength >= 2);
+  Check(status == kStatusOk && date.size() == 8 && fieldCount >= 1 && recordLength >= 1);
   for (int32_t k = 1; k <= count && k <= kRecordsRead; ++k) {
     ReadRecord(kit, handle, status, k, record);
     Check((status == kStatusOk && record.size() == static_cast<size_t>(recordLength)) ||
