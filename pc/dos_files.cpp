@@ -42,11 +42,22 @@ void ForgetTemporary(const std::string& path) {
   }
 }
 
+// Written data is handed to the disk every few megabytes, so that it is written while the
+// program goes on and a commit at the end waits only for the last of it.
+constexpr uint32_t kWriteBehindBytes = 1u << 20;
+
+void WriteBehind(DosFile& file, uint32_t count) {
+  file.unscheduledBytes += count;
+  if (file.unscheduledBytes < kWriteBehindBytes) return;
+  file.unscheduledBytes = 0;
+  sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 uint16_t NewHandle(Machine& machine, int fd, uint16_t& handle) {
   auto& files = machine.dos.files;
   for (size_t h = 5; h < files.size(); ++h) {
     if (files[h].fd < 0) {
-      files[h].fd = fd;
+      files[h] = DosFile{fd};
       handle = static_cast<uint16_t>(h);
       return kDosOk;
     }
@@ -194,6 +205,7 @@ uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_
     }
     done += static_cast<uint32_t>(put);
   }
+  WriteBehind(machine.dos.files[handle], done);
   return kDosOk;
 }
 

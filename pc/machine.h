@@ -30,6 +30,7 @@ struct DiskTransferArea;
 
 struct DosFile {
   int fd = -1;  // -1: the handle is free
+  uint32_t unscheduledBytes = 0;  // written since the disk was last asked to start on them
 };
 
 struct DosState {
