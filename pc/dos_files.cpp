@@ -80,6 +80,13 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
   if (const uint16_t injected = InjectedCriticalError(machine, (flags & O_ACCMODE) != O_RDONLY)) {
     return injected;
   }
+  // A file without any write permission has DOS's read-only attribute, which refuses
+  // writing and creating over it even to root, as DOS refuses everybody.
+  struct stat before;
+  if ((flags & O_ACCMODE) != O_RDONLY && stat(path.c_str(), &before) == 0 &&
+      S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
+    return kDosAccessDenied;
+  }
   const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosErrorFromErrno(machine, errno, (flags & O_ACCMODE) != O_RDONLY);
   struct stat st;

@@ -36,7 +36,7 @@ uint8_t AttributesOf(const std::string& path, const char* name, const struct sta
   uint8_t attributes = kAttrArchive;
   if (S_ISDIR(st.st_mode)) attributes = kAttrDirectory;
   if (name[0] == '.') attributes |= kAttrHidden;
-  if (access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  if ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
   if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) attributes |= kAttrSystem;
   return attributes;
 }

@@ -248,7 +248,6 @@ TEST_F(Copier, FailuresLeaveAnExistingTargetAsItWas) {
 }
 
 TEST_F(Copier, AReadOnlyTargetIsRefusedAsDosRefusesIt) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
   Source(kPeople);
   WriteFile("NEW.DBF", kPrecious);
   chmod("NEW.DBF", 0444);
@@ -279,6 +278,17 @@ TEST_F(Copier, ASuccessfulSaveReplacesTheTargetAndCanRestructureTheSourceItself)
   driver::CopyRecords(run, "OLD.DBF", "OLD.DBF", driver::kFalse);
   EXPECT_EQ(DbfRead(dir.path() + "/OLD.DBF"), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
+TEST_F(Copier, AReadOnlySourceIsReadAndKept) {
+  Source(kPeople);
+  const std::string before = ReadFile("OLD.DBF");
+  chmod("OLD.DBF", 0444);
+  SetRows(run, {{"NAME", 'C', 5, 0}});
+  Copy();
+  EXPECT_EQ(Target(), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
+  EXPECT_EQ(ReadFile("OLD.DBF"), before);
   ExpectQuietSuccess();
 }
 

@@ -66,10 +66,25 @@ TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
   ASSERT_EQ(pc::DosFindFirst(pc.machine, "plain.DBF", 0x27), pc::kDosOk);
   EXPECT_EQ(area.Name(), "plain.dbf");
   EXPECT_EQ(area.Size(), 5u);
-  if (geteuid() != 0) {  // root may write anything, so nothing reads as read-only
-    ASSERT_EQ(pc::DosFindFirst(pc.machine, "RO.DBF", 0x27), pc::kDosOk);
-    EXPECT_TRUE(area.Attribute() & pc::kAttrReadOnly);
-  }
+  ASSERT_EQ(pc::DosFindFirst(pc.machine, "RO.DBF", 0x27), pc::kDosOk);
+  EXPECT_TRUE(area.Attribute() & pc::kAttrReadOnly);
+}
+
+// Without write permission a file is read-only to everybody, root included, as the DOS
+// attribute is: it may be read but not written, and not created over.
+TEST(DosFiles, AReadOnlyFileIsNeitherWrittenNorCreatedOver) {
+  harness::TempDir dir;
+  dir.Write("ro.dbf", "keep");
+  chmod("ro.dbf", 0444);
+  harness::ScriptedPc pc;
+  auto& m = pc.machine;
+  uint16_t h = 0;
+  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosReadWrite, h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosWrite, h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::DosCreate(m, "RO.DBF", h), pc::kDosAccessDenied);
+  ASSERT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosRead, h), pc::kDosOk);
+  EXPECT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  EXPECT_EQ(dir.Read("ro.dbf"), "keep");
 }
 
 TEST(DosFiles, CriticalErrorGoesToTheInstalledHandler) {
