@@ -41,7 +41,8 @@ uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle);
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle);
 // 5Ah: creates a file of a new, unique name in a directory ("" = the current one); the
 // name comes back. Such a file is removed if the program is stopped by a signal before it
-// is renamed or deleted (see RemoveTemporaryFiles).
+// is renamed or deleted (see RemoveTemporaryFiles). Only its owner may read or write it
+// until it is renamed.
 uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
                             std::string& name);
 // 3Eh.
@@ -59,7 +60,8 @@ uint16_t DosSeek(Machine& machine, uint16_t handle, int64_t offset, uint8_t orig
 uint16_t DosCommit(Machine& machine, uint16_t handle);
 // 41h.
 uint16_t DosDelete(Machine& machine, const std::string& name);
-// 56h. Unlike DOS, an existing file of the new name is replaced, in one step.
+// 56h. Unlike DOS, an existing file of the new name is replaced, in one step. A file of
+// DosCreateTemporary takes the permissions of the file it replaces, or a new file's.
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to);
 
 // The disk transfer area that find-first fills (43 bytes, as DOS lays it out).

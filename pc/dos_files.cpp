@@ -36,6 +36,13 @@ void RememberTemporary(const std::string& path) {
   }
 }
 
+bool IsTemporary(const std::string& path) {
+  for (int i = 0; i < kTemporarySlots; ++i) {
+    if (temporaryUsed[i].load() && path == temporaryPaths[i]) return true;
+  }
+  return false;
+}
+
 void ForgetTemporary(const std::string& path) {
   for (int i = 0; i < kTemporarySlots; ++i) {
     if (temporaryUsed[i].load() && path == temporaryPaths[i]) temporaryUsed[i].store(false);
@@ -76,7 +83,8 @@ int FdOf(const Machine& machine, uint16_t handle) {
   return machine.dos.files[handle].fd;
 }
 
-uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t& handle) {
+uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t& handle,
+                  mode_t permissions = 0666) {
   if (const uint16_t injected = InjectedCriticalError(machine, (flags & O_ACCMODE) != O_RDONLY)) {
     return injected;
   }
@@ -87,7 +95,7 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
       S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
     return kDosAccessDenied;
   }
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, permissions);
   if (fd < 0) return DosErrorFromErrno(machine, errno, (flags & O_ACCMODE) != O_RDONLY);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -148,7 +156,9 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     std::snprintf(unique, sizeof unique, "FC%05X%02X.TMP",
                   static_cast<unsigned>(getpid()) & 0xFFFFF, (serial++) & 0xFF);
     const std::string path = base + unique;
-    const uint16_t error = OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
+    // Only its owner may read it while it is written; it gets its lasting permissions
+    // when it is renamed.
+    const uint16_t error = OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle, 0600);
     if (error == kDosFileExists) continue;
     if (error == kDosOk) {
       RememberTemporary(path);
@@ -251,6 +261,18 @@ uint16_t DosRename(Machine& machine, const std::string& from, const std::string&
   std::string source, target;
   if (const uint16_t error = ResolveDosName(machine, from, false, source)) return error;
   if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
+  // A temporary file that takes a table's place takes its permissions too, and one that
+  // makes a new file gets those any new file gets.
+  if (IsTemporary(source)) {
+    struct stat replaced;
+    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+      chmod(source.c_str(), replaced.st_mode & 07777);
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      chmod(source.c_str(), 0666 & ~mask);
+    }
+  }
   if (rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
   ForgetTemporary(source);
   // The new name must outlast a crash: commit the directory entry.

@@ -143,4 +143,36 @@ TEST(DosFiles, TemporaryFilesGoWhenRenamedOrOnASignal) {
   EXPECT_TRUE(dir.Exists("target.dbf"));
 }
 
+mode_t PermissionsOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// A temporary file is private while it is written; renamed over a table it takes that
+// table's permissions, renamed to a new name those of any new file.
+TEST(DosFiles, ARenamedTemporaryFileTakesThePermissionsOfTheFileItReplaces) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  const mode_t mask = umask(022);
+  dir.Write("private.dbf", "old");
+  chmod("private.dbf", 0640);
+  uint16_t h = 0;
+  std::string replacing, making;
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), pc::kDosOk);
+  pc::DosClose(pc.machine, h);
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, making), pc::kDosOk);
+  pc::DosClose(pc.machine, h);
+  EXPECT_EQ(PermissionsOf(replacing), 0600u);
+  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
+  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
+  // A file of the user's own keeps its permissions when it is renamed.
+  chmod("NEW.DBF", 0600);
+  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("OTHER.DBF"), 0600u);
+  umask(mask);
+}
+
 }  // namespace
