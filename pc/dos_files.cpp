@@ -49,7 +49,7 @@ void ForgetTemporary(const std::string& path) {
   }
 }
 
-// Written data is handed to the disk every few megabytes, so that it is written while the
+// Written data is handed to the disk each megabyte, so that it is written while the
 // program goes on and a commit at the end waits only for the last of it.
 constexpr uint32_t kWriteBehindBytes = 1u << 20;
 
