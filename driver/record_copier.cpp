@@ -5,6 +5,7 @@
 
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
+#include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/safe_target.h"
@@ -71,7 +72,7 @@ void Tell(RunData& run, const std::string& message) {
 // left in the handles for the caller to close.
 int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
                  int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
-                 uint32_t& changedNumbers) {
+                 ChangedValues& changed) {
   int16_t status = 0;
   CreateTarget(run, tableName, target, status);
   if (status != 0) return status;
@@ -103,7 +104,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
     if (recordNumber > sourceCount) break;
     dbase::ReadRecord(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRecord);
     if (status != 0) break;
-    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changedNumbers);
+    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changed);
     int32_t append = 0;
     dbase::WriteRecord(run.kit, target, status, append, targetRecord);
     uint16_t key = 0;
@@ -145,11 +146,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   SafeTarget safe;
   CopyPlan plan;
   int16_t source = 0, target = 0;
-  uint32_t changedNumbers = 0;
+  ChangedValues changed;
   int16_t status = BeginSafeTarget(run.machine, targetName, safe);
   if (status == 0) {
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
-                      changedNumbers);
+                      changed);
   }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
@@ -173,9 +174,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (changedNumbers > 0) {
-    Tell(run, "Note:  " + Digits(changedNumbers) +
-                  " values too wide (now ***) or not numbers (now blank).");
+  } else if (const std::string notice = ChangedValuesNotice(changed); !notice.empty()) {
+    Tell(run, notice);
   }
 }
 
