@@ -59,6 +59,7 @@ struct Table {
   uint16_t file = 0;
   int version = 3;  // 2 or 3: what OpenTable reports
   const DialectRules* rules = nullptr;
+  uint8_t storedVersion = 0;  // byte 0 as read
   int16_t nullFlagsField = -1;  // the _NullFlags field's index, -1 none
   uint8_t nullFlagsWidth = 0;   // a width asked for by SetTableTraits (at least what the bits need)
   Phase phase = Phase::Open;
@@ -99,9 +100,9 @@ struct KitState {
   uint32_t poolBytes = 0;
   uint32_t poolUsed = 0;
   std::vector<std::unique_ptr<Table>> tables;  // slot i holds handle i + 1
-  // The dialect of the last file OpenTable refused although its version byte named a
-  // dialect beyond dBase II and III; nullptr otherwise.
-  const DialectRules* refusedDialect = nullptr;
+  // The dialect's name of the last file OpenTable refused although its version byte
+  // named a dialect beyond dBase II and III; nullptr otherwise.
+  const char* refusedDialect = nullptr;
 };
 
 // Reads the settings and sizes the pool and the table slots.

@@ -95,6 +95,15 @@ const DialectRules* DialectOfVersion(uint8_t versionByte) {
   return nullptr;
 }
 
+const char* DialectName(uint8_t versionByte) {
+  switch (versionByte) {
+    case 0x43: case 0x63: case 0xCB: case 0x8E: return "dBase IV SQL";
+    default: break;
+  }
+  const DialectRules* rules = DialectOfVersion(versionByte);
+  return rules == nullptr ? nullptr : rules->name;
+}
+
 const TypeRule* FindType(const DialectRules& rules, char letter) {
   const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (int i = 0; i < rules.typeCount; ++i) {

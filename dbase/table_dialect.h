@@ -67,6 +67,10 @@ const DialectRules& RulesOf(Dialect dialect);
 // it. dBase IV SQL tables (0x43, 0x63, 0xCB, 0x8E) are read as dBase IV.
 const DialectRules* DialectOfVersion(uint8_t versionByte);
 
+// A dialect's name for messages, from the version byte: "dBase IV SQL" for the SQL
+// table bytes, else the dialect's own name; nullptr for a byte no dialect has.
+const char* DialectName(uint8_t versionByte);
+
 // The rule of a type letter (either case) in a dialect, or nullptr.
 const TypeRule* FindType(const DialectRules& rules, char letter);
 

@@ -77,6 +77,7 @@ int16_t Recognise(TableFiles& files, Table& table) {
   int16_t status = ReadAll(files, table.file, 0, prefix, three::kPrefixBytes, done);
   if (status != kStatusOk) return status;
   if (done < 1) return kNotATable;
+  table.storedVersion = prefix[0];
   table.rules = DialectOfVersion(prefix[0]);
   if (table.rules == nullptr) return kNotATable;
   const DialectRules& rules = *table.rules;
@@ -202,7 +203,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
     const Dialect dialect = table->rules != nullptr ? table->rules->dialect : Dialect::DBase3;
     state.refusedDialect = status == kNotATable && dialect != Dialect::DBase2 &&
                                    dialect != Dialect::DBase3
-                               ? table->rules
+                               ? DialectName(table->storedVersion)
                                : nullptr;
     if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;
     if (status != kStatusOk) {

@@ -101,6 +101,6 @@ void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fiel
   status = kStatusOk;
 }
 
-const DialectRules* RefusedDialect(TableKit& kit) { return Ready(kit).refusedDialect; }
+const char* RefusedDialect(TableKit& kit) { return Ready(kit).refusedDialect; }
 
 }  // namespace dbase

@@ -61,9 +61,10 @@ void GetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fiel
 void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                     const FieldTraits& traits);
 
-// The dialect of the last table OpenTable refused with 115 although its version byte
-// named one of the later dialects (say a dBase IV SQL table laid out otherwise), so that
-// a message can name it; nullptr when the file was not recognised at all or opened.
-const DialectRules* RefusedDialect(TableKit& kit);
+// The name of the dialect of the last table OpenTable refused with 115 although its
+// version byte named one of the later dialects ("dBase IV SQL" for a SQL table laid out
+// otherwise), so that a message can name it; nullptr when the file was not recognised at
+// all, or opened. dBase II and III tables are refused as ever, without a name.
+const char* RefusedDialect(TableKit& kit);
 
 }  // namespace dbase
