@@ -122,6 +122,21 @@ inline Table* FindTable(TableKit& kit, int16_t handle) {
   return state.tables[static_cast<size_t>(handle - 1)].get();
 }
 
+// Field `number` (from 1) of an open table, as GetFieldInfo and GetFieldTraits name it;
+// else nullptr with status 104 or 119.
+inline FieldSlot* NumberedField(TableKit& kit, int16_t handle, int16_t number, int16_t& status) {
+  Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+    return nullptr;
+  }
+  if (number < 1 || number > table->fieldCount) {
+    status = kNoSuchField;
+    return nullptr;
+  }
+  return &table->fields[static_cast<size_t>(number - 1)];
+}
+
 // The table of a handle when it is in `phase`; else nullptr with status 104 or 105.
 inline Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& status) {
   Table* table = FindTable(kit, handle);

@@ -67,16 +67,9 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
 
 void GetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                     FieldTraits& traits) {
-  const Table* table = FindTable(kit, handle);
-  if (table == nullptr) {
-    status = kHandleNotOpen;
-    return;
-  }
-  if (fieldNumber < 1 || fieldNumber > table->fieldCount) {
-    status = kNoSuchField;
-    return;
-  }
-  const FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  const FieldSlot* slot = NumberedField(kit, handle, fieldNumber, status);
+  if (slot == nullptr) return;
+  const FieldSlot& field = *slot;
   traits.flags = field.flags;
   traits.autoNext = field.autoNext;
   traits.autoStep = field.autoStep;

@@ -26,7 +26,7 @@ void ReadFields(TableKit& kit, int16_t handle, int16_t fieldCount, std::string& 
   for (int16_t f = 1; f <= fieldCount; ++f) {
     int16_t width = 0, decimals = 0, status = -1;
     GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
-    Check(status == kStatusOk && name.size() <= 10 && type.size() == 1);
+    Check(status == kStatusOk && name.size() <= 31 && type.size() == 1);  // dBase 7: 31
     int16_t number = f;
     GetField(kit, handle, status, number, name, value, record);
     Check(status == kStatusOk && value.size() == static_cast<size_t>(width));
