@@ -35,6 +35,7 @@ struct RunData {
   int16_t RecordLength = 0;
   int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
+  int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 };
 
 }  // namespace driver

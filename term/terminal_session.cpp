@@ -38,7 +38,7 @@ std::string CommandTail(int argc, char** argv) {
 
 }  // namespace
 
-int RunOnTerminal(int argc, char** argv, void (*program)(pc::Machine& machine)) {
+int RunOnTerminal(int argc, char** argv, int (*program)(pc::Machine& machine)) {
   // The keys come from the controlling terminal, whatever standard input and output are.
   FileDescriptor tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   TtyGuard guard;
@@ -50,10 +50,10 @@ int RunOnTerminal(int argc, char** argv, void (*program)(pc::Machine& machine)) 
   pc::Machine machine(host, pc::Adapter::VgaColour);
   machine.dos.commandTail = CommandTail(argc, argv);
   host.Begin(machine);
-  program(machine);
+  const int status = program(machine);
   host.End(machine);
   guard.Release();
-  return 0;
+  return status;
 }
 
 }  // namespace term

@@ -37,14 +37,14 @@ class FldcopyE2e : public testing::TestWithParam<int> {};
 TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("")), dir.path(), 80, GetParam());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   ExpectBanner(tmux);
   EXPECT_EQ(tmux.Row(3),
             "Error:   You must enter two dBase file names:  an Original and a New one.");
   EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
   EXPECT_EQ(tmux.Row(5), "");
   EXPECT_EQ(tmux.Row(6), "Ending....");
-  EXPECT_EQ(tmux.Row(7), "[exit 0]");
+  EXPECT_EQ(tmux.Row(7), "[exit 1]");
   EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
   EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
@@ -54,15 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
 TEST(FldcopyE2eRun, OneNameShowsTheSyntax) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("ONE.DBF")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
   EXPECT_EQ(tmux.Row(6), "Ending....");
 }
 
-TEST(FldcopyE2eRun, MissingSourceIsNamed) {
+TEST(FldcopyE2eRun, MissingSourceIsNamedAndEndsWithStatus1) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("old.dbf new.dbf")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   ExpectBanner(tmux);
   EXPECT_EQ(tmux.Row(3), "I can't find file: OLD.DBF");
   EXPECT_EQ(tmux.Row(4), "");
@@ -113,24 +113,36 @@ TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt)
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
 
-TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminal) {
-  harness::TempDir dir;
-  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
-  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+// F2, answered N; true once the message line shows what the save ended with: blank
+// after a save that worked, else an error.
+bool Save(TmuxSession& tmux) {
   tmux.SendKeys({"F2"});
-  ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
+  if (!tmux.WaitForText("Should I include the Deleted Record Flag?")) return false;
   // The question's beep runs before WaitKey empties the keyboard buffer, so a key that
   // comes during the beep is thrown away: the answer is typed until it is taken. The
   // message line on row 21 is blanked when the copy is done.
   const std::string blankMessage = "  █" + std::string(74, ' ') + "█";
-  bool saved = false;
-  for (int tries = 0; tries < 5 && !saved; ++tries) {
+  for (int tries = 0; tries < 5; ++tries) {
     tmux.SendKeys({"n"});
-    saved = term_e2e::WaitUntil([&] { return tmux.Row(21) == blankMessage; },
-                                std::chrono::seconds(2));
+    if (term_e2e::WaitUntil(
+            [&] {
+              const std::string row = tmux.Row(21);
+              return row == blankMessage || row.find("Error") != std::string::npos;
+            },
+            std::chrono::seconds(2))) {
+      return true;
+    }
   }
-  ASSERT_TRUE(saved) << tmux.Row(21);
+  return false;
+}
+
+TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminalAndEscEndsWithStatus0) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
   const std::string target = dir.Read("NEW.DBF");
@@ -138,6 +150,28 @@ TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminal) {
   ASSERT_GE(target.size(), 32u);
   EXPECT_EQ(target[0], '\x03');                  // dBase III
   EXPECT_EQ(target.substr(4, 4), source.substr(4, 4));  // as many records
+}
+
+TEST(FldcopyE2eRun, EscAfterAFailedSaveEndsWithStatus1) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  // A directory of the target's name: the finished table cannot take its place.
+  std::filesystem::create_directory(dir.path() + "/NEW.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_NE(tmux.Row(21).find("Error #: 5 occurred."), std::string::npos) << tmux.Row(21);
+  // A key takes the message away; one typed during its beep is thrown away.
+  bool taken = false;
+  for (int tries = 0; tries < 5 && !taken; ++tries) {
+    tmux.SendKeys({"Escape"});
+    taken = term_e2e::WaitUntil([&] { return tmux.Row(21).find("Error") == std::string::npos; },
+                                std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(taken);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/NEW.DBF"));
 }
 
 TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {
