@@ -129,6 +129,9 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
 }
 
 void TerminalHost::End(pc::Machine& machine) {
+  consoleText_.Finish(consoleOut_);
+  WriteAll(1, consoleOut_.data(), consoleOut_.size());
+  consoleOut_.clear();
   DrawFrame(machine);
   AppendLeave(view_, LastUsedRow(PageCells(machine)), out_);
   WriteAll(tty_, out_.data(), out_.size());
@@ -247,7 +250,9 @@ void TerminalHost::Speaker(pc::Machine& machine, uint16_t hertz) {
 }
 
 void TerminalHost::ConsoleOut(pc::Machine&, const char* bytes, size_t count) {
-  WriteAll(1, bytes, count);
+  consoleText_.Add(bytes, count, consoleOut_);
+  WriteAll(1, consoleOut_.data(), consoleOut_.size());
+  consoleOut_.clear();
 }
 
 void TerminalHost::Today(uint16_t& year, uint8_t& month, uint8_t& day) {

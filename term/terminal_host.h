@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/host.h"
+#include "term/console_text.h"
 #include "term/renderer.h"
 #include "term/tty_guard.h"
 
@@ -51,6 +52,8 @@ class TerminalHost : public pc::Host {
   bool consoleIsScreen_;
   TerminalView view_;
   std::string out_;
+  ConsoleText consoleText_;  // standard output when it is not the terminal
+  std::string consoleOut_;
   int64_t nextFrame_ = 0;
   uint8_t input_[256];
   size_t inputCount_ = 0;
