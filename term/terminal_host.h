@@ -58,6 +58,8 @@ class TerminalHost : public pc::Host {
   uint8_t input_[256];
   size_t inputCount_ = 0;
   int64_t partialSince_ = -1;  // when the bytes in input_ were first seen to be unfinished
+  bool pasting_ = false;       // between the marks of a bracketed paste
+  bool noticeShown_ = false;   // the terminal shows the notice of its size
   uint16_t speakerHertz_ = 0;
   int64_t startTime_;
   uint32_t startTicks_;
