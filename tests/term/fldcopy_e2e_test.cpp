@@ -174,6 +174,80 @@ TEST(FldcopyE2eRun, EscAfterAFailedSaveEndsWithStatus1) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/NEW.DBF"));
 }
 
+TEST(FldcopyE2eRun, HelpAndVersionGoToStandardOutputWithStatus0) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("--help")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(tmux.Row(1), "Usage: fldcopy ORIGINAL.DBF NEW.DBF");
+  EXPECT_TRUE(tmux.WaitForText("  F2                  save: write NEW.DBF and copy the records"));
+  EXPECT_TRUE(tmux.WaitForText("The manual, with every error number: man fldcopy"));
+  // Without a terminal too, as a script or a pipe asks; nothing of the screen comes.
+  const term_e2e::Finished help = term_e2e::RunWithoutTerminal(kFldcopy, {"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: fldcopy ORIGINAL.DBF NEW.DBF\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const term_e2e::Finished version =
+      term_e2e::RunWithoutTerminal(kFldcopy, {"--version", "x"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "fldcopy " FLDCOPY_VERSION "\n");
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
+}
+
+TEST(FldcopyE2eRun, ASmallTerminalShowsTheSizeNeededAndTheEditorComesBackWhenItGrows) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path(), 60, 20);
+  ASSERT_TRUE(tmux.WaitForText("This terminal is 60 x 20."));
+  EXPECT_EQ(tmux.Row(2), "FLDCOPY needs 80 x 24 or more:");
+  // A key waits while the screen cannot be seen, and is typed when it can: the Z over
+  // the first letter of the Name cell of row 2, NAME.
+  tmux.SendKeys({"Z"});
+  ASSERT_TRUE(tmux.Resize(80, 25));
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  EXPECT_TRUE(tmux.WaitForText("Create dBase files based on existing dBase files."));
+  EXPECT_TRUE(tmux.WaitForText("   2  ZAME "));
+  EXPECT_EQ(tmux.Row(1).find("This terminal"), std::string::npos);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+TEST(FldcopyE2eRun, QuotedNamesWithBlanksCopy) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/my old.dbf");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("'my old.dbf' 'my new.dbf' > out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(dir.Read("my new.dbf").substr(4, 4), dir.Read("my old.dbf").substr(4, 4));
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            (std::vector<std::string>{"my new.dbf", "my old.dbf", "out.txt"}));
+}
+
+TEST(FldcopyE2eRun, AMissingNameWithBlanksIsNamedWhole) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("'no such.dbf' new.dbf > out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_EQ(dir.Read("out.txt"), "\n\nI can't find file: NO SUCH.DBF\n\nEnding....\n");
+}
+
+TEST(FldcopyE2eRun, APasteWithAnEscIsTypedAndDoesNotLeave) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  // The cursor is in the Name cell of row 2; Ctrl-A makes an empty row there.
+  tmux.SendKeys({"C-a"});
+  // Typed, the Esc before a digit would be the Esc key.
+  tmux.Paste("ab\x1b" "12\r");
+  ASSERT_TRUE(tmux.WaitForText("   2  AB12 "));
+  // The Esc key itself still leaves.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
 TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {
   harness::TempDir dir;
   dir.Write("OLD.DBF", "old");
