@@ -108,8 +108,10 @@ TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt)
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
-  // The driver clears the screen at the end: the prompt comes at the top.
+  // The driver clears the screen at the end: the prompt comes at the top, and the cleared
+  // cells are in the terminal's own colours, no black block left behind.
   EXPECT_EQ(tmux.Row(1), "[exit 0]");
+  for (const std::string& row : tmux.Screen(true)) EXPECT_EQ(row.find("\x1b["), std::string::npos) << row;
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
 
@@ -208,6 +210,19 @@ TEST(FldcopyE2eRun, ASmallTerminalShowsTheSizeNeededAndTheEditorComesBackWhenItG
   EXPECT_TRUE(tmux.WaitForText("Create dBase files based on existing dBase files."));
   EXPECT_TRUE(tmux.WaitForText("   2  ZAME "));
   EXPECT_EQ(tmux.Row(1).find("This terminal"), std::string::npos);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+TEST(FldcopyE2eRun, WithoutUtf8TheBoxesAreTheTerminalsLineDrawing) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit("LC_ALL=C " + FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  // Row 6 is the line under the column titles; tmux marks line-drawing cells with SO.
+  const std::string row = tmux.Screen(true).at(5);
+  EXPECT_NE(row.find("\x0e" "0qqqq"), std::string::npos) << row;
+  EXPECT_EQ(row.find("\xe2"), std::string::npos) << row;  // no UTF-8
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
 }
