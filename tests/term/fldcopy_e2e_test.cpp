@@ -138,15 +138,20 @@ bool Save(TmuxSession& tmux) {
   return false;
 }
 
+// A save that works, then Esc: the run ends with status 0.
+void SaveAndLeave(TmuxSession& tmux) {
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
 TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminalAndEscEndsWithStatus0) {
   harness::TempDir dir;
   std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
   TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
-  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
-  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  SaveAndLeave(tmux);
   const std::string target = dir.Read("NEW.DBF");
   const std::string source = dir.Read("OLD.DBF");
   ASSERT_GE(target.size(), 32u);
@@ -232,10 +237,7 @@ TEST(FldcopyE2eRun, QuotedNamesWithBlanksCopy) {
   std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/my old.dbf");
   TmuxSession tmux(ThenShowExit(FldcopyLine("'my old.dbf' 'my new.dbf' > out.txt")), dir.path());
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
-  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
-  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
-  tmux.SendKeys({"Escape"});
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  SaveAndLeave(tmux);
   EXPECT_EQ(dir.Read("my new.dbf").substr(4, 4), dir.Read("my old.dbf").substr(4, 4));
   EXPECT_EQ(harness::DirectoryNames(dir.path()),
             (std::vector<std::string>{"my new.dbf", "my old.dbf", "out.txt"}));
