@@ -1,11 +1,15 @@
-// fldcopy: restructures a dBase table into a new one.
+// fldcopy: restructures a dBase table into a new one. The terminal hosts the run; the
+// driver hands the source's fields to the editor.
 #include <cstdio>
 #include <cstring>
 
 #include "driver/program.h"
+#include "editor/field_list_editor.h"
 #include "term/terminal_session.h"
 
 namespace {
+
+int RunWithEditor(pc::Machine& machine) { return driver::RunFldcopy(machine, editor::EditFieldList); }
 
 // One screen: what it does, the two names, the keys, where the manual is.
 const char kUsage[] =
@@ -48,5 +52,5 @@ int main(int argc, char** argv) {
     const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
     return written ? driver::kExitAsChosen : driver::kExitFailed;
   }
-  return term::RunOnTerminal(argc, argv, driver::RunFldcopy);
+  return term::RunOnTerminal(argc, argv, RunWithEditor);
 }
