@@ -175,6 +175,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   }
   if (status == 0) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
+  run.SaveStatus = status;
 
   if (status < 0) {
     Tell(run, "Error:  field #" + Digits(-status) +

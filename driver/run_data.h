@@ -35,6 +35,7 @@ struct RunData {
   int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
+  int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 };
 
 }  // namespace driver

@@ -235,11 +235,11 @@ TEST_P(DeletedRecordsE2e, TheAnswerDecidesTheFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DeletedRecordsE2e, testing::Values("y", "n"));
 
-TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditor) {
+TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditorWithStatus1) {
   harness::TempDir dir;
   dir.Write("BAD.DBF", std::string(600, 'x'));
   Fldcopy run(dir, "BAD.DBF NEW.DBF");
-  ASSERT_TRUE(run.tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(run.tmux.WaitForText("[exit 1]"));
   EXPECT_TRUE(run.tmux.WaitForText("Error #115 occurred reading the dBase header of BAD.DBF"));
   EXPECT_TRUE(run.tmux.WaitForText("Invalid dBase DBF file!  Can't continue.  Ending."));
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>{"BAD.DBF"});
