@@ -139,6 +139,24 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   return 0;
 }
 
+int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
+                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow) {
+  FieldList sourceFields;
+  if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
+  byRow.assign(static_cast<size_t>(lastRow > 0 ? lastRow + 1 : 1), dbase::FieldTraits{});
+  FieldEntry wanted;
+  for (int16_t r = 2; r <= lastRow; ++r) {
+    const FieldRow& row = rows[static_cast<size_t>(r)];
+    wanted.name = RowName(row);
+    wanted.key = KeyOf(wanted.name);
+    const FieldEntry* from = FindByName(sourceFields, wanted);
+    if (from != nullptr && from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
+      byRow[static_cast<size_t>(r)] = from->traits;
+    }
+  }
+  return 0;
+}
+
 void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
                  bool carryDeletedFlag, ChangedValues& changed) {
   char* out = target.data();
