@@ -14,6 +14,9 @@
 
 namespace dbase {
 
+// Field names and type letters are kept upper-cased; only a to z have another case.
+inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Conventional memory the pool may come from: 640 KB less what DOS and the program
 // itself take. There is no DOS memory here, so the kit takes this as the largest free
 // block.

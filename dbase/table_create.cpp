@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbase/field_types.h"
 #include "dbase/kit_state.h"
 #include "dbase/table_status.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 using namespace layout;
 
-char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -39,11 +39,12 @@ bool SameName(const FieldSlot& a, const FieldSlot& b) {
 int StoredWidth(char type, int width, int version) {
   if (width == 0) return 0;
   switch (type) {
-    case 'C': return width <= 254 && width > 0 ? width : 0;
-    case 'N': return width > 0 && width <= (version == 2 ? 254 : 19) ? width : 0;
-    case 'L': return width == 1 ? 1 : 0;
-    case 'D': return width == 8 ? 8 : 0;
-    case 'M': return 10;  // a memo field is its 10-byte block number, whatever is asked
+    case kCharacterType: return width <= kMaxCharacterWidth && width > 0 ? width : 0;
+    case kNumericType:
+      return width > 0 && width <= (version == 2 ? kMaxCharacterWidth : kMaxNumericWidth) ? width : 0;
+    case kLogicalType: return width == kLogicalWidth ? width : 0;
+    case kDateType: return width == kDateWidth ? width : 0;
+    case kMemoType: return kMemoWidth;  // a memo field is its block number, whatever is asked
     default: return 0;
   }
 }
@@ -79,7 +80,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     descriptor[two ? two::kType : three::kType] = static_cast<uint8_t>(field.type);
     descriptor[two ? two::kWidth : three::kWidth] = field.width;
     descriptor[two ? two::kDecimals : three::kDecimals] = field.decimals;
-    memo = memo || field.type == 'M';
+    memo = memo || field.type == kMemoType;
     field.offset = static_cast<uint16_t>(offset);
     offset += field.width;
   }
@@ -127,7 +128,7 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
     return;
   }
   field.width = static_cast<uint8_t>(stored);
-  if (field.type == 'N') {
+  if (field.type == kNumericType) {
     if (decimals < 0 || decimals >= width) {
       status = kBadDecimals;
       return;

@@ -10,14 +10,12 @@ namespace {
 
 using namespace layout;
 
-char UpperCase(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
-
 // One descriptor into the table's field list; false when its type letter is not one of
 // `types` in either case. The name runs to its first zero byte, 10 bytes at most.
 bool KeepField(Table& table, const uint8_t* descriptor, int typeAt, int widthAt,
                int decimalsAt, const char* types) {
   const char type = static_cast<char>(descriptor[typeAt]);
-  if (type == '\0' || std::strchr(types, UpperCase(descriptor[typeAt])) == nullptr) return false;
+  if (type == '\0' || std::strchr(types, UpperCase(type)) == nullptr) return false;
   FieldSlot& field = table.fields[static_cast<size_t>(table.fieldCount)];
   field.nameLength = 0;
   while (field.nameLength < kMaxNameLength && descriptor[field.nameLength] != 0) {
