@@ -53,6 +53,13 @@ uint16_t MemoryTableFiles::Write(uint16_t handle, uint64_t offset, const void* b
   return 0;
 }
 
+uint16_t MemoryTableFiles::Size(uint16_t handle, uint64_t& size) {
+  const std::vector<uint8_t>* file = File(handle);
+  if (file == nullptr) return kInvalidHandle;
+  size = file->size();
+  return 0;
+}
+
 uint16_t MemoryTableFiles::Truncate(uint16_t handle, uint64_t size) {
   std::vector<uint8_t>* file = File(handle);
   if (file == nullptr) return kInvalidHandle;

@@ -29,6 +29,7 @@ class MemoryTableFiles : public TableFiles {
                 uint32_t& done) override;
   uint16_t Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
                  uint32_t& done) override;
+  uint16_t Size(uint16_t handle, uint64_t& size) override;
   uint16_t Truncate(uint16_t handle, uint64_t size) override;
   uint16_t Close(uint16_t handle) override;
   void Today(uint16_t& todayYear, uint8_t& todayMonth, uint8_t& todayDay) override;

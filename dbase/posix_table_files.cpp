@@ -1,6 +1,7 @@
 #include "dbase/posix_table_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,6 +67,13 @@ uint16_t PosixTableFiles::Write(uint16_t handle, uint64_t offset, const void* bu
     if (moved == 0) return Status(kDiskFull);
     done += static_cast<uint32_t>(moved);
   }
+  return 0;
+}
+
+uint16_t PosixTableFiles::Size(uint16_t handle, uint64_t& size) {
+  struct stat info {};
+  if (::fstat(handle, &info) != 0) return dos_codes::FromErrno(errno, false);
+  size = static_cast<uint64_t>(info.st_size);
   return 0;
 }
 

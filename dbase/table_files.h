@@ -24,6 +24,7 @@ class TableFiles {
                         uint32_t& done) = 0;
   virtual uint16_t Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
                          uint32_t& done) = 0;
+  virtual uint16_t Size(uint16_t handle, uint64_t& size) = 0;
   virtual uint16_t Truncate(uint16_t handle, uint64_t size) = 0;
   virtual uint16_t Close(uint16_t handle) = 0;
   // Today's date as DOS gives it (function 2Ah).

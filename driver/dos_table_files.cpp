@@ -51,6 +51,10 @@ uint16_t DosTableFiles::Write(uint16_t handle, uint64_t offset, const void* buff
   return pc::DosWrite(machine_, handle, buffer, count, done);
 }
 
+uint16_t DosTableFiles::Size(uint16_t handle, uint64_t& size) {
+  return pc::DosSeek(machine_, handle, 0, pc::kSeekEnd, size);
+}
+
 uint16_t DosTableFiles::Truncate(uint16_t handle, uint64_t size) {
   uint64_t at = 0;
   if (const uint16_t error =

@@ -14,6 +14,7 @@ class DosTableFiles : public dbase::TableFiles {
                 uint32_t& done) override;
   uint16_t Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
                  uint32_t& done) override;
+  uint16_t Size(uint16_t handle, uint64_t& size) override;
   uint16_t Truncate(uint16_t handle, uint64_t size) override;
   uint16_t Close(uint16_t handle) override;
   void Today(uint16_t& year, uint8_t& month, uint8_t& day) override;

@@ -29,11 +29,14 @@ constexpr std::string_view kZeroWidthRefusal =
 
 constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
+// The widths a new "C" and "N" field may have.
+constexpr int32_t kLargestCharacterWidth = 254;
+constexpr int32_t kLargestNumberWidth = 19;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
 // Type letters the table does not know (the blank of an inserted row, which its Type cell
 // turns into "C", or a letter such as "F" from the source) get the limit of "C".
-constexpr int32_t kOtherTypeWidth = dbase::kMaxCharacterWidth;
+constexpr int32_t kOtherTypeWidth = kLargestCharacterWidth;
 
 // The fixed-width message of type "D", "M" or "L"; empty for any other type.
 std::string_view FixedWidthMessage(uint8_t type) {
@@ -158,8 +161,8 @@ void SetMessageText(EditorState& ed, std::string_view text) {
 void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
   switch (type) {
-    case dbase::kCharacterType: limit = dbase::kMaxCharacterWidth; break;
-    case dbase::kNumericType: limit = dbase::kMaxNumericWidth; break;
+    case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
+    case dbase::kNumericType: limit = kLargestNumberWidth; break;
     case dbase::kDateType: limit = dbase::kDateWidth; fixed = true; break;
     case dbase::kMemoType: limit = dbase::kMemoWidth; fixed = true; break;
     case dbase::kLogicalType: limit = dbase::kLogicalWidth; fixed = true; break;
