@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbase/field_types.h"
 #include "dbase/table_status.h"
 #include "driver/numeric_carry.h"
 #include "driver/text.h"
@@ -83,9 +84,9 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
     FieldCarry& carry = plan.fields[static_cast<size_t>(i)];
     carry.targetOffset = field.offset;
     carry.targetWidth = field.width;
-    carry.numeric = field.type == 'N';
+    carry.numeric = field.type == dbase::kNumericType;
     carry.places = field.places;
-    plan.memo = plan.memo || field.type == 'M';
+    plan.memo = plan.memo || field.type == dbase::kMemoType;
     if (const FieldEntry* from = FindByName(sourceFields, field)) {
       carry.sourceOffset = from->offset;
       carry.sourceWidth = from->width;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/field_types.h"
 #include "dbase/table_kit.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
@@ -31,9 +32,8 @@ struct RunData {
   std::string SourceName;
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
-  std::string TypeLetters = "CNLMD";
+  std::string TypeLetters = dbase::kTypeLetters;
   int16_t RecordLength = 0;
-  int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 };

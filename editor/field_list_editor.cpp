@@ -1,5 +1,6 @@
 #include "editor/field_list_editor.h"
 
+#include "dbase/field_types.h"
 #include "editor/editor_state.h"
 #include "screen/cell_editor.h"
 
@@ -20,7 +21,7 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 }
 
 int16_t LastColumnOf(const EditorState& ed) {
-  return driver::RowType(ed.run.FieldTable[ed.CurrentRow]) == 'N' ? kPlacesColumn : kWidthColumn;
+  return driver::RowType(ed.run.FieldTable[ed.CurrentRow]) == dbase::kNumericType ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {
