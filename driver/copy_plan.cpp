@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dbase/field_types.h"
 #include "dbase/table_traits.h"
 #include "driver/text.h"
 
