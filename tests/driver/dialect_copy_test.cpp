@@ -15,14 +15,9 @@
 
 namespace {
 
+using copier_testing::LittleEndian;
 using copier_testing::ReadFile;
 using copier_testing::RecordBytes;
-
-std::string LittleEndian(uint64_t v, size_t n) {
-  std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i, v >>= 8) bytes[i] = static_cast<char>(v & 0xFF);
-  return bytes;
-}
 
 struct VisualFoxProCopy : ::testing::Test {
   harness::TempDir dir;
