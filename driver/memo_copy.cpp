@@ -9,14 +9,6 @@ namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
 
-std::string MemoNameFor(const std::string& tableFile) {
-  const size_t separator = tableFile.find_last_of("\\/:");
-  const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
-  size_t dot = tableFile.find_last_of('.');
-  if (dot == std::string::npos || dot < partStart) dot = tableFile.size();
-  return tableFile.substr(0, dot) + ".DBT";
-}
-
 uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
   const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
   for (;;) {
@@ -33,9 +25,17 @@ uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
 
 }  // namespace
 
+std::string MemoFileFor(const std::string& tableFile) {
+  const size_t separator = tableFile.find_last_of("\\/:");
+  const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
+  size_t dot = tableFile.find_last_of('.');
+  if (dot == std::string::npos || dot < partStart) dot = tableFile.size();
+  return tableFile.substr(0, dot) + ".DBT";
+}
+
 int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile, SafeTarget& target) {
   uint16_t from = 0;
-  const uint16_t error = pc::DosOpen(machine, MemoNameFor(sourceTableFile), pc::kDosRead, from);
+  const uint16_t error = pc::DosOpen(machine, MemoFileFor(sourceTableFile), pc::kDosRead, from);
   if (error == pc::kDosFileNotFound) return 0;
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
   if (const int16_t status = MakeTemporary(machine, target, target.memoTemp)) {

@@ -5,6 +5,7 @@
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
+#include "driver/memo_copy.h"
 #include "editor/field_list_editor.h"
 #include "pc/dos.h"
 #include "screen/dos_checks.h"
@@ -44,11 +45,23 @@ bool ChecksPass(RunData& run) {
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
     return false;
   }
+  // DOS refuses to create a file whose name has a wildcard in it.
+  if (run.TargetName.find_first_of("*?") != std::string::npos) {
+    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
+    return false;
+  }
   const std::string sourceFile = KitFile(run.SourceName);
   const std::string targetFile = KitFile(run.TargetName);
   if (!screen::FileExists(run.machine, sourceFile)) {
     PrintLine(run, "I can't find file: " + run.SourceName);
     return false;
+  }
+  // A pipe or a device is no table: reading one could wait for ever or never end.
+  for (const std::string& file : {sourceFile, MemoFileFor(sourceFile)}) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
+      return false;
+    }
   }
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
     PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");

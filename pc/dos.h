@@ -104,6 +104,11 @@ uint16_t DosResizeMemory(Machine& machine);
 // another path, a link). False when either does not exist.
 bool DosSameFile(Machine& machine, const std::string& first, const std::string& second);
 
+// Not a DOS call: whether a name stands for a device, a pipe or a socket rather than a
+// file or a directory (DOS has its devices by name too: CON, NUL). False when it does not
+// exist.
+bool DosIsDevice(Machine& machine, const std::string& name);
+
 // The Linux path a DOS name resolves to, for an existing file or, with forCreate, for one
 // to be made (its directory must exist). Gives 2 or 3 when it does not resolve.
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,

@@ -27,6 +27,10 @@ TEST(DosNames, ResolvesLikeDos) {
       {"", "NODIR\\X.DBF", false, pc::kDosPathNotFound, ""},
       {"", "NODIR\\X.DBF", true, pc::kDosPathNotFound, ""},
       {"", "C:", false, pc::kDosFileNotFound, ""},
+      // The root directory, and a file to be made in it.
+      {"", "C:\\", false, pc::kDosOk, "/"},
+      {"", "/", false, pc::kDosOk, "/"},
+      {"", "\\FLDCOPY-NOT-THERE.DBF", true, pc::kDosOk, "/FLDCOPY-NOT-THERE.DBF"},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;
