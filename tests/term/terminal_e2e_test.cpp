@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/harness/shell.h"
 #include "tests/harness/table_fixture.h"
@@ -48,6 +50,35 @@ TEST(TerminalE2e, KeysArriveAsTheirBiosWords) {
   }
   tmux.SendText("é");
   EXPECT_TRUE(tmux.WaitForText("Key " + std::to_string(++n) + ": 0082")) << tmux.Row(10);
+}
+
+// The bytes of a key that a slow link delivers in two parts are still one key, as long as
+// the rest comes within the Esc wait: 100 ms unless ESCDELAY (milliseconds) says other.
+// The gap between the parts is what is tested, so it is made with a sleep.
+TEST(TerminalE2e, ASplitKeySequenceIsOneKeyWithinTheEscWait) {
+  const struct {
+    const char* environment;
+    std::chrono::milliseconds gap;
+    const char* lastKey;  // the last key the two parts gave
+    const char* thenX;    // the word of "x" typed next, numbered after them
+  } cases[] = {
+      {"", std::chrono::milliseconds(30), "Key 1: 4800", "Key 2: 2D78"},
+      {"ESCDELAY=300 ", std::chrono::milliseconds(150), "Key 1: 4800", "Key 2: 2D78"},
+      // Esc, then "[" and "A" as typed
+      {"ESCDELAY=5 ", std::chrono::milliseconds(150), "Key 3: 1E41", "Key 4: 2D78"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    harness::TempDir dir;
+    TmuxSession tmux(ThenShowExit(c.environment + DemoLine()), dir.path());
+    ASSERT_TRUE(tmux.WaitForText("Ready"));
+    tmux.SendText("\x1b[");  // the Up arrow, ESC [ A, cut after its second byte
+    std::this_thread::sleep_for(c.gap);
+    tmux.SendText("A");
+    EXPECT_TRUE(tmux.WaitForText(c.lastKey)) << tmux.Row(10);
+    tmux.SendKeys({"x"});
+    EXPECT_TRUE(tmux.WaitForText(c.thenX)) << tmux.Row(10);
+  }
 }
 
 TEST(TerminalE2e, ScreenShowsColoursGlyphsAndCursor) {
