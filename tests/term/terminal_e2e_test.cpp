@@ -149,7 +149,7 @@ TEST(TerminalE2e, ShortTerminalShowsRowsUpTo24AndRedrawsWhenItGrows) {
 // prompt below it, and removes the temporary file of a save in progress.
 TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
   const struct {
-    const char* way;
+    std::string way;
     int signal;       // sent to the program, or 0
     const char* key;  // typed, or nullptr
     int exitStatus;
@@ -157,6 +157,12 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
       {"Ctrl-C", 0, "C-c", 128 + SIGINT},
       {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+      {"SIGUSR1", SIGUSR1, nullptr, 128 + SIGUSR1},
+      {"SIGUSR2", SIGUSR2, nullptr, 128 + SIGUSR2},
+      {"SIGALRM", SIGALRM, nullptr, 128 + SIGALRM},
+      {"SIGVTALRM", SIGVTALRM, nullptr, 128 + SIGVTALRM},
+      {"SIGPROF", SIGPROF, nullptr, 128 + SIGPROF},
+      {"a real-time signal", SIGRTMIN + 2, nullptr, 128 + SIGRTMIN + 2},
       {"a crash", 0, "a", 128 + SIGABRT},
   };
   // The prompt comes below the last frame drawn, whose last row is "Ready" on row 8 (a
@@ -186,6 +192,21 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     EXPECT_EQ(tmux.Row(row), exitLine);
     EXPECT_EQ(tmux.Row(kPromptRow - 1), "Ready");
   }
+}
+
+// A broken pipe and the file size limit are told by the failing write, which reports them;
+// the signals themselves pass unnoticed.
+TEST(TerminalE2e, BrokenPipeAndFileSizeSignalsAreIgnored) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine("pidfile=pid.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  const int pid = std::stoi(ReadFile(dir.path() + "/pid.txt"));
+  ASSERT_EQ(kill(pid, SIGPIPE), 0);
+  ASSERT_EQ(kill(pid, SIGXFSZ), 0);
+  tmux.SendKeys({"x"});
+  EXPECT_TRUE(tmux.WaitForText("Key 1: 2D78"));
+  tmux.SendKeys({"q"});
+  EXPECT_TRUE(tmux.WaitForText("[exit 0]"));
 }
 
 TEST(TerminalE2e, StopRestoresTheTerminalAndContinueTakesItBack) {
