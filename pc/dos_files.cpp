@@ -87,7 +87,17 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
 uint16_t OpenTemporary(Machine& machine, int temporary, int flags, uint16_t& handle) {
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", temporary);
-  return OpenPath(machine, self, flags, handle);
+  const uint16_t error = OpenPath(machine, self, flags, handle);
+  if (error != kDosFileNotFound) return error;
+  // No /proc (a chroot): a copy of the descriptor, which shares its file position; the
+  // program uses one handle of a temporary file at a time, from its start.
+  const int fd = fcntl(temporary, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(machine, errno, false);
+  if (((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return DosErrorFromErrno(machine, errno, true);
+  }
+  return NewDosHandle(machine, fd, handle);
 }
 
 void WriteConsole(Machine& machine, const char* bytes, uint32_t count) {

@@ -2,7 +2,9 @@
 // save that replaces an existing target only with a whole table.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
@@ -378,6 +381,50 @@ TEST_F(Copier, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_EQ(save.message, Message("Error #: 39 occurred.  Check you manual for details."));
   EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
+// A source that a read-only file system holds (here a read-only bind mount, made in a
+// mount namespace of the child's own) is loaded and copied.
+TEST_F(Copier, ASourceOnAReadOnlyFileSystemLoadsAndIsCopied) {
+  mkdir("RO", 0755);
+  Source(kPeople, "RO/OLD.DBF");
+  const ChildSave save = InChild([&]() -> std::string {
+    const std::string ro = dir.path() + "/RO";
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, ro.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return "no read-only bind mount";
+    }
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "RO/OLD.DBF", status);
+    if (status != 0) return "load status " + std::to_string(status);
+    driver::CopyRecords(run, "RO/OLD.DBF", "NEW.DBF", driver::kFalse);
+    return run.MessageLine;
+  });
+  if (save.message.rfind("no ", 0) == 0) GTEST_SKIP() << save.message;
+  EXPECT_EQ(save.exitStatus, 0);
+  EXPECT_EQ(save.message, std::string(70, ' '));
+  EXPECT_EQ(Target(), "NAME:C:10:0 QTY:N:5:0 CITY:C:8:0\nSmith     |   12|Leeds   \nJones     |    7|York    \ndeleted 0\n");
+}
+
+// A target in the root directory, by either spelling: here the root of a directory the
+// child has made its root.
+TEST_F(Copier, ATargetInTheRootDirectoryIsSaved) {
+  Source(kPeople);
+  SetRows(run, {{"CITY", 'C', 8, 0}});
+  const ChildSave save = InChild([&]() -> std::string {
+    if (chroot(dir.path().c_str()) != 0 || chdir("/") != 0) return "no chroot";
+    Copy(driver::kFalse, "/X.DBF");
+    std::string messages = run.MessageLine;
+    Copy(driver::kFalse, "C:\\Y.DBF");
+    return messages + run.MessageLine;
+  });
+  if (save.message == "no chroot") GTEST_SKIP() << save.message;
+  EXPECT_EQ(save.message, std::string(140, ' '));
+  EXPECT_EQ(DbfRead(dir.path() + "/X.DBF"), "CITY:C:8:0\nLeeds   \nYork    \ndeleted 0\n");
+  EXPECT_EQ(DbfRead(dir.path() + "/Y.DBF"), "CITY:C:8:0\nLeeds   \nYork    \ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"OLD.DBF", "X.DBF", "Y.DBF"}));
 }
 
 // As the terminal's handlers do: temporary files go before the program does.
