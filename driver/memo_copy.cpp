@@ -1,25 +1,46 @@
 #include "driver/memo_copy.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "driver/console_helpers.h"
+#include "driver/memo_header.h"
 #include "pc/dos.h"
+#include "pc/keys.h"
+#include "screen/video.h"
 
 namespace driver {
 namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
+constexpr int16_t kProgressRow = 23;
+constexpr int16_t kProgressLabelColumn = 18;
+constexpr int16_t kProgressNumberColumn = 57;  // where the record numbers go too
+constexpr int16_t kProgressAttribute = 0x0F;
+constexpr uint8_t kEscChar = 27;
 
-uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
-  const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
+// Copies `bytes` bytes or up to the end of the file, whichever comes first; the first
+// kCopyBytes are already in the buffer.
+uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint8_t* buffer,
+                  uint32_t got, bool& cancelled) {
+  uint64_t copied = 0;
+  screen::PrintAt(run.video, "Copying memo block #  (Esc = Cancel) : ", kProgressRow,
+                  kProgressLabelColumn, kProgressAttribute);
   for (;;) {
-    uint32_t got = 0;
-    if (const uint16_t error = pc::DosRead(machine, from, buffer.get(), kCopyBytes, got)) {
-      return error;
-    }
-    if (got == 0) return pc::kDosOk;
+    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(got, bytes - copied));
+    if (take == 0) return pc::kDosOk;
     uint32_t put = 0;
-    if (const uint16_t error = pc::DosWrite(machine, to, buffer.get(), got, put)) return error;
-    if (put < got) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
+    if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
+    if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
+    copied += take;
+    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / kMemoBlockBytes)),
+                    kProgressRow, kProgressNumberColumn, kProgressAttribute);
+    uint16_t key = 0;
+    if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
+      cancelled = true;
+      return pc::kDosOk;
+    }
+    if (const uint16_t error = pc::DosRead(run.machine, from, buffer, kCopyBytes, got)) return error;
   }
 }
 
@@ -33,23 +54,30 @@ std::string MemoFileFor(const std::string& tableFile) {
   return tableFile.substr(0, dot) + ".DBT";
 }
 
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile, SafeTarget& target) {
+int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile, SafeTarget& target,
+                     bool& cancelled) {
+  cancelled = false;
+  const std::string memoFile = MemoFileFor(sourceTableFile);
+  // A pipe or a device would never end, or never begin.
+  if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
   uint16_t from = 0;
-  const uint16_t error = pc::DosOpen(machine, MemoFileFor(sourceTableFile), pc::kDosRead, from);
+  const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
   if (error == pc::kDosFileNotFound) return 0;
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
-  if (const int16_t status = MakeTemporary(machine, target, target.memoTemp)) {
-    pc::DosClose(machine, from);
-    return status;
-  }
-  uint16_t to = 0;
-  uint16_t result = pc::DosOpen(machine, target.memoTemp, pc::kDosWrite, to);
+  const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
+  uint32_t got = 0;
+  uint16_t result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
+  if (result == pc::kDosOk) result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   if (result == pc::kDosOk) {
-    result = CopyFile(machine, from, to);
-    const uint16_t closed = pc::DosClose(machine, to);
-    if (result == pc::kDosOk) result = closed;
+    uint16_t to = 0;
+    result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+    if (result == pc::kDosOk) {
+      result = CopyFile(run, from, to, MemoBytesInUse(buffer.get(), got), buffer.get(), got, cancelled);
+      const uint16_t closed = pc::DosClose(run.machine, to);
+      if (result == pc::kDosOk) result = closed;
+    }
   }
-  pc::DosClose(machine, from);
+  pc::DosClose(run.machine, from);
   return static_cast<int16_t>(result);
 }
 

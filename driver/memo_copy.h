@@ -4,17 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/run_data.h"
 #include "driver/safe_target.h"
-#include "pc/machine.h"
 
 namespace driver {
 
 // The memo file that goes with a table file: its base name with .DBT (found in any case).
 std::string MemoFileFor(const std::string& tableFile);
 
-// Copies the source's memo file (the source table file's base name with .DBT, found in any
-// case) into a temporary file beside the target, named in target.memoTemp. A source
-// without a memo file gives status 0 and no copy; otherwise the status is a DOS error.
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile, SafeTarget& target);
+// Copies the part of the source's memo file that its header accounts for into a
+// temporary file beside the target, named in target.memoTemp, showing the blocks copied
+// on the progress line; Esc stops it and sets `cancelled`. A source without a memo file
+// gives status 0 and no copy; one that is a device or a pipe gives 5, access denied;
+// otherwise the status is a DOS error.
+int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile, SafeTarget& target,
+                     bool& cancelled);
 
 }  // namespace driver

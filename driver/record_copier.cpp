@@ -151,6 +151,14 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
                       changedNumbers);
   }
+  // Esc during the memo file's copy leaves the target as it was: a table whose memo file
+  // is cut short points at texts that are not there.
+  bool cancelled = false;
+  if (status == 0 && plan.memo) {
+    std::string sourceFile;
+    dbase::TableFileName(sourceName, sourceFile);
+    status = CopyMemoFile(run, sourceFile, safe, cancelled);
+  }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   int16_t closeStatus = 0;
@@ -160,12 +168,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // The target's close writes what its page cache still holds, the header and the end
   // marker: if that fails, the table on disk is not the one that was built.
   if (status == 0) status = closeStatus;
-  if (status == 0 && plan.memo) {
-    std::string sourceFile;
-    dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run.machine, sourceFile, safe);
-  }
-  if (status == 0) status = CommitSafeTarget(run.machine, safe);
+  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
 
   if (status < 0) {

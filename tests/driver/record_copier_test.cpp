@@ -335,6 +335,97 @@ TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   ExpectQuietSuccess();
 }
 
+// A memo file that carries more than its header accounts for (here 3 KB past its two
+// blocks) gives the target only the blocks in use.
+TEST_F(Copier, TheMemoCopyStopsAtTheBlocksItsHeaderCounts) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  WriteFile("old.dbt", MemoFile("Hello memo") + std::string(3072, 'z'));
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  Copy();
+  EXPECT_EQ(ReadFile("NEW.DBT"), MemoFile("Hello memo"));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
+  ExpectQuietSuccess();
+}
+
+// The memo copy shows the blocks copied where the record numbers go and stops at Esc; the
+// target is then left as it was, since a memo file cut short would not hold its texts.
+struct EscDuringMemoPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    if (progress.empty() && Row(23).find("Copying memo") != std::string::npos) {
+      progress = Row(23);
+      PressDuringWork(pc::kKeyEsc, 0);
+    }
+    ScriptedPc::CheckKeys(m);
+  }
+  std::string progress;
+};
+
+TEST(CopierMemo, EscStopsTheMemoCopyAndLeavesTheTarget) {
+  harness::TempDir dir;
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  WriteFile("OLD.DBF", Bytes(Table{fields, {Record(fields, {"         1"})}, 0x83}));
+  std::string memo = MemoFile("Hello memo");
+  memo[0] = static_cast<char>(300 % 256);  // 300 blocks: 150 KB, three pieces of 64 KB
+  memo[1] = static_cast<char>(300 / 256);
+  memo.resize(300 * 512, 'm');
+  WriteFile("OLD.DBT", memo);
+  WriteFile("NEW.DBF", kPrecious);
+  WriteFile("NEW.DBT", kPrecious);
+  EscDuringMemoPc pc;
+  driver::RunData run{pc.machine};
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  EXPECT_EQ(pc.progress, std::string(17, ' ') + "Copying memo block #  (Esc = Cancel) : 128" +
+                             std::string(80 - 17 - 42, ' '));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(ReadFile("NEW.DBT"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "OLD.DBT"}));
+  EXPECT_EQ(pc.Row(23), kBlankLine);
+  EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+}
+
+// A memo file that became a pipe after the start is refused at the save, which goes on
+// neither waiting nor reading for ever.
+TEST_F(Copier, AMemoFileThatIsAPipeIsRefusedAtTheSave) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  ASSERT_EQ(mkfifo("old.dbt", 0600), 0);
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.MessageLine, Message("Error #: 5 occurred.  Check you manual for details."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF", "old.dbt"}));
+}
+
+// Replacing a table and its memo file: the old table leaves its name first, the memo file
+// follows, the new table comes last, and the old one is deleted. When the new memo file
+// cannot take its place (here its name is a directory's), the old table gets its name
+// back and nothing of the save is left.
+TEST_F(Copier, AReplacedTableAndMemoFileChangeTogetherOrNotAtAll) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  WriteFile("old.dbt", MemoFile("Hello memo"));
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  WriteFile("NEW.DBF", kPrecious);
+  mkdir("NEW.DBT", 0755);
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_NE(run.MessageLine, std::string(70, ' '));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
+
+  rmdir("NEW.DBT");
+  WriteFile("NEW.DBT", kPrecious);
+  run.MessageLine = std::string(70, ' ');
+  Copy();
+  EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("old.dbt"));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
+}
+
 // Runs a save in a child process, so that it can meet a file size limit or a signal
 // without the test itself doing so. The child's exit status and message come back.
 struct ChildSave {
