@@ -525,28 +525,35 @@ extern "C" void RemoveTemporariesAndLeave(int) {
 }
 
 struct SignallingPc : harness::ScriptedPc {
+  explicit SignallingPc(int signal) : signal_(signal) {}
   void CheckKeys(pc::Machine& m) override {
-    if (++checks == 100) raise(SIGTERM);
+    if (++checks == 100) raise(signal_);
     ScriptedPc::CheckKeys(m);
   }
   int checks = 0;
+  int signal_;
 };
 
+// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves nothing
+// either, for the temporary table has no name.
 TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
-  harness::TempDir dir;
-  WriteFile("OLD.DBF", Bytes(Numbered(1000)));
-  WriteFile("NEW.DBF", kPrecious);
-  const ChildSave save = InChild([] {
-    signal(SIGTERM, RemoveTemporariesAndLeave);
-    SignallingPc pc;
-    driver::RunData run{pc.machine};
-    SetRows(run, {{"N", 'C', 4, 0}});
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
-    return std::string("the save ran to its end");
-  });
-  EXPECT_EQ(save.exitStatus, 3) << save.message;
-  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
-  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  for (const int sent : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(sent);
+    harness::TempDir dir;
+    WriteFile("OLD.DBF", Bytes(Numbered(1000)));
+    WriteFile("NEW.DBF", kPrecious);
+    const ChildSave save = InChild([sent] {
+      signal(SIGTERM, RemoveTemporariesAndLeave);
+      SignallingPc pc(sent);
+      driver::RunData run{pc.machine};
+      SetRows(run, {{"N", 'C', 4, 0}});
+      driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+      return std::string("the save ran to its end");
+    });
+    EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
+    EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  }
 }
 
 }  // namespace
