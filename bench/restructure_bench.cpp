@@ -3,7 +3,10 @@
 // drops one and adds one; the copy runs on a machine whose host does nothing, as a
 // terminal that shows the progress at its own pace costs the copy nothing.
 //
-// restructure_bench [records] [directory]
+// With "unchanged" as the third argument the target has the source's fields as they are,
+// which is what a save without an edit copies.
+//
+// restructure_bench [records] [directory] [unchanged]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -105,7 +109,8 @@ double CpuSeconds() {
 }
 
 // Wall time; the processor time the save took (user and system) comes back in cpu.
-double TimeCopyRecords(const std::string& source, const std::string& target, double& cpu) {
+double TimeCopyRecords(const std::string& source, const std::string& target, bool unchanged,
+                       double& cpu) {
   QuietHost host;
   pc::Machine machine(host);
   driver::RunData run(machine);
@@ -113,7 +118,9 @@ double TimeCopyRecords(const std::string& source, const std::string& target, dou
   driver::SetRowType(run.FieldTable[1], 'C');
   driver::SetRowWidth(run.FieldTable[1], 1);
   int16_t row = 2;
-  for (const Field& f : kTargetFields) {
+  const std::span<const Field> fields = unchanged ? std::span<const Field>(kSourceFields)
+                                                  : std::span<const Field>(kTargetFields);
+  for (const Field& f : fields) {
     driver::FieldRow& r = run.FieldTable[static_cast<size_t>(row++)];
     driver::SetRowName(r, f.name);
     driver::SetRowType(r, static_cast<uint8_t>(f.type));
@@ -153,6 +160,7 @@ int main(int argc, char** argv) {
   const uint32_t records = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
   const std::string directory =
       argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "fldcopy-bench").string();
+  const bool unchanged = argc > 3 && std::string(argv[3]) == "unchanged";
   std::filesystem::create_directories(directory);
   const std::string source = directory + "/OLD.DBF";
   const std::string target = directory + "/NEW.DBF";
@@ -169,7 +177,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(copy);
     TimeCommand("sync");
     double cpu = 0;
-    copier.push_back(TimeCopyRecords(source, target, cpu));
+    copier.push_back(TimeCopyRecords(source, target, unchanged, cpu));
     copierCpu.push_back(cpu);
     std::filesystem::remove(copy);
     TimeCommand("sync");
@@ -185,8 +193,9 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("source: %u records, %.1f MB; target %.1f MB\n", records, static_cast<double>(size) / 1e6,
               static_cast<double>(std::filesystem::file_size(target)) / 1e6);
-  std::printf("CopyRecords (restructure, commit, rename): median %.3f s (best %.3f)\n",
-              Median(copier), *std::min_element(copier.begin(), copier.end()));
+  std::printf("CopyRecords (%s, commit, rename): median %.3f s (best %.3f)\n",
+              unchanged ? "unchanged" : "restructure", Median(copier),
+              *std::min_element(copier.begin(), copier.end()));
   std::printf("  of it processor time (user and system):   median %.3f s\n", Median(copierCpu));
   std::printf("cp of the source:                          median %.3f s (best %.3f)\n", Median(cp),
               *std::min_element(cp.begin(), cp.end()));

@@ -7,12 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "dbase/table_dialect.h"
+#include "dbase/field_types.h"
 #include "dbase/table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
 #include "dbase/table_status.h"
 
 namespace dbase {
+
+// Field names and type letters are kept upper-cased; only a to z have another case.
+inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Conventional memory the pool may come from: 640 KB less what DOS and the program
 // itself take. There is no DOS memory here, so the kit takes this as the largest free
@@ -39,19 +44,28 @@ struct Settings {
 Settings ReadSettings(TableFiles& files);
 
 struct FieldSlot {
-  std::array<char, layout::kMaxNameLength> name{};  // as stored, up to its first zero byte
+  std::array<char, layout::kMaxStoredName> name{};  // as stored, up to its first zero byte
   uint8_t nameLength = 0;
   char type = 0;  // as stored
   uint8_t width = 0;
   uint8_t decimals = 0;
   uint16_t offset = 0;  // in the record: 1 for the first field
+  uint8_t flags = 0;      // Visual FoxPro's field flags
+  uint32_t autoNext = 0;  // next autoincrement value (Visual FoxPro, dBase 7)
+  uint8_t autoStep = 0;   // Visual FoxPro
+  int16_t nullBit = -1;    // its bit in _NullFlags, -1 none
+  int16_t lengthBit = -1;  // V and Q: set when the value is shorter than the field
 };
 
 enum class Phase { Creating, Open };
 
 struct Table {
   uint16_t file = 0;
-  int version = 3;  // 2 or 3
+  int version = 3;  // 2 or 3: what OpenTable reports
+  const DialectRules* rules = nullptr;
+  uint8_t storedVersion = 0;  // byte 0 as read
+  int16_t nullFlagsField = -1;  // the _NullFlags field's index, -1 none
+  uint8_t nullFlagsWidth = 0;   // a width asked for by SetTableTraits (at least what the bits need)
   Phase phase = Phase::Open;
   bool pageCache = false;  // open mode bit 2: appends are held back and written in pages
   bool changed = false;    // CloseTable rewrites the header and the end marker
@@ -62,10 +76,12 @@ struct Table {
   // counted but not yet durable.
   uint32_t durableCount = 0;
   int fieldCount = 0;
-  std::array<FieldSlot, layout::three::kMaxFields> fields{};
+  // Sized from a header length that the file was found to hold (at most 65535 bytes), or
+  // grown one field at a time by AddField.
+  std::vector<FieldSlot> fields;
   // The header as read or built, rewritten whole at close; bytes not named by the layout
-  // stay as read.
-  std::array<uint8_t, layout::kMaxHeaderBytes> header{};
+  // stay as read. One byte longer than H: FinishCreate writes the end marker with it.
+  std::vector<uint8_t> header;
 
   // The window: a run of the file's bytes from windowOffset, read ahead for ReadRecord
   // and, with the page cache, collecting appends. Bytes dirtyBegin..dirtyEnd of it are
@@ -88,6 +104,9 @@ struct KitState {
   uint32_t poolBytes = 0;
   uint32_t poolUsed = 0;
   std::vector<std::unique_ptr<Table>> tables;  // slot i holds handle i + 1
+  // The dialect's name of the last file OpenTable refused although its version byte
+  // named a dialect beyond dBase II and III; nullptr otherwise.
+  const char* refusedDialect = nullptr;
 };
 
 // Reads the settings and sizes the pool and the table slots.
@@ -105,6 +124,21 @@ inline Table* FindTable(TableKit& kit, int16_t handle) {
   KitState& state = Ready(kit);
   if (handle < 1 || static_cast<size_t>(handle) > state.tables.size()) return nullptr;
   return state.tables[static_cast<size_t>(handle - 1)].get();
+}
+
+// Field `number` (from 1) of an open table, as GetFieldInfo and GetFieldTraits name it;
+// else nullptr with status 104 or 119.
+inline FieldSlot* NumberedField(TableKit& kit, int16_t handle, int16_t number, int16_t& status) {
+  Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+    return nullptr;
+  }
+  if (number < 1 || number > table->fieldCount) {
+    status = kNoSuchField;
+    return nullptr;
+  }
+  return &table->fields[static_cast<size_t>(number - 1)];
 }
 
 // The table of a handle when it is in `phase`; else nullptr with status 104 or 105.
@@ -137,6 +171,10 @@ int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_
 // Writes what the window holds back; on failure the window is dropped and the count taken
 // back to the records that reached the file.
 int16_t FlushWindow(TableFiles& files, Table& table);
+
+// The _NullFlags bits of Visual FoxPro's fields, in field order: a V or Q field's length
+// bit first, then its null bit when it is nullable. The bit count comes back.
+int AssignNullBits(Table& table);
 
 // A field's number by name, as GetField and PutField look it up: 0 with the number in
 // `number`, or 106 or 119.

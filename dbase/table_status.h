@@ -4,33 +4,35 @@
 // from 100 the kit's own numbers.
 #include <cstdint>
 
+#include "dos_codes/dos_codes.h"
+
 namespace dbase {
 
 inline constexpr int16_t kStatusOk = 0;
 
 // DOS error codes the file layer gives (interrupt 21h, AX on carry).
-inline constexpr int16_t kFileNotFound = 2;
-inline constexpr int16_t kPathNotFound = 3;
-inline constexpr int16_t kNoFreeHandle = 4;  // also the kit's own, at the open-table limit
-inline constexpr int16_t kAccessDenied = 5;
-inline constexpr int16_t kInvalidHandle = 6;
+inline constexpr int16_t kFileNotFound = dos_codes::kFileNotFound;
+inline constexpr int16_t kPathNotFound = dos_codes::kPathNotFound;
+inline constexpr int16_t kNoFreeHandle = dos_codes::kTooManyOpenFiles;  // also the kit's own, at the open-table limit
+inline constexpr int16_t kAccessDenied = dos_codes::kAccessDenied;
+inline constexpr int16_t kInvalidHandle = dos_codes::kInvalidHandle;
 // 19-31 are DOS critical errors, given unprompted (no Abort/Retry/Ignore).
-inline constexpr int16_t kFirstCriticalError = 19;
-inline constexpr int16_t kWriteFault = 29;
-inline constexpr int16_t kReadFault = 30;
-inline constexpr int16_t kGeneralFailure = 31;
-inline constexpr int16_t kFileExists = 80;  // create new (open mode 1) over an existing file
+inline constexpr int16_t kFirstCriticalError = dos_codes::kFirstCritical;
+inline constexpr int16_t kWriteFault = dos_codes::kWriteFault;
+inline constexpr int16_t kReadFault = dos_codes::kReadFault;
+inline constexpr int16_t kGeneralFailure = dos_codes::kGeneralFailure;
+inline constexpr int16_t kFileExists = dos_codes::kFileExists;  // create new (open mode 1) over an existing file
 
 // Chosen by the kit for the two cases where a transfer falls short, both DOS extended
 // error codes of the same meaning:
 // 38 "handle EOF": ReadRecord of a record that the header counts but the file does not
 //    hold whole (the file is cut short). The record string comes back empty.
-inline constexpr int16_t kEndOfFile = 38;
+inline constexpr int16_t kEndOfFile = dos_codes::kHandleEndOfFile;
 // 39 "insufficient disk space": a write that the file took short (disk full, file size
 //    limit). An append that gets it leaves the record count as it was; an append held in
 //    the page cache that later fails to reach the disk takes the count back to the
 //    records that are really in the file (see WriteRecord).
-inline constexpr int16_t kDiskFull = 39;
+inline constexpr int16_t kDiskFull = dos_codes::kDiskFull;
 
 // The kit's numbers.
 inline constexpr int16_t kPoolFull = 100;  // no room in the pool for a table's pages
@@ -41,7 +43,7 @@ inline constexpr int16_t kPoolMissing = 118;
 inline constexpr int16_t kPoolLost = 127;
 // Empty once blanks are dropped, no name after the last "\", "/" or ":", or a zero byte.
 inline constexpr int16_t kBadFileName = 102;
-inline constexpr int16_t kBadVersionOrType = 103;  // create with a version not 2 or 3; a type letter
+inline constexpr int16_t kBadVersionOrType = 103;  // create with a version not 2 or 3 (SetTableTraits: a version byte the kit does not write); a type letter
 inline constexpr int16_t kHandleNotOpen = 104;
 // AddField or FinishCreate on a table that is not being created; a record or field
 // operation on one that is. CloseTable of an unfinished creation closes it, leaves the
@@ -54,14 +56,14 @@ inline constexpr int16_t kNoFields = 107;
 inline constexpr int16_t kDuplicateName = 109;
 inline constexpr int16_t kBadWidth = 110;  // AddField width; PutField value not the field's width
 inline constexpr int16_t kBadDecimals = 111;
-inline constexpr int16_t kRecordTooLong = 112;  // FinishCreate: R over 4096 (dBase II: 1024)
+inline constexpr int16_t kRecordTooLong = 112;  // FinishCreate: R over 65535 (dBase II: 1024)
 // ReadRecord outside 1..count; WriteRecord outside 0..count+1; an append past 65535
 // records (dBase II) or past 2147483647 (the largest count the operations can pass).
 inline constexpr int16_t kBadRecordNumber = 113;
 inline constexpr int16_t kRecordLengthMismatch = 114;  // a record string not R bytes long
 inline constexpr int16_t kNotATable = 115;
-// AddField position not 0..count+1 (positions 1..count insert before that field), or the
-// 129th field (dBase II: the 33rd).
+// AddField position not 0..count+1 (positions 1..count insert before that field), or a
+// field past what the two-byte header length holds, the 2047th (dBase II: the 33rd).
 inline constexpr int16_t kBadPosition = 116;
 inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0-2
 // A field number outside 0..field count (GetFieldInfo: 1..field count), or no stored
@@ -69,6 +71,8 @@ inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0
 inline constexpr int16_t kNoSuchField = 119;
 
 // Other choices of the kit, beside the codes above:
+// - The descriptors end at a 0x0D or where the header length ends, whichever comes
+//   first; H is any length the file holds, R up to 65535.
 // - A table with no fields (0x0D right after the header's first 32 bytes, or at offset 8
 //   in dBase II) is not a table: 115.
 // - A dBase III count over 2147483647 is reported as that; such a table takes no appends.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "dbase/table_status.h"
-#include "driver/numeric_carry.h"
+#include "dbase/field_types.h"
+#include "dbase/table_traits.h"
 #include "driver/text.h"
 
 namespace driver {
@@ -16,15 +17,13 @@ struct FieldEntry {
   std::string name;  // as stored
   std::string key;   // upper-cased, blanks dropped: what a lookup by name compares
   char type = ' ';
-  uint16_t width = 0;
+  uint32_t width = 0;
   uint8_t places = 0;
-  uint16_t offset = 0;
+  uint32_t offset = 0;
+  dbase::FieldTraits traits;
 };
 
-struct FieldList {
-  std::array<FieldEntry, 128> entries;  // the most fields a dBase III table holds
-  int count = 0;
-};
+using FieldList = std::vector<FieldEntry>;
 
 std::string KeyOf(const std::string& name) {
   std::string key;
@@ -41,20 +40,22 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
   dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount,
                       recordLength, date);
   if (status != 0) return status;
-  list.count = std::min<int>(fieldCount, static_cast<int>(list.entries.size()));
-  uint16_t offset = 1;
-  for (int i = 0; i < list.count; ++i) {
-    FieldEntry& entry = list.entries[static_cast<size_t>(i)];
+  list.assign(fieldCount > 0 ? static_cast<size_t>(fieldCount) : 0, FieldEntry{});
+  uint32_t offset = 1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    FieldEntry& entry = list[i];
     int16_t width = 0, places = 0;
     dbase::GetFieldInfo(kit, handle, status, static_cast<int16_t>(i + 1), entry.name, type, width,
                         places);
+    if (status != 0) return status;
+    dbase::GetFieldTraits(kit, handle, status, static_cast<int16_t>(i + 1), entry.traits);
     if (status != 0) return status;
     entry.key = KeyOf(entry.name);
     entry.type = type.empty() ? ' ' : Upper(type)[0];
     entry.width = static_cast<uint16_t>(width);
     entry.places = static_cast<uint8_t>(places);
     entry.offset = offset;
-    offset = static_cast<uint16_t>(offset + entry.width);
+    offset += entry.width;
   }
   return 0;
 }
@@ -62,12 +63,31 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
 // The stored name spelled exactly as the target's wins over one that differs in case.
 const FieldEntry* FindByName(const FieldList& list, const FieldEntry& wanted) {
   const FieldEntry* caseless = nullptr;
-  for (int i = 0; i < list.count; ++i) {
-    const FieldEntry& entry = list.entries[static_cast<size_t>(i)];
+  for (const FieldEntry& entry : list) {
     if (entry.name == wanted.name) return &entry;
     if (caseless == nullptr && entry.key == wanted.key) caseless = &entry;
   }
   return caseless;
+}
+
+void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint32_t width) {
+  if (!plan.spans.empty()) {
+    ByteSpan& last = plan.spans.back();
+    if (last.targetOffset + last.width == targetOffset &&
+        last.sourceOffset + last.width == sourceOffset) {
+      last.width += width;
+      return;
+    }
+  }
+  plan.spans.push_back({targetOffset, sourceOffset, width});
+}
+
+// Visual FoxPro's _NullFlags, the one field the kit marks as the system's.
+const FieldEntry* SystemField(const FieldList& list) {
+  for (const FieldEntry& entry : list) {
+    if ((entry.traits.flags & dbase::kFieldSystem) != 0) return &entry;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -76,39 +96,91 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   FieldList sourceFields, targetFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
+  int16_t status = 0;
+  dbase::TableTraits traits;
+  dbase::GetTableTraits(kit, target, status, traits);
+  if (status != 0) return status;
+  const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
   plan = CopyPlan{};
-  plan.count = std::min<int>(targetFields.count, static_cast<int>(plan.fields.size()));
-  for (int i = 0; i < plan.count; ++i) {
-    const FieldEntry& field = targetFields.entries[static_cast<size_t>(i)];
-    FieldCarry& carry = plan.fields[static_cast<size_t>(i)];
-    carry.targetOffset = field.offset;
-    carry.targetWidth = field.width;
-    carry.numeric = field.type == 'N';
-    carry.places = field.places;
-    plan.memo = plan.memo || field.type == 'M';
-    if (const FieldEntry* from = FindByName(sourceFields, field)) {
-      carry.sourceOffset = from->offset;
-      carry.sourceWidth = from->width;
+  plan.memoExtension = rules.memoExtension;
+  plan.blankRecord.assign(traits.recordLength, ' ');
+  const FieldEntry* sourceFlags = SystemField(sourceFields);
+  const FieldEntry* targetFlags = SystemField(targetFields);
+  for (const FieldEntry& field : targetFields) {
+    const bool binary = (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
+    if (binary && field.offset + field.width <= plan.blankRecord.size()) {
+      std::memset(plan.blankRecord.data() + field.offset, 0, field.width);
+    }
+    if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
+    const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
+    const FieldEntry* from = FindByName(sourceFields, field);
+    if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
+    const bool unchanged =
+        from->type == field.type && from->width == field.width && from->places == field.places;
+    const ConvertValue convert = unchanged ? nullptr : FindConversion(rules, from->type, field.type);
+    if (convert != nullptr) {
+      plan.conversions.push_back(
+          {field.offset, field.width, from->offset, from->width, field.places, convert});
+    } else {
+      AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
+    }
+    if (sourceFlags != nullptr && targetFlags != nullptr) {
+      for (const auto& [sourceBit, targetBit] :
+           {std::pair{from->traits.nullBit, field.traits.nullBit},
+            std::pair{from->traits.lengthBit, field.traits.lengthBit}}) {
+        if (sourceBit < 0 || targetBit < 0) continue;
+        plan.flagBits.push_back({sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
+                                 targetFlags->offset + static_cast<uint32_t>(targetBit) / 8,
+                                 static_cast<uint8_t>(1u << (sourceBit % 8)),
+                                 static_cast<uint8_t>(1u << (targetBit % 8))});
+      }
+    }
+  }
+  return 0;
+}
+
+int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
+                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow) {
+  FieldList sourceFields;
+  if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
+  byRow.assign(static_cast<size_t>(lastRow > 0 ? lastRow + 1 : 1), dbase::FieldTraits{});
+  FieldEntry wanted;
+  for (int16_t r = 2; r <= lastRow; ++r) {
+    const FieldRow& row = rows[static_cast<size_t>(r)];
+    wanted.name = RowName(row);
+    wanted.key = KeyOf(wanted.name);
+    const FieldEntry* from = FindByName(sourceFields, wanted);
+    if (from != nullptr && from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
+      byRow[static_cast<size_t>(r)] = from->traits;
     }
   }
   return 0;
 }
 
 void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
-                 bool carryDeletedFlag, uint32_t& changedNumbers) {
+                 bool carryDeletedFlag, ChangedValues& changed) {
   char* out = target.data();
-  std::memset(out, ' ', target.size());
+  std::memcpy(out, plan.blankRecord.data(), std::min(target.size(), plan.blankRecord.size()));
   if (carryDeletedFlag && !source.empty()) out[0] = source[0];
-  for (int i = 0; i < plan.count; ++i) {
-    const FieldCarry& carry = plan.fields[static_cast<size_t>(i)];
-    if (carry.sourceWidth == 0) continue;
-    const char* value = source.data() + carry.sourceOffset;
-    if (carry.numeric) {
-      const NumberCarry result = CarryNumber(value, carry.sourceWidth, out + carry.targetOffset,
-                                             carry.targetWidth, carry.places);
-      if (result == NumberCarry::Overflow || result == NumberCarry::NotANumber) ++changedNumbers;
-    } else {
-      std::memcpy(out + carry.targetOffset, value, std::min(carry.sourceWidth, carry.targetWidth));
+  const char* in = source.data();
+  for (const ByteSpan& span : plan.spans) {
+    std::memcpy(out + span.targetOffset, in + span.sourceOffset, span.width);
+  }
+  for (const FieldConversion& field : plan.conversions) {
+    switch (field.convert(in + field.sourceOffset, field.sourceWidth, out + field.targetOffset,
+                          field.targetWidth, field.places)) {
+      case NumberCarry::Overflow: ++changed.overflowed; break;
+      case NumberCarry::RoundedToFit: ++changed.rounded; break;
+      case NumberCarry::NotANumber: ++changed.notNumbers; break;
+      case NumberCarry::NotConverted: ++changed.notConverted; break;
+      case NumberCarry::Kept:
+      case NumberCarry::Blank: break;
+    }
+  }
+  for (const FlagBit& bit : plan.flagBits) {
+    if ((static_cast<uint8_t>(in[bit.sourceByte]) & bit.sourceMask) != 0) {
+      out[bit.targetByte] = static_cast<char>(static_cast<uint8_t>(out[bit.targetByte]) | bit.targetMask);
     }
   }
 }

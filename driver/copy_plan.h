@@ -1,37 +1,76 @@
 #pragma once
 // Where each target field's value comes from, worked out once a save from the two tables'
 // field lists, so that a record is built by offsets alone.
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/field_table.h"
+#include "driver/value_conversions.h"
 
 namespace driver {
 
-struct FieldCarry {
-  uint16_t targetOffset = 0;
-  uint16_t targetWidth = 0;
-  uint16_t sourceOffset = 0;
-  uint16_t sourceWidth = 0;  // 0: the source has no field of that name, so blanks
-  bool numeric = false;      // a target field of type "N": the number is carried
+// Bytes carried as they are: a field the edit left alone (same name in any case, type,
+// width and places) or the characters of a field whose width changed. Neighbouring
+// fields that lie side by side in both records are one span.
+struct ByteSpan {
+  uint32_t targetOffset = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t width = 0;
+};
+
+struct FieldConversion {
+  uint32_t targetOffset = 0;
+  uint32_t targetWidth = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t sourceWidth = 0;
   uint8_t places = 0;
+  ConvertValue convert = nullptr;
+};
+
+// One bit of Visual FoxPro's hidden _NullFlags field: a value's null mark, or the mark of
+// a varying field whose value is shorter than the field.
+struct FlagBit {
+  uint32_t sourceByte = 0;
+  uint32_t targetByte = 0;
+  uint8_t sourceMask = 0;
+  uint8_t targetMask = 0;
 };
 
 struct CopyPlan {
-  std::array<FieldCarry, kFieldTableRows> fields{};
-  int count = 0;
-  bool memo = false;  // the target has a field of type "M"
+  // The target record before any value: blanks, and zero bytes where the field's value is
+  // binary (a binary zero, not four blanks) or the flags of hidden fields.
+  std::string blankRecord;
+  std::vector<ByteSpan> spans;
+  std::vector<FieldConversion> conversions;
+  std::vector<FlagBit> flagBits;
+  bool memo = false;             // the target has a memo field
+  std::string memoExtension;     // the dialect's: ".DBT", ".FPT"
+};
+
+// Values whose value a save changed beyond what the target's places ask for, by kind.
+struct ChangedValues {
+  uint32_t overflowed = 0;
+  uint32_t rounded = 0;
+  uint32_t notNumbers = 0;
+  uint32_t notConverted = 0;
 };
 
 // Matches every target field with the source field of the same name, whatever the case
 // of the names as stored. The status is that of the failing field operation.
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan);
 
-// One target record from one source record; `target` keeps its length. Counts the
-// numbers that did not fit or were not numbers.
+// For each row from 2 to lastRow, the traits of the source field of its name and type
+// (Visual FoxPro's field flags, autoincrement next value and step), so that the target's
+// fields keep them; a row without such a field gets none. Index: the row.
+int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
+                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow);
+
+// One target record from one source record; `target` keeps its length. A target field
+// the source has no field for is blank.
 void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
-                 bool carryDeletedFlag, uint32_t& changedNumbers);
+                 bool carryDeletedFlag, ChangedValues& changed);
 
 }  // namespace driver

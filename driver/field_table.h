@@ -4,20 +4,24 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/table_layout.h"
+
 namespace driver {
 
-constexpr int kFieldRowSize = 32;
-constexpr int kRowNameBytes = 10;   // bytes 0 to 9
-constexpr int kRowTypeByte = 11;
-constexpr int kRowWidthByte = 16;
-constexpr int kRowPlacesByte = 17;
-constexpr int kFieldTableRows = 27;  // MaxFields + 2
+constexpr int kFieldRowSize = dbase::layout::three::kDescriptorBytes;
+constexpr int kRowNameBytes = dbase::layout::kMaxNameLength;  // bytes 0 to 9
+constexpr int kRowTypeByte = dbase::layout::three::kType;
+constexpr int kRowWidthByte = dbase::layout::three::kWidth;
+constexpr int kRowPlacesByte = dbase::layout::three::kDecimals;
+// As many rows as the list's three-digit row numbers show, and two spare rows after them.
+constexpr int kListedRows = 999;
+constexpr int kFieldTableRows = kListedRows + 2;
 
 struct FieldRow {
   std::array<uint8_t, kFieldRowSize> bytes{};
 };
 
-// Rows 1 to 27; element 0 is never used.
+// Rows 1 to kFieldTableRows; element 0 is never used.
 using FieldTableRows = std::array<FieldRow, kFieldTableRows + 1>;
 
 // The name as stored: 10 characters, blank-padded.

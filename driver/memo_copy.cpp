@@ -24,7 +24,7 @@ constexpr uint8_t kEscChar = 27;
 uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint8_t* buffer,
                   uint32_t got, bool& cancelled) {
   uint64_t copied = 0;
-  screen::PrintAt(run.video, "Copying memo block #  (Esc = Cancel) : ", kProgressRow,
+  screen::PrintAt(run.video, "Copying memo texts, KB (Esc = Cancel): ", kProgressRow,
                   kProgressLabelColumn, kProgressAttribute);
   for (;;) {
     const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(got, bytes - copied));
@@ -33,7 +33,7 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
     if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
     if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
     copied += take;
-    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / kMemoBlockBytes)),
+    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)),
                     kProgressRow, kProgressNumberColumn, kProgressAttribute);
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
@@ -46,18 +46,18 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
 
 }  // namespace
 
-std::string MemoFileFor(const std::string& tableFile) {
+std::string MemoFileFor(const std::string& tableFile, const std::string& extension) {
   const size_t separator = tableFile.find_last_of("\\/:");
   const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
   size_t dot = tableFile.find_last_of('.');
   if (dot == std::string::npos || dot < partStart) dot = tableFile.size();
-  return tableFile.substr(0, dot) + ".DBT";
+  return tableFile.substr(0, dot) + extension;
 }
 
-int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile, SafeTarget& target,
-                     bool& cancelled) {
+int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
+                     const std::string& memoExtension, SafeTarget& target, bool& cancelled) {
   cancelled = false;
-  const std::string memoFile = MemoFileFor(sourceTableFile);
+  const std::string memoFile = MemoFileFor(sourceTableFile, memoExtension);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
   uint16_t from = 0;
@@ -67,12 +67,13 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile, SafeTarge
   const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
   uint32_t got = 0;
   uint16_t result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
+  target.memoExtension = memoExtension;
   if (result == pc::kDosOk) result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   if (result == pc::kDosOk) {
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
     if (result == pc::kDosOk) {
-      result = CopyFile(run, from, to, MemoBytesInUse(buffer.get(), got), buffer.get(), got, cancelled);
+      result = CopyFile(run, from, to, MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT"), buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);
       if (result == pc::kDosOk) result = closed;
     }

@@ -1,23 +1,27 @@
 #include "driver/memo_header.h"
 
+#include <algorithm>
+
 namespace driver {
 
-uint64_t MemoBytesInUse(const uint8_t* header, size_t size) {
-  uint32_t nextBlock = 0;
+uint64_t MemoBytesInUse(const uint8_t* header, size_t size, bool foxPro) {
+  uint64_t nextBlock = 0;
   if (size >= 4) {
-    nextBlock = static_cast<uint32_t>(header[0]) | (static_cast<uint32_t>(header[1]) << 8) |
-                (static_cast<uint32_t>(header[2]) << 16) | (static_cast<uint32_t>(header[3]) << 24);
+    for (int i = 0; i < 4; ++i) {
+      const int at = foxPro ? i : 3 - i;
+      nextBlock = (nextBlock << 8) | header[at];
+    }
   }
-  uint32_t blockBytes = kMemoBlockBytes;
-  if (size >= 22) {
-    // dBase III leaves these bytes 0; a block length that is not a whole number of
-    // 512-byte blocks is no dBase IV one either. Reading too long a block only copies
-    // more of the file, never less.
-    const uint32_t length = static_cast<uint32_t>(header[20]) | (static_cast<uint32_t>(header[21]) << 8);
-    if (length > kMemoBlockBytes && length % kMemoBlockBytes == 0) blockBytes = length;
+  uint64_t blockBytes = 0;
+  if (foxPro) {
+    blockBytes = size >= 8 ? (static_cast<uint64_t>(header[6]) << 8 | header[7]) : 0;
+    blockBytes = std::max<uint64_t>(blockBytes, 1);
+  } else {
+    // dBase III leaves bytes 20 and 21 zero.
+    const uint64_t length = size >= 22 ? (static_cast<uint64_t>(header[21]) << 8 | header[20]) : 0;
+    blockBytes = std::max<uint64_t>(length, 512);
   }
-  const uint64_t blocks = nextBlock == 0 ? 1 : nextBlock;  // the header block at least
-  return blocks * blockBytes;
+  return std::max<uint64_t>(nextBlock * blockBytes, kMemoHeaderBytes);
 }
 
 }  // namespace driver

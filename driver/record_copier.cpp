@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
+#include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/safe_target.h"
@@ -68,32 +70,39 @@ void Tell(RunData& run, const std::string& message) {
 }
 
 // Steps from opening the tables to the end of the record loop; the tables it opened are
-// left in the handles for the caller to close.
+// left in the handles for the caller to close. The source is opened first, so that the
+// target is made with its code page.
 int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
                  int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
-                 uint32_t& changedNumbers) {
+                 ChangedValues& changed) {
   int16_t status = 0;
-  CreateTarget(run, tableName, target, status);
-  if (status != 0) return status;
-
-  int16_t version = 0, memoFlag = 0, fieldCount = 0, targetLength = 0, sourceLength = 0;
-  int32_t targetCount = 0, sourceCount = 0;
-  std::string date;
-  dbase::GetTableInfo(run.kit, target, status, version, memoFlag, targetCount, fieldCount,
-                      targetLength, date);
-  if (status != 0) return status;
-  version = kDbaseThree;
+  int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, source, status, sourceName, version, kOpenExisting);
   if (status != 0) return status;
+  dbase::TableTraits sourceTraits, targetTraits;
+  dbase::GetTableTraits(run.kit, source, status, sourceTraits);
+  if (status != 0) return status;
+  std::vector<dbase::FieldTraits> fieldTraits;
+  status = SourceFieldTraits(run.kit, source, run.FieldTable,
+                             std::min<int16_t>(run.FieldCount, kFieldTableRows), fieldTraits);
+  if (status != 0) return status;
+  CreateTarget(run, tableName, sourceTraits, fieldTraits, target, status);
+  if (status != 0) return status;
+  dbase::GetTableTraits(run.kit, target, status, targetTraits);
+  if (status != 0) return status;
+
+  int16_t memoFlag = 0, fieldCount = 0, recordLength = 0;
+  int32_t sourceCount = 0;
+  std::string date;
   dbase::GetTableInfo(run.kit, source, status, version, memoFlag, sourceCount, fieldCount,
-                      sourceLength, date);
+                      recordLength, date);
   if (status != 0) return status;
   status = PlanCopy(run.kit, source, target, plan);
   if (status != 0) return status;
 
-  std::string targetRecord(static_cast<size_t>(targetLength), ' ');
+  std::string targetRecord(targetTraits.recordLength, ' ');
   std::string sourceRecord;
-  sourceRecord.reserve(static_cast<size_t>(sourceLength));
+  sourceRecord.reserve(sourceTraits.recordLength);
   Progress progress;
   screen::PrintAt(run.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
                   kProgressLabelColumn, kProgressAttribute);
@@ -103,7 +112,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
     if (recordNumber > sourceCount) break;
     dbase::ReadRecord(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRecord);
     if (status != 0) break;
-    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changedNumbers);
+    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changed);
     int32_t append = 0;
     dbase::WriteRecord(run.kit, target, status, append, targetRecord);
     uint16_t key = 0;
@@ -114,9 +123,13 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
 
 }  // namespace
 
-void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, int16_t& status) {
+void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
+                  const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
+                  int16_t& status) {
   int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, handle, status, targetName, version, kCreateReplacing);
+  if (status != 0) return;
+  dbase::SetTableTraits(run.kit, handle, status, traits);
   if (status != 0) return;
   const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
   std::string type(1, ' ');
@@ -127,6 +140,9 @@ void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, 
     int16_t fieldStatus = 0;
     dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
                     RowPlaces(row));
+    if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
+      dbase::SetFieldTraits(run.kit, handle, fieldStatus, position, fieldTraits[static_cast<size_t>(r)]);
+    }
     if (fieldStatus != 0) {
       status = static_cast<int16_t>(-r);
       return;
@@ -145,11 +161,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   SafeTarget safe;
   CopyPlan plan;
   int16_t source = 0, target = 0;
-  uint32_t changedNumbers = 0;
+  ChangedValues changed;
   int16_t status = BeginSafeTarget(run.machine, targetName, safe);
   if (status == 0) {
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
-                      changedNumbers);
+                      changed);
   }
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
@@ -157,7 +173,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0 && plan.memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run, sourceFile, safe, cancelled);
+    status = CopyMemoFile(run, sourceFile, plan.memoExtension, safe, cancelled);
   }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
@@ -170,15 +186,15 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0) status = closeStatus;
   if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
+  run.SaveStatus = status;
 
   if (status < 0) {
     Tell(run, "Error:  field #" + Digits(-status) +
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (changedNumbers > 0) {
-    Tell(run, "Note:  " + Digits(changedNumbers) +
-                  " values too wide (now ***) or not numbers (now blank).");
+  } else if (const std::string notice = ChangedValuesNotice(changed); !notice.empty()) {
+    Tell(run, notice);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/field_types.h"
+#include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
@@ -12,7 +14,7 @@
 
 namespace driver {
 
-constexpr int16_t kMaxFields = 25;
+constexpr int16_t kMaxFields = kListedRows;
 constexpr size_t kMessageLineLength = 70;
 
 struct RunData {
@@ -31,10 +33,12 @@ struct RunData {
   std::string SourceName;
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
-  std::string TypeLetters = "CNLMD";
-  int16_t RecordLength = 0;
-  int16_t AbortRun = kFalse;
+  std::string TypeLetters = dbase::kTypeLetters;
+  int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t LoadStatus = 0;
+  // The dialect of the source, as the load found it: the letters its rows may keep.
+  dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
+  int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 };
 
 }  // namespace driver

@@ -2,6 +2,7 @@
 // at a whole row when the cursor leaves it.
 #include <string_view>
 
+#include "dbase/field_types.h"
 #include "driver/console_helpers.h"
 #include "editor/editor_state.h"
 
@@ -28,18 +29,21 @@ constexpr std::string_view kZeroWidthRefusal =
 
 constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
+// The widths a new "C" and "N" field may have.
+constexpr int32_t kLargestCharacterWidth = 254;
+constexpr int32_t kLargestNumberWidth = 19;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
 // Type letters the table does not know (the blank of an inserted row, which its Type cell
-// turns into "C", or a letter such as "F" from the source) get the limit of "C".
-constexpr int32_t kOtherTypeWidth = 254;
+// turns into "C", or another letter from the source) get the limit of "C".
+constexpr int32_t kOtherTypeWidth = kLargestCharacterWidth;
 
 // The fixed-width message of type "D", "M" or "L"; empty for any other type.
 std::string_view FixedWidthMessage(uint8_t type) {
   switch (type) {
-    case 'D': return kDateWidth;
-    case 'M': return kMemoWidth;
-    case 'L': return kLogicalWidth;
+    case dbase::kDateType: return kDateWidth;
+    case dbase::kMemoType: return kMemoWidth;
+    case dbase::kLogicalType: return kLogicalWidth;
     default: return {};
   }
 }
@@ -104,6 +108,14 @@ void CommitType(EditorState& ed, FieldRow& row) {
     driver::SetRowType(row, static_cast<uint8_t>(ed.CellText[0]));
     return;
   }
+  // A letter of the source's dialect that the Type cell does not take from the keyboard,
+  // such as the floating numeric "F" of GIS tools, stays while the cell comes back as it
+  // was.
+  const char stored = static_cast<char>(driver::RowType(row));
+  if (ed.CellUntouched && stored != ' ' && stored != '\0' &&
+      dbase::FindType(dbase::RulesOf(ed.run.SourceDialect), stored) != nullptr) {
+    return;
+  }
   ed.message.assign(kTypeRefusal);
   ed.message += ed.run.TypeLetters;
   driver::SetMessage(ed.run, ed.message);
@@ -119,8 +131,9 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   if (fixed && n != limit) {
     SetMessageText(ed, FixedWidthMessage(type));
     ShowAndBeep(ed);
-  } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD) {
-    // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes.
+  } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
+    // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes; a width
+    // the user did not touch is the source's, such as an N of 24, and stays.
     driver::SetRowWidth(row, static_cast<uint8_t>(n));
     ed.RedrawList = driver::kTrue;
   } else {
@@ -131,7 +144,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
 
 void CommitPlaces(EditorState& ed, FieldRow& row) {
   const int32_t n = driver::TextToInteger(ed.CellText);
-  if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD) {
+  if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     driver::SetRowPlaces(row, static_cast<uint8_t>(n));
     ed.RedrawList = driver::kTrue;
   } else {
@@ -157,11 +170,11 @@ void SetMessageText(EditorState& ed, std::string_view text) {
 void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
   switch (type) {
-    case 'C': limit = 254; break;
-    case 'N': limit = 19; break;
-    case 'D': limit = 8; fixed = true; break;
-    case 'M': limit = 10; fixed = true; break;
-    case 'L': limit = 1; fixed = true; break;
+    case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
+    case dbase::kNumericType: case dbase::kFloatType: limit = kLargestNumberWidth; break;
+    case dbase::kDateType: limit = dbase::kDateWidth; fixed = true; break;
+    case dbase::kMemoType: limit = dbase::kMemoWidth; fixed = true; break;
+    case dbase::kLogicalType: limit = dbase::kLogicalWidth; fixed = true; break;
     case 'c': limit = 32767; break;
     case 't': limit = 1; break;
     case 'i': limit = 2; break;
@@ -225,9 +238,11 @@ void PrepareCell(EditorState& ed) {
     driver::ShowMessage(ed.run);
     ed.HintColumn = ed.CurrentColumn;
   }
+  ed.PreparedText = ed.CellText;
 }
 
 void CommitCell(EditorState& ed) {
+  ed.CellUntouched = ed.CellText == ed.PreparedText;
   TrimCellText(ed.CellText);
   // The deletion-flag row is never changed, even while the cursor rests on it.
   if (NoFieldRow(ed)) return;

@@ -1,5 +1,6 @@
 #include "editor/field_list_editor.h"
 
+#include "dbase/field_types.h"
 #include "editor/editor_state.h"
 #include "screen/cell_editor.h"
 
@@ -20,7 +21,8 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 }
 
 int16_t LastColumnOf(const EditorState& ed) {
-  return driver::RowType(ed.run.FieldTable[ed.CurrentRow]) == 'N' ? kPlacesColumn : kWidthColumn;
+  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
+  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {
@@ -204,6 +206,7 @@ void EditCurrentCell(EditorState& ed) {
 EditorState::EditorState(driver::RunData& r, int16_t firstEditRow)
     : run(r), FirstEditRow(firstEditRow), CurrentRow(firstEditRow) {
   CellText.reserve(16);
+  PreparedText.reserve(16);
   message.reserve(2 * driver::kMessageLineLength);
   item.reserve(16);
 }

@@ -1,17 +1,19 @@
-// Any bytes as a memo file's header: the part of the file in use is always whole blocks,
-// the header block at least, and every block the header counts.
+// Any bytes as a memo file's first bytes, in both layouts: the part in use is the header
+// block at least, and every block the header counts.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "driver/memo_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const uint64_t bytes = driver::MemoBytesInUse(data, size);
-  if (bytes < driver::kMemoBlockBytes || bytes % driver::kMemoBlockBytes != 0) __builtin_trap();
-  if (size >= 4) {
-    const uint64_t nextBlock = data[0] | (data[1] << 8) | (data[2] << 16) |
-                               (static_cast<uint64_t>(data[3]) << 24);
-    if (bytes < nextBlock * driver::kMemoBlockBytes) __builtin_trap();
+  for (const bool foxPro : {false, true}) {
+    const uint64_t bytes = driver::MemoBytesInUse(data, size, foxPro);
+    if (bytes < driver::kMemoHeaderBytes) __builtin_trap();
+    if (size < 4) continue;
+    uint64_t nextBlock = 0;
+    for (int i = 0; i < 4; ++i) nextBlock = (nextBlock << 8) | data[foxPro ? i : 3 - i];
+    if (bytes < nextBlock * (foxPro ? 1 : 512)) __builtin_trap();
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "driver/console_helpers.h"
 #include "driver/program.h"
+#include "editor/field_list_editor.h"
 #include "pc/keys.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/temp_dir.h"
@@ -45,13 +46,14 @@ struct DriverRun {
   explicit DriverRun(const std::string& tail) { pc.machine.dos.commandTail = tail; pc.consoleToScreen = false; }
   void Go() {
     try {
-      driver::RunFldcopy(pc.machine);
+      status = driver::RunFldcopy(pc.machine, editor::EditFieldList);
     } catch (const harness::ScriptEnded&) {
       ended = false;
     }
   }
   harness::ScriptedPc pc;
   bool ended = true;
+  int status = -1;  // the exit status, once the run has ended
 };
 
 const char kTwoBlankLines[] = "\r\n\r\n";
@@ -67,6 +69,7 @@ TEST(DriverChecks, MissingNamesGiveTheSyntax) {
                   "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
                   "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" + kEnding)
         << tail;
+    EXPECT_EQ(run.status, driver::kExitFailed) << tail;
     EXPECT_EQ(run.pc.Beeps(), 1);
     EXPECT_EQ(run.pc.tones, (std::vector<harness::Tone>{{1200, 2}, {400, 3}}));
   }
@@ -79,6 +82,7 @@ TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
     DriverRun run("missing.dbf new.dbf");
     run.Go();
     EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "I can't find file: MISSING.DBF\r\n" + kEnding);
+    EXPECT_EQ(run.status, driver::kExitFailed);
   }
   {
     // "old" finds old.dbf, the file the table kit opens for it.
@@ -141,6 +145,10 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     for (int i = 0; i < c.questions; ++i) expected += question;
     if (c.quits) expected += kEnding;
     EXPECT_EQ(run.pc.console.substr(0, expected.size()), expected);
+    // Quit is the user's choice, not a failure.
+    if (c.quits) {
+      EXPECT_EQ(run.status, driver::kExitAsChosen);
+    }
     EXPECT_EQ(run.pc.Beeps(), c.beeps);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
   }
@@ -205,7 +213,7 @@ TEST(DriverScreen, BannerOnRowOneAndTheLinesBelowIt) {
   pc.machine.dos.commandTail = "ONE.DBF";
   // What an earlier program left on the screen is cleared first.
   pc.machine.PokeWord(0xB800, 2 * (10 * 80 + 10), 0x1E41);
-  driver::RunFldcopy(pc.machine);
+  driver::RunFldcopy(pc.machine, editor::EditFieldList);
   EXPECT_EQ(pc.Row(1), driver::kBanner);
   for (int column = 1; column <= 80; ++column) ASSERT_EQ(pc.Attribute(1, column), 0x4F) << column;
   EXPECT_EQ(pc.Screen(),

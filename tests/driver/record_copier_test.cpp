@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ using copier_testing::DbfRead;
 using copier_testing::DirectoryNames;
 using copier_testing::Field;
 using copier_testing::ReadFile;
+using copier_testing::RecordBytes;
 using copier_testing::Record;
 using copier_testing::SetRows;
 using copier_testing::Table;
@@ -128,7 +130,7 @@ TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
   Source({fields,
           {Record(fields, {"  1.25", "  42  "}), Record(fields, {"123.45", "-3"}),
            Record(fields, {" -0.50", "  4.5 "}), Record(fields, {"abcdef", "12345"}),
-           Record(fields, {"", "x"}), Record(fields, {"9999.9", ""})}});
+           Record(fields, {"", "x"}), Record(fields, {"123456", ""})}});
   SetRows(run, {{"Q", 'N', 5, 1}, {"S", 'N', 4, 0}});
   pc.Type(pc::kKeyEnter);
   Copy();
@@ -145,6 +147,73 @@ TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
   EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
   EXPECT_EQ(pc.Beeps(), 1);
   EXPECT_EQ(pc.KeysLeft(), 0u);
+}
+
+TEST_F(Copier, TheNoticeCountsChangedValuesByKind) {
+  const std::vector<Field> fields{{"Q", 'N', 8, 3}};
+  Source({fields,
+          {Record(fields, {"  12.345"}), Record(fields, {"1234.567"}), Record(fields, {" 123.456"}),
+           Record(fields, {"  1.5E+2"}),
+           Record(fields, {"12345678"}), Record(fields, {"  n/a"}), Record(fields, {"  -1.255"})}});
+  SetRows(run, {{"Q", 'N', 5, 2}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(Target(),
+            "Q:N:5:2\n"
+            "12.35\n"
+            " 1235\n"
+            "123.5\n"
+            "150.0\n"
+            "*****\n"
+            "     \n"
+            "-1.26\n"
+            "deleted 0\n");
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 too wide (***), 2 rounded to fit, 1 not numbers (blank)."));
+  EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
+  EXPECT_EQ(pc.Beeps(), 1);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
+}
+
+TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
+  // What other programs leave in fields: numbers in exponent form, a "*" fill, numbers
+  // padded with zero bytes, more places than declared, 8-bit text, names in lower case.
+  const std::vector<Field> fields{{"value", 'N', 12, 4}, {"big", 'N', 19, 11},
+                                  {"Name", 'C', 6, 0},   {"when", 'D', 8, 0},
+                                  {"ok", 'L', 1, 0},     {"count", 'N', 5, 0}};
+  const std::vector<std::string> records{
+      Record(fields, {"1.111049E-01", "53679478.6801000013", "Mu\xDF" "e", "20240229", "T",
+                      std::string("42\0\0\0", 5)}),
+      Record(fields, {"************", "   -2e5", "\xE9t\xE9", "        ", "?", "+7"}, '*'),
+      Record(fields, {std::string("\0\0\0 1.5", 8), "", "", "", "", "  1.5"}),
+  };
+  Source({fields, records});
+  std::vector<Field> rows = fields;
+  for (Field& row : rows) {
+    for (char& c : row.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  SetRows(run, rows);
+  Copy(driver::kTrue);
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), RecordBytes(ReadFile("OLD.DBF")));
+  ExpectQuietSuccess();
+
+  // Without the deletion flag only the flag bytes differ.
+  Copy(driver::kFalse);
+  std::string unflagged = RecordBytes(ReadFile("OLD.DBF"));
+  unflagged[records[0].size()] = ' ';
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), unflagged);
+
+  // A field whose places changed goes through the number rule; the others stay bytes.
+  rows[0].places = 3;
+  SetRows(run, rows);
+  pc.Type(pc::kKeyEnter);
+  Copy(driver::kTrue);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
+  const std::string read = Target();
+  using namespace std::string_literals;
+  EXPECT_EQ(read.substr(read.find('\n') + 1),
+            "       0.111|53679478.6801000013|Mu\xC3\x9F" "e  |20240229|T|42\0\0\0\n"
+            "       1.500|                   |      |        | |  1.5\n"
+            "deleted 1\n"s);
 }
 
 TEST_F(Copier, DeletedRecordsStayDeletedOnlyWhenTheFlagIsCarried) {
@@ -348,7 +417,7 @@ TEST_F(Copier, TheMemoCopyStopsAtTheBlocksItsHeaderCounts) {
   ExpectQuietSuccess();
 }
 
-// The memo copy shows the blocks copied where the record numbers go and stops at Esc; the
+// The memo copy shows the kilobytes copied where the record numbers go and stops at Esc; the
 // target is then left as it was, since a memo file cut short would not hold its texts.
 struct EscDuringMemoPc : harness::ScriptedPc {
   void CheckKeys(pc::Machine& m) override {
@@ -376,8 +445,8 @@ TEST(CopierMemo, EscStopsTheMemoCopyAndLeavesTheTarget) {
   driver::RunData run{pc.machine};
   SetRows(run, {{"NOTES", 'M', 10, 0}});
   driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
-  EXPECT_EQ(pc.progress, std::string(17, ' ') + "Copying memo block #  (Esc = Cancel) : 128" +
-                             std::string(80 - 17 - 42, ' '));
+  EXPECT_EQ(pc.progress, std::string(17, ' ') + "Copying memo texts, KB (Esc = Cancel): 64" +
+                             std::string(80 - 17 - 41, ' '));
   EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
   EXPECT_EQ(ReadFile("NEW.DBT"), kPrecious);
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "OLD.DBT"}));

@@ -50,14 +50,13 @@ struct Fldcopy {
 
   // F2, the answer, and the end of the copy. The question comes with a warning sound of
   // 5 clock ticks (about 0.27 s), and the keys typed while it sounds are thrown away before
-  // the answer is read, as on the PC: so the answer waits for the sound to end, as a person
-  // would, and is given again should it still have been lost.
+  // the answer is read, as on the PC: so the answer is typed again until the question has
+  // left the message line.
   void Save(const char* answer) {
     tmux.SendKeys({"F2"});
     ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
     bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
       tmux.SendKeys({answer});
       answered = QuestionGone();
     }
@@ -74,7 +73,7 @@ struct Fldcopy {
   }
 
   bool QuestionGone() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < end) {
       if (tmux.Row(21).find("Should I") == std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -124,43 +123,87 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
 }
 
-// 30 fields: the driver asks before it cuts the list to 24; the editor pages through them.
-TEST(EditorE2e, ThirtyFieldsAreCutToTwentyFour) {
+// A GIS table: an N of 24 with 15 places, an F and a C of 255, as its writers leave them.
+// Tabbing over the cells keeps them; a save gives the records byte for byte; then the N is
+// narrowed to what may be typed.
+TEST(EditorE2e, WideFieldsPassUntouchedAndCanBeNarrowed) {
+  harness::TempDir dir;
+  const std::vector<Field> fields = {{"AREA", 'N', 24, 15}, {"SHAPE_LEN", 'F', 19, 11},
+                                     {"DESCR", 'C', 255, 0}, {"CODE", 'C', 3, 0}};
+  WriteSource("GIS.DBF", fields,
+              {Record(fields, {"      12.123456789012345", "1.111049E-01", "first", "A1"}),
+               Record(fields, {"       -0.000000000000001", "   -2.50000000000", "second", "B2"})});
+  Fldcopy run(dir, "GIS.DBF NEW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:      5"));
+  EXPECT_NE(run.tmux.Row(8).find("2  AREA               N         24        15"), std::string::npos)
+      << run.tmux.Row(8);
+  EXPECT_NE(run.tmux.Row(9).find("3  SHAPE_LEN          F         19        11"), std::string::npos)
+      << run.tmux.Row(9);
+  // Name, Type, Width and Places of the N and the F rows, then the C row's three cells.
+  run.tmux.SendKeys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+  ASSERT_TRUE(run.tmux.WaitForText("Don't edit names"));
+  run.Save("y");
+  EXPECT_EQ(run.tmux.Row(21).find("Note"), std::string::npos) << run.ScreenText();
+  const auto records = [&dir](const std::string& name) {
+    const std::string file = dir.Read(name);
+    const size_t header = static_cast<uint8_t>(file[8]) | static_cast<uint8_t>(file[9]) << 8;
+    return file.substr(header);
+  };
+  EXPECT_EQ(records("NEW.DBF"), records("GIS.DBF"));
+
+  run.tmux.SendKeys({"C-PgUp", "Tab", "Tab", "C-Home", "19", "Tab", "C-Home", "10", "Tab"});
+  ASSERT_TRUE(run.tmux.WaitForText("2  AREA               N         19        10"));
+  run.Save("y");
+  run.Leave();
+  const auto descr = [](std::string text) {
+    text.resize(255, ' ');
+    return text;
+  };
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
+            "AREA:N:19:10 SHAPE_LEN:F:19:11 DESCR:C:255:0 CODE:C:3:0\n"
+            "      12.1234567890|1.111049E-01       |" + descr("first") + "|A1 \n" +
+            "       0.0000000000|   -2.50000000000  |" + descr("second") + "|B2 \n");
+}
+
+// 1005 fields: the driver asks before it cuts the list to the 998 that its three-digit row
+// numbers show; the editor pages through them.
+TEST(EditorE2e, AThousandFieldsAreCutTo998) {
   harness::TempDir dir;
   std::vector<Field> fields;
   std::vector<std::string> first;
   std::vector<std::string> second;
-  for (int i = 1; i <= 30; ++i) {
-    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-    fields.push_back({"F" + number, 'C', 2, 0});
-    first.push_back(number);
+  for (int i = 1; i <= 1005; ++i) {
+    fields.push_back({"F" + std::to_string(i), 'C', 2, 0});
+    first.push_back(std::to_string(i % 90 + 10));
     second.push_back(std::string(1, static_cast<char>('a' + i % 26)) + "z");
   }
   WriteSource("WIDE.DBF", fields, {Record(fields, first), Record(fields, second)});
   Fldcopy run(dir, "WIDE.DBF NARROW.DBF");
-  ASSERT_TRUE(run.tmux.WaitForText("Your file has more fields than this version can handle:  25"));
+  ASSERT_TRUE(run.tmux.WaitForText("Your file has more fields than this version can handle:  999"));
   ASSERT_TRUE(run.tmux.WaitForText("Proceed anyway?"));
   run.tmux.SendKeys({"y"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    999"));
 
   // PgDn puts row 14 at the top and the cursor on row 15 (F14), which goes; the last row
   // gets a new field after it.
   run.tmux.SendKeys({"PPage"});
   run.tmux.SendKeys({"NPage", "C-d"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     24"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    998"));
   EXPECT_NE(run.tmux.Row(7).find("14  F13"), std::string::npos) << run.tmux.Row(7);
   EXPECT_NE(run.tmux.Row(8).find("15  F15"), std::string::npos) << run.tmux.Row(8);
-  run.tmux.SendKeys({"C-PgDn", "Tab", "Tab", "Tab"});
+  run.tmux.SendKeys({"C-PgDn"});
+  ASSERT_TRUE(run.tmux.WaitForText("998  F998"));
+  run.tmux.SendKeys({"Tab", "Tab", "Tab"});
   run.tmux.SendText("new");
   run.tmux.SendKeys({"Tab", "Tab", "C-Home", "3"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    999"));
   run.Save("y");
   run.Leave();
 
   std::string structure;
   std::string one;
   std::string two;
-  for (int i = 1; i <= 24; ++i) {
+  for (int i = 1; i <= 998; ++i) {
     if (i == 14) continue;
     structure += fields[i - 1].name + ":C:2:0 ";
     one += first[i - 1] + "|";
@@ -191,11 +234,11 @@ TEST_P(DeletedRecordsE2e, TheAnswerDecidesTheFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DeletedRecordsE2e, testing::Values("y", "n"));
 
-TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditor) {
+TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditorWithStatus1) {
   harness::TempDir dir;
   dir.Write("BAD.DBF", std::string(600, 'x'));
   Fldcopy run(dir, "BAD.DBF NEW.DBF");
-  ASSERT_TRUE(run.tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(run.tmux.WaitForText("[exit 1]"));
   EXPECT_TRUE(run.tmux.WaitForText("Error #115 occurred reading the dBase header of BAD.DBF"));
   EXPECT_TRUE(run.tmux.WaitForText("Invalid dBase DBF file!  Can't continue.  Ending."));
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>{"BAD.DBF"});

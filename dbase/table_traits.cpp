@@ -1,0 +1,99 @@
+// GetTableTraits, SetTableTraits and the field traits: the header bytes and field
+// attributes a save carries from its source.
+#include "dbase/table_traits.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbase/kit_state.h"
+#include "dbase/table_status.h"
+
+namespace dbase {
+
+void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits& traits) {
+  const Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+    return;
+  }
+  const DialectRules& rules = *table->rules;
+  traits = TableTraits{};
+  traits.dialect = rules.dialect;
+  traits.versionByte = table->header[0];
+  if (rules.codePage) traits.languageDriver = table->header[layout::three::kLanguageDriver];
+  if (rules.languageNameAt >= 0 &&
+      table->header.size() >= static_cast<size_t>(rules.languageNameAt) + traits.languageDriverName.size()) {
+    std::memcpy(traits.languageDriverName.data(), table->header.data() + rules.languageNameAt,
+                traits.languageDriverName.size());
+  }
+  traits.headerLength = table->headerLength;
+  traits.recordLength = table->recordLength;
+  if (table->nullFlagsField >= 0) {
+    traits.nullFlagsField = static_cast<int16_t>(table->nullFlagsField + 1);
+    traits.nullFlagsWidth = table->fields[static_cast<size_t>(table->nullFlagsField)].width;
+  }
+  status = kStatusOk;
+}
+
+void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableTraits& traits) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  if (table->fieldCount != 0) {
+    status = kWrongPhase;
+    return;
+  }
+  if (table->rules->dialect == Dialect::DBase2) {
+    status = kStatusOk;
+    return;
+  }
+  const DialectRules* rules =
+      traits.versionByte == 0 ? table->rules : DialectOfVersion(traits.versionByte);
+  if (rules == nullptr || rules->dialect == Dialect::DBase2) {
+    status = kBadVersionOrType;
+    return;
+  }
+  table->rules = rules;
+  // Room for the longest prefix, dBase 7's 68 bytes, before BuildHeader lays it out.
+  table->header.resize(std::max<size_t>(table->header.size(), static_cast<size_t>(rules->prefixBytes)));
+  table->header[0] = rules->plainVersion;
+  table->header[layout::three::kLanguageDriver] = rules->codePage ? traits.languageDriver : 0;
+  if (rules->languageNameAt >= 0) {
+    std::memcpy(table->header.data() + rules->languageNameAt, traits.languageDriverName.data(),
+                traits.languageDriverName.size());
+  }
+  table->nullFlagsWidth = rules->dialect == Dialect::VisualFoxPro ? traits.nullFlagsWidth : 0;
+  status = kStatusOk;
+}
+
+void GetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    FieldTraits& traits) {
+  const FieldSlot* slot = NumberedField(kit, handle, fieldNumber, status);
+  if (slot == nullptr) return;
+  const FieldSlot& field = *slot;
+  traits.flags = field.flags;
+  traits.autoNext = field.autoNext;
+  traits.autoStep = field.autoStep;
+  traits.nullBit = field.nullBit;
+  traits.lengthBit = field.lengthBit;
+  status = kStatusOk;
+}
+
+void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    const FieldTraits& traits) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  if (fieldNumber < 1 || fieldNumber > table->fieldCount) {
+    status = kNoSuchField;
+    return;
+  }
+  FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  const DialectRules& rules = *table->rules;
+  field.flags = rules.flagsAt >= 0 ? static_cast<uint8_t>(traits.flags & ~kFieldSystem) : 0;
+  field.autoNext = rules.autoNextAt >= 0 ? traits.autoNext : 0;
+  field.autoStep = rules.autoStepAt >= 0 ? traits.autoStep : 0;
+  status = kStatusOk;
+}
+
+const char* RefusedDialect(TableKit& kit) { return Ready(kit).refusedDialect; }
+
+}  // namespace dbase
