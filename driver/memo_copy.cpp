@@ -5,6 +5,7 @@
 
 #include "driver/console_helpers.h"
 #include "driver/memo_header.h"
+#include "driver/progress_line.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
 #include "screen/video.h"
@@ -13,11 +14,6 @@ namespace driver {
 namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
-constexpr int16_t kProgressRow = 23;
-constexpr int16_t kProgressLabelColumn = 18;
-constexpr int16_t kProgressNumberColumn = 57;  // where the record numbers go too
-constexpr int16_t kProgressAttribute = 0x0F;
-constexpr uint8_t kEscChar = 27;
 
 // Copies `bytes` bytes or up to the end of the file, whichever comes first; the first
 // kCopyBytes are already in the buffer.
@@ -68,12 +64,15 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   uint32_t got = 0;
   uint16_t result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
   target.memoExtension = memoExtension;
-  if (result == pc::kDosOk) result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
+  if (result == pc::kDosOk) {
+    result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
+  }
   if (result == pc::kDosOk) {
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
     if (result == pc::kDosOk) {
-      result = CopyFile(run, from, to, MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT"), buffer.get(), got, cancelled);
+      const uint64_t inUse = MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT");
+      result = CopyFile(run, from, to, inUse, buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);
       if (result == pc::kDosOk) result = closed;
     }

@@ -9,6 +9,7 @@
 #include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
+#include "driver/progress_line.h"
 #include "driver/safe_target.h"
 #include "pc/keys.h"
 #include "screen/video.h"
@@ -24,11 +25,6 @@ constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records throug
 constexpr int16_t kOpenExistingCached = 4;
 constexpr int16_t kCloseAnyway = 1;
 
-constexpr int16_t kProgressRow = 23;
-constexpr int16_t kProgressLabelColumn = 18;
-constexpr int16_t kProgressNumberColumn = 57;
-constexpr int16_t kProgressAttribute = 0x0F;  // bright white on black
-constexpr uint8_t kEscChar = 27;
 
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last

@@ -71,8 +71,6 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
   }
   // Not blocking: a pipe without a writer must not stop the open.
   const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
-  // A file that a read-only file system holds is read-only, like one with the attribute.
-  if (fd < 0 && errno == EROFS) return kDosAccessDenied;
   if (fd < 0) return DosErrorFromErrno(machine, errno, (flags & O_ACCMODE) != O_RDONLY);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
