@@ -92,7 +92,11 @@ constexpr char kPasteOn[] = "\x1b[?2004h";  // bracketed paste: a paste comes ma
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
-    : tty_(tty), guard_(guard), consoleIsScreen_(isatty(1) == 1), escWait_(EscWait()), startTime_(Now()) {
+    : tty_(tty),
+      guard_(guard),
+      consoleIsScreen_(isatty(1) == 1),
+      escWait_(EscWait()),
+      startTime_(Now()) {
   const char* terminal = std::getenv("TERM");
   linuxConsole_ = terminal != nullptr && std::string_view(terminal) == "linux";
   // The Linux console takes no DECSCUSR cursor shapes.
