@@ -51,6 +51,18 @@ void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNu
 // recordNumber 0 or count + 1 appends; 0 comes back as the new number.
 void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
                  const std::string& record);
+// ReadRecord and the append of WriteRecord without the copy of the record: `record` is the
+// record's place in the table's window, good until the next operation on that table.
+// ReadRecordSpan's bytes are the record's; AppendRecordSpan's are the next record's, which
+// counts as appended, and the caller lays its whole record there (only with the page
+// cache, else status 117).
+void ReadRecordSpan(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
+                    const char*& record);
+void AppendRecordSpan(TableKit& kit, int16_t handle, int16_t& status, char*& record);
+// The next `records` records are read in order or appended: the table's window is sized
+// to them, beyond its share of the pool (at most 1 MB), so that the file moves in large
+// transfers. It keeps that window until it is closed.
+void StreamRecords(TableKit& kit, int16_t handle, int16_t& status, int32_t records);
 // fieldNumber 0 looks the field up by name; the number and the stored name come back.
 void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
               std::string& name, std::string& value, const std::string& record);

@@ -1,5 +1,6 @@
-// ReadRecord, WriteRecord, GetField and PutField, and the window they share: records are
-// read ahead a window at a time, and appends through the page cache are collected in it.
+// ReadRecord, WriteRecord, GetField and PutField, their forms that hand out the record in
+// place, and the window they share: records are read ahead a window at a time, and appends
+// through the page cache are collected in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -40,20 +41,21 @@ void PatchWindow(Table& table, uint64_t offset, const uint8_t* data, uint32_t le
 }
 
 // With the page cache: the record goes into the window when it lands inside it or right
-// after its end; otherwise the window is written out and starts again at the record.
-int16_t HoldInWindow(TableFiles& files, Table& table, uint64_t offset, const uint8_t* data,
-                     uint32_t length) {
+// after its end; otherwise the window is written out and starts again at the record. The
+// place for the record's bytes comes back, marked as to be written; nullptr when the
+// window could not be written out.
+uint8_t* HoldInWindow(TableFiles& files, Table& table, uint64_t offset, uint32_t length,
+                      int16_t& status) {
   const bool fits = offset >= table.windowOffset &&
                     offset - table.windowOffset <= table.windowLength &&
                     offset - table.windowOffset + length <= table.windowCapacity;
   if (!fits) {
-    const int16_t status = FlushWindow(files, table);
-    if (status != kStatusOk) return status;
+    status = FlushWindow(files, table);
+    if (status != kStatusOk) return nullptr;
     table.windowOffset = offset;
     table.windowLength = 0;
   }
   const auto at = static_cast<uint32_t>(offset - table.windowOffset);
-  std::memcpy(table.window.get() + at, data, length);
   table.windowLength = std::max(table.windowLength, at + length);
   if (table.dirtyBegin == table.dirtyEnd) {
     table.dirtyBegin = at;
@@ -62,7 +64,48 @@ int16_t HoldInWindow(TableFiles& files, Table& table, uint64_t offset, const uin
     table.dirtyBegin = std::min(table.dirtyBegin, at);
     table.dirtyEnd = std::max(table.dirtyEnd, at + length);
   }
-  return kStatusOk;
+  status = kStatusOk;
+  return table.window.get() + at;
+}
+
+// Record `recordNumber` of an open table in its window, read in when the window does not
+// hold it. No bytes, with the status, when there is no such record; `readFailed` when the
+// file would not give it.
+struct WindowRecord {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  bool readFailed = false;
+};
+
+WindowRecord RecordInWindow(TableKit& kit, int16_t handle, int16_t& status,
+                            int32_t recordNumber) {
+  WindowRecord found;
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return found;
+  if (recordNumber < 1 || static_cast<uint32_t>(recordNumber) > table->count) {
+    status = kBadRecordNumber;
+    return found;
+  }
+  const uint64_t offset = table->RecordOffset(static_cast<uint32_t>(recordNumber));
+  const uint32_t length = table->recordLength;
+  if (!InWindow(*table, offset, length)) {
+    status = FillWindow(kit.files, *table, offset);
+    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
+    if (status != kStatusOk) {
+      found.readFailed = true;
+      return found;
+    }
+  }
+  status = kStatusOk;
+  found.bytes = table->window.get() + (offset - table->windowOffset);
+  found.length = length;
+  return found;
+}
+
+// Whether one more record may be appended: a dBase II table counts in 16 bits.
+bool RoomToAppend(const Table& table) {
+  const uint32_t most = table.version == 2 ? layout::two::kMaxRecordCount : INT32_MAX;
+  return table.count < most;
 }
 
 // The field that GetField and PutField name: by number, or by name when the number is 0.
@@ -131,25 +174,18 @@ int16_t LookUpField(const Table& table, const std::string& name, int16_t& number
 
 void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
                 std::string& record) {
-  Table* table = TableIn(kit, handle, Phase::Open, status);
-  if (table == nullptr) return;
-  if (recordNumber < 1 || static_cast<uint32_t>(recordNumber) > table->count) {
-    status = kBadRecordNumber;
-    return;
+  const WindowRecord found = RecordInWindow(kit, handle, status, recordNumber);
+  if (found.bytes != nullptr) {
+    record.assign(reinterpret_cast<const char*>(found.bytes), found.length);
+  } else if (found.readFailed) {
+    record.clear();
   }
-  const uint64_t offset = table->RecordOffset(static_cast<uint32_t>(recordNumber));
-  const uint32_t length = table->recordLength;
-  if (!InWindow(*table, offset, length)) {
-    status = FillWindow(kit.files, *table, offset);
-    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
-    if (status != kStatusOk) {
-      record.clear();
-      return;
-    }
-  }
-  record.assign(
-      reinterpret_cast<const char*>(table->window.get() + (offset - table->windowOffset)), length);
-  status = kStatusOk;
+}
+
+void ReadRecordSpan(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
+                    const char*& record) {
+  const WindowRecord found = RecordInWindow(kit, handle, status, recordNumber);
+  if (found.bytes != nullptr) record = reinterpret_cast<const char*>(found.bytes);
 }
 
 void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
@@ -166,8 +202,7 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
     status = kBadRecordNumber;
     return;
   }
-  const uint32_t most = table->version == 2 ? layout::two::kMaxRecordCount : INT32_MAX;
-  if (append && table->count >= most) {
+  if (append && !RoomToAppend(*table)) {
     status = kBadRecordNumber;
     return;
   }
@@ -178,7 +213,8 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
   // must put the header and the marker right.
   table->changed = true;
   if (table->pageCache) {
-    status = HoldInWindow(kit.files, *table, offset, data, table->recordLength);
+    uint8_t* at = HoldInWindow(kit.files, *table, offset, table->recordLength, status);
+    if (at != nullptr) std::memcpy(at, data, table->recordLength);
   } else {
     uint32_t done = 0;
     status = WriteAll(kit.files, table->file, offset, data, table->recordLength, done);
@@ -190,6 +226,38 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
     if (!table->pageCache) table->durableCount = number;
   }
   recordNumber = static_cast<int32_t>(number);
+}
+
+void AppendRecordSpan(TableKit& kit, int16_t handle, int16_t& status, char*& record) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (!table->pageCache) {
+    status = kBadMode;
+    return;
+  }
+  if (!RoomToAppend(*table)) {
+    status = kBadRecordNumber;
+    return;
+  }
+  const uint32_t number = table->count + 1;
+  table->changed = true;
+  uint8_t* at =
+      HoldInWindow(kit.files, *table, table->RecordOffset(number), table->recordLength, status);
+  if (at == nullptr) return;
+  table->count = number;
+  record = reinterpret_cast<char*>(at);
+}
+
+void StreamRecords(TableKit& kit, int16_t handle, int16_t& status, int32_t records) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (records < 0) {
+    status = kBadRecordNumber;
+    return;
+  }
+  status = FlushWindow(kit.files, *table);
+  if (status != kStatusOk) return;
+  TakeStreamWindow(*kit.state, *table, uint64_t{static_cast<uint32_t>(records)} * table->recordLength);
 }
 
 void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
