@@ -94,7 +94,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   return 0;
 }
 
-void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
+void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, uint32_t& changedNumbers) {
   char* out = target.data();
   std::memset(out, ' ', target.size());

@@ -3,7 +3,9 @@
 // field lists, so that a record is built by offsets alone.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "dbase/table_kit.h"
 #include "driver/field_table.h"
@@ -29,9 +31,9 @@ struct CopyPlan {
 // of the names as stored. The status is that of the failing field operation.
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan);
 
-// One target record from one source record; `target` keeps its length. Counts the
+// One target record from one source record, each the bytes of a whole record. Counts the
 // numbers that did not fit or were not numbers.
-void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
+void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, uint32_t& changedNumbers);
 
 }  // namespace driver
