@@ -39,7 +39,7 @@ struct Settings {
 Settings ReadSettings(TableFiles& files);
 
 struct FieldSlot {
-  std::array<char, layout::kMaxNameLength> name{};  // as stored, up to its first zero byte
+  std::array<char, layout::kMaxStoredName> name{};  // as stored, up to its first zero byte
   uint8_t nameLength = 0;
   char type = 0;  // as stored
   uint8_t width = 0;
@@ -62,10 +62,12 @@ struct Table {
   // counted but not yet durable.
   uint32_t durableCount = 0;
   int fieldCount = 0;
-  std::array<FieldSlot, layout::three::kMaxFields> fields{};
+  // Sized from a header length that the file was found to hold (at most 65535 bytes), or
+  // grown one field at a time by AddField.
+  std::vector<FieldSlot> fields;
   // The header as read or built, rewritten whole at close; bytes not named by the layout
-  // stay as read.
-  std::array<uint8_t, layout::kMaxHeaderBytes> header{};
+  // stay as read. One byte longer than H: FinishCreate writes the end marker with it.
+  std::vector<uint8_t> header;
 
   // The window: a run of the file's bytes from windowOffset, read ahead for ReadRecord
   // and, with the page cache, collecting appends. Bytes dirtyBegin..dirtyEnd of it are

@@ -35,12 +35,15 @@ bool SameName(const FieldSlot& a, const FieldSlot& b) {
 }
 
 // The stored width of a field of type `type` (upper case), or 0 when `width` is not
-// allowed for it.
+// allowed for it. dBase III takes every width its one-byte width holds for "C", "N" and
+// "F", as the tables that other programs write do; dBase II keeps to 254.
 int StoredWidth(char type, int width, int version) {
-  if (width == 0) return 0;
+  if (width <= 0) return 0;
+  const int most = version == 2 ? 254 : 255;
   switch (type) {
-    case 'C': return width <= 254 && width > 0 ? width : 0;
-    case 'N': return width > 0 && width <= (version == 2 ? 254 : 19) ? width : 0;
+    case 'C':
+    case 'N':
+    case 'F': return width <= most ? width : 0;
     case 'L': return width == 1 ? 1 : 0;
     case 'D': return width == 8 ? 8 : 0;
     case 'M': return 10;  // a memo field is its 10-byte block number, whatever is asked
@@ -62,15 +65,19 @@ void BuildHeader(Table& table, uint32_t recordLength) {
   const bool two = table.version == 2;
   const int first = two ? two::kPrefixBytes : three::kPrefixBytes;
   const int step = two ? two::kDescriptorBytes : three::kDescriptorBytes;
-  // All but the version byte and the date is rebuilt, so that a retry starts clean.
-  uint8_t start[6];
+  // All but the version byte, the date and the code page is rebuilt, so that a retry
+  // starts clean.
+  uint8_t start[three::kPrefixBytes];
   std::memcpy(start, header, sizeof start);
-  std::fill(header, header + kMaxHeaderBytes, uint8_t{0});
+  const size_t length = two ? two::kHeaderLength : static_cast<size_t>(first + step * table.fieldCount + 1);
+  table.header.assign(length + 1, 0);  // and the end marker that FinishCreate writes with it
+  header = table.header.data();
   if (two) {
     std::memcpy(header + two::kMonth, start + two::kMonth, 3);
     header[0] = two::kVersion;
   } else {
     std::memcpy(header + three::kYear, start + three::kYear, 3);
+    header[three::kLanguageDriver] = start[three::kLanguageDriver];
   }
   for (int i = 0; i < table.fieldCount; ++i) {
     FieldSlot& field = table.fields[static_cast<size_t>(i)];
@@ -117,7 +124,7 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
     }
   }
   field.type = type.size() == 1 ? UpperCase(type[0]) : '\0';
-  if (field.type == '\0' || std::strchr(two ? "CNL" : "CNLDM", field.type) == nullptr) {
+  if (field.type == '\0' || std::strchr(two ? "CNL" : "CNLDMF", field.type) == nullptr) {
     status = kBadVersionOrType;
     return;
   }
@@ -127,7 +134,7 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
     return;
   }
   field.width = static_cast<uint8_t>(stored);
-  if (field.type == 'N') {
+  if (field.type == 'N' || field.type == 'F') {
     if (decimals < 0 || decimals >= width) {
       status = kBadDecimals;
       return;
@@ -140,9 +147,7 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
     return;
   }
   const int at = position == 0 ? table->fieldCount : position - 1;
-  auto fields = table->fields.begin();
-  std::move_backward(fields + at, fields + table->fieldCount, fields + table->fieldCount + 1);
-  table->fields[static_cast<size_t>(at)] = field;
+  table->fields.insert(table->fields.begin() + at, field);
   ++table->fieldCount;
   position = static_cast<int16_t>(at + 1);
   status = kStatusOk;
@@ -168,8 +173,8 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
     status = kPoolFull;
     return;
   }
-  // The header and the end marker of an empty table in one write; the header array has
-  // room for the byte after the longest header created here (4129 bytes).
+  // The header and the end marker of an empty table in one write; the header has room
+  // for the byte after it.
   table->header[table->headerLength] = kEndMarker;
   uint32_t done = 0;
   status = WriteAll(kit.files, table->file, 0, table->header.data(), table->headerLength + 1,

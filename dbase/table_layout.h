@@ -12,6 +12,9 @@ inline constexpr uint8_t kMemoBit = 0x80;        // byte 0: a field of type "M"
 inline constexpr uint8_t kVersionMask = 0x6F;    // byte 0 with bits 4 and 7 cleared
 inline constexpr int kNameBytes = 11;            // name, zero-filled
 inline constexpr int kMaxNameLength = 10;
+inline constexpr int kMaxStoredName = 32;  // room for the longest name of any dialect
+// H and R are two-byte numbers.
+inline constexpr uint32_t kMaxLength16 = 65535;
 
 // dBase III: a 32-byte header, then 32-byte descriptors from offset 32, then 0x0D.
 namespace three {
@@ -21,11 +24,14 @@ inline constexpr int kYear = 1, kMonth = 2, kDay = 3;  // year less 1900
 inline constexpr int kRecordCount = 4;                 // 4 bytes
 inline constexpr int kHeaderLength = 8;                // 2 bytes
 inline constexpr int kRecordLength = 10;               // 2 bytes
+inline constexpr int kProductionIndex = 28;  // never set here: no index is written
+inline constexpr int kLanguageDriver = 29;   // the code page of the text
 inline constexpr int kDescriptorBytes = 32;
-inline constexpr int kMaxFields = 128;
-// 4130: 128 descriptors, the 0x0D and one byte more.
-inline constexpr int kMaxHeaderLength = kPrefixBytes + kDescriptorBytes * kMaxFields + 2;
-inline constexpr int kMaxRecordLength = 4096;
+// A header of any length up to the two-byte H; the fields that fit in it with the 0x0D:
+// 2046 of them.
+inline constexpr int kMaxHeaderLength = static_cast<int>(kMaxLength16);
+inline constexpr int kMaxFields = (kMaxHeaderLength - kPrefixBytes - 1) / kDescriptorBytes;
+inline constexpr int kMaxRecordLength = static_cast<int>(kMaxLength16);
 // Within a descriptor.
 inline constexpr int kType = 11;
 inline constexpr int kAddress = 12;  // 2 bytes, zeroed whenever the header is written
@@ -52,8 +58,6 @@ inline constexpr int kWidth = 12;
 inline constexpr int kAddress = 13;  // 2 bytes, zeroed whenever the header is written
 inline constexpr int kDecimals = 15;
 }  // namespace two
-
-inline constexpr int kMaxHeaderBytes = three::kMaxHeaderLength;
 
 inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) {

@@ -18,8 +18,7 @@ bool KeepField(Table& table, const uint8_t* descriptor, int typeAt, int widthAt,
                int decimalsAt, const char* types) {
   const char type = static_cast<char>(descriptor[typeAt]);
   if (type == '\0' || std::strchr(types, UpperCase(descriptor[typeAt])) == nullptr) return false;
-  FieldSlot& field = table.fields[static_cast<size_t>(table.fieldCount)];
-  field.nameLength = 0;
+  FieldSlot& field = table.fields.emplace_back();
   while (field.nameLength < kMaxNameLength && descriptor[field.nameLength] != 0) {
     field.name[field.nameLength] = static_cast<char>(descriptor[field.nameLength]);
     ++field.nameLength;
@@ -42,6 +41,8 @@ uint32_t LayOutFields(Table& table) {
 }
 
 int16_t RecogniseTwo(TableFiles& files, Table& table) {
+  table.header.resize(two::kHeaderLength + 1);
+  table.fields.reserve(two::kMaxFields);
   uint8_t* header = table.header.data();
   uint32_t done = 0;
   const int16_t status = ReadAll(files, table.file, 0, header, two::kHeaderLength, done);
@@ -66,34 +67,39 @@ int16_t RecogniseTwo(TableFiles& files, Table& table) {
 }
 
 int16_t Recognise(TableFiles& files, Table& table) {
-  uint8_t* header = table.header.data();
+  uint8_t prefix[three::kPrefixBytes];
   uint32_t done = 0;
-  int16_t status = ReadAll(files, table.file, 0, header, three::kPrefixBytes, done);
+  int16_t status = ReadAll(files, table.file, 0, prefix, three::kPrefixBytes, done);
   if (status != kStatusOk) return status;
   if (done < 1) return kNotATable;
-  const int version = header[0] & kVersionMask;
+  const int version = prefix[0] & kVersionMask;
   if (version == two::kVersion) return RecogniseTwo(files, table);
   if (version != three::kVersion || done < three::kPrefixBytes) return kNotATable;
 
-  const uint32_t headerLength = Get16(header + three::kHeaderLength);
-  const uint32_t recordLength = Get16(header + three::kRecordLength);
-  if (headerLength <= three::kPrefixBytes || headerLength > three::kMaxHeaderLength) {
-    return kNotATable;
-  }
+  const uint32_t headerLength = Get16(prefix + three::kHeaderLength);
+  const uint32_t recordLength = Get16(prefix + three::kRecordLength);
+  if (headerLength <= three::kPrefixBytes) return kNotATable;
+  // The header is taken into memory only once the file is known to hold it.
+  uint64_t size = 0;
+  status = static_cast<int16_t>(files.Size(table.file, size));
+  if (status != kStatusOk) return status;
+  if (size < headerLength) return kNotATable;
+  table.header.assign(headerLength + 1, 0);
+  uint8_t* header = table.header.data();
+  std::memcpy(header, prefix, three::kPrefixBytes);
   const uint32_t rest = headerLength - three::kPrefixBytes;
   status = ReadAll(files, table.file, three::kPrefixBytes, header + three::kPrefixBytes, rest,
                    done);
   if (status != kStatusOk) return status;
-  if (done < rest || recordLength > three::kMaxRecordLength) return kNotATable;
-  // The 0x0D must lie inside the header; a descriptor that would cross its end leaves
-  // no room for one.
-  for (uint32_t at = three::kPrefixBytes;; at += three::kDescriptorBytes) {
-    if (at >= headerLength) return kNotATable;
+  if (done < rest) return kNotATable;
+  // The descriptors end at a 0x0D, or where the header ends: some writers leave the 0x0D
+  // out when it would be the header's last byte, or let H end right after the last
+  // descriptor. Bytes too few for another descriptor end the list too.
+  table.fields.reserve((headerLength - three::kPrefixBytes) / three::kDescriptorBytes);
+  for (uint32_t at = three::kPrefixBytes; at + three::kDescriptorBytes <= headerLength;
+       at += three::kDescriptorBytes) {
     if (header[at] == kEndOfDescriptors) break;
-    if (table.fieldCount == three::kMaxFields || at + three::kDescriptorBytes > headerLength) {
-      return kNotATable;
-    }
-    if (!KeepField(table, header + at, three::kType, three::kWidth, three::kDecimals, "CNLDM")) {
+    if (!KeepField(table, header + at, three::kType, three::kWidth, three::kDecimals, "CNLDMF")) {
       return kNotATable;
     }
   }
@@ -111,7 +117,7 @@ void StartHeader(TableFiles& files, Table& table, int version) {
   uint8_t month = 0, day = 0;
   files.Today(year, month, day);
   const auto yearByte = static_cast<uint8_t>(year - 1900);
-  table.header.fill(0);
+  table.header.assign(version == 2 ? two::kHeaderLength + 1 : three::kPrefixBytes + 2, 0);
   table.version = version;
   if (version == 2) {
     table.header[0] = two::kVersion;

@@ -54,14 +54,14 @@ inline constexpr int16_t kNoFields = 107;
 inline constexpr int16_t kDuplicateName = 109;
 inline constexpr int16_t kBadWidth = 110;  // AddField width; PutField value not the field's width
 inline constexpr int16_t kBadDecimals = 111;
-inline constexpr int16_t kRecordTooLong = 112;  // FinishCreate: R over 4096 (dBase II: 1024)
+inline constexpr int16_t kRecordTooLong = 112;  // FinishCreate: R over 65535 (dBase II: 1024)
 // ReadRecord outside 1..count; WriteRecord outside 0..count+1; an append past 65535
 // records (dBase II) or past 2147483647 (the largest count the operations can pass).
 inline constexpr int16_t kBadRecordNumber = 113;
 inline constexpr int16_t kRecordLengthMismatch = 114;  // a record string not R bytes long
 inline constexpr int16_t kNotATable = 115;
-// AddField position not 0..count+1 (positions 1..count insert before that field), or the
-// 129th field (dBase II: the 33rd).
+// AddField position not 0..count+1 (positions 1..count insert before that field), or a
+// field past what the two-byte header length holds, the 2047th (dBase II: the 33rd).
 inline constexpr int16_t kBadPosition = 116;
 inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0-2
 // A field number outside 0..field count (GetFieldInfo: 1..field count), or no stored
@@ -69,6 +69,8 @@ inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0
 inline constexpr int16_t kNoSuchField = 119;
 
 // Other choices of the kit, beside the codes above:
+// - The descriptors end at a 0x0D or where the header length ends, whichever comes
+//   first; H is any length the file holds, R up to 65535.
 // - A table with no fields (0x0D right after the header's first 32 bytes, or at offset 8
 //   in dBase II) is not a table: 115.
 // - A dBase III count over 2147483647 is reported as that; such a table takes no appends.

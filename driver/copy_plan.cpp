@@ -16,15 +16,12 @@ struct FieldEntry {
   std::string name;  // as stored
   std::string key;   // upper-cased, blanks dropped: what a lookup by name compares
   char type = ' ';
-  uint16_t width = 0;
+  uint32_t width = 0;
   uint8_t places = 0;
-  uint16_t offset = 0;
+  uint32_t offset = 0;
 };
 
-struct FieldList {
-  std::array<FieldEntry, 128> entries;  // the most fields a dBase III table holds
-  int count = 0;
-};
+using FieldList = std::vector<FieldEntry>;
 
 std::string KeyOf(const std::string& name) {
   std::string key;
@@ -41,10 +38,10 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
   dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount,
                       recordLength, date);
   if (status != 0) return status;
-  list.count = std::min<int>(fieldCount, static_cast<int>(list.entries.size()));
-  uint16_t offset = 1;
-  for (int i = 0; i < list.count; ++i) {
-    FieldEntry& entry = list.entries[static_cast<size_t>(i)];
+  list.assign(fieldCount > 0 ? static_cast<size_t>(fieldCount) : 0, FieldEntry{});
+  uint32_t offset = 1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    FieldEntry& entry = list[i];
     int16_t width = 0, places = 0;
     dbase::GetFieldInfo(kit, handle, status, static_cast<int16_t>(i + 1), entry.name, type, width,
                         places);
@@ -54,7 +51,7 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     entry.width = static_cast<uint16_t>(width);
     entry.places = static_cast<uint8_t>(places);
     entry.offset = offset;
-    offset = static_cast<uint16_t>(offset + entry.width);
+    offset += entry.width;
   }
   return 0;
 }
@@ -62,12 +59,25 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
 // The stored name spelled exactly as the target's wins over one that differs in case.
 const FieldEntry* FindByName(const FieldList& list, const FieldEntry& wanted) {
   const FieldEntry* caseless = nullptr;
-  for (int i = 0; i < list.count; ++i) {
-    const FieldEntry& entry = list.entries[static_cast<size_t>(i)];
+  for (const FieldEntry& entry : list) {
     if (entry.name == wanted.name) return &entry;
     if (caseless == nullptr && entry.key == wanted.key) caseless = &entry;
   }
   return caseless;
+}
+
+bool IsNumeric(char type) { return type == 'N' || type == 'F'; }
+
+void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint32_t width) {
+  if (!plan.spans.empty()) {
+    ByteSpan& last = plan.spans.back();
+    if (last.targetOffset + last.width == targetOffset &&
+        last.sourceOffset + last.width == sourceOffset) {
+      last.width += width;
+      return;
+    }
+  }
+  plan.spans.push_back({targetOffset, sourceOffset, width});
 }
 
 }  // namespace
@@ -77,38 +87,39 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
   plan = CopyPlan{};
-  plan.count = std::min<int>(targetFields.count, static_cast<int>(plan.fields.size()));
-  for (int i = 0; i < plan.count; ++i) {
-    const FieldEntry& field = targetFields.entries[static_cast<size_t>(i)];
-    FieldCarry& carry = plan.fields[static_cast<size_t>(i)];
-    carry.targetOffset = field.offset;
-    carry.targetWidth = field.width;
-    carry.numeric = field.type == 'N';
-    carry.places = field.places;
+  for (const FieldEntry& field : targetFields) {
     plan.memo = plan.memo || field.type == 'M';
-    if (const FieldEntry* from = FindByName(sourceFields, field)) {
-      carry.sourceOffset = from->offset;
-      carry.sourceWidth = from->width;
+    const FieldEntry* from = FindByName(sourceFields, field);
+    if (from == nullptr) continue;  // left blank
+    const bool unchanged =
+        from->type == field.type && from->width == field.width && from->places == field.places;
+    if (!unchanged && IsNumeric(field.type)) {
+      plan.conversions.push_back(
+          {field.offset, field.width, from->offset, from->width, field.places, CarryNumber});
+    } else {
+      AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
     }
   }
   return 0;
 }
 
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
-                 bool carryDeletedFlag, uint32_t& changedNumbers) {
+                 bool carryDeletedFlag, ChangedValues& changed) {
   char* out = target.data();
   std::memset(out, ' ', target.size());
   if (carryDeletedFlag && !source.empty()) out[0] = source[0];
-  for (int i = 0; i < plan.count; ++i) {
-    const FieldCarry& carry = plan.fields[static_cast<size_t>(i)];
-    if (carry.sourceWidth == 0) continue;
-    const char* value = source.data() + carry.sourceOffset;
-    if (carry.numeric) {
-      const NumberCarry result = CarryNumber(value, carry.sourceWidth, out + carry.targetOffset,
-                                             carry.targetWidth, carry.places);
-      if (result == NumberCarry::Overflow || result == NumberCarry::NotANumber) ++changedNumbers;
-    } else {
-      std::memcpy(out + carry.targetOffset, value, std::min(carry.sourceWidth, carry.targetWidth));
+  const char* in = source.data();
+  for (const ByteSpan& span : plan.spans) {
+    std::memcpy(out + span.targetOffset, in + span.sourceOffset, span.width);
+  }
+  for (const FieldConversion& field : plan.conversions) {
+    switch (field.convert(in + field.sourceOffset, field.sourceWidth, out + field.targetOffset,
+                          field.targetWidth, field.places)) {
+      case NumberCarry::Overflow: ++changed.overflowed; break;
+      case NumberCarry::RoundedToFit: ++changed.rounded; break;
+      case NumberCarry::NotANumber: ++changed.notNumbers; break;
+      case NumberCarry::Kept:
+      case NumberCarry::Blank: break;
     }
   }
 }

@@ -1,39 +1,59 @@
 #pragma once
 // Where each target field's value comes from, worked out once a save from the two tables'
 // field lists, so that a record is built by offsets alone.
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbase/table_kit.h"
-#include "driver/field_table.h"
+#include "driver/numeric_carry.h"
 
 namespace driver {
 
-struct FieldCarry {
-  uint16_t targetOffset = 0;
-  uint16_t targetWidth = 0;
-  uint16_t sourceOffset = 0;
-  uint16_t sourceWidth = 0;  // 0: the source has no field of that name, so blanks
-  bool numeric = false;      // a target field of type "N": the number is carried
+// Bytes carried as they are: a field the edit left alone (same name in any case, type,
+// width and places) or the characters of a field whose width changed. Neighbouring
+// fields that lie side by side in both records are one span.
+struct ByteSpan {
+  uint32_t targetOffset = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t width = 0;
+};
+
+// A value that goes through a routine because its field changed.
+using ConvertValue = NumberCarry (*)(const char* value, size_t length, char* out, size_t width,
+                                     int places);
+
+struct FieldConversion {
+  uint32_t targetOffset = 0;
+  uint32_t targetWidth = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t sourceWidth = 0;
   uint8_t places = 0;
+  ConvertValue convert = nullptr;
 };
 
 struct CopyPlan {
-  std::array<FieldCarry, kFieldTableRows> fields{};
-  int count = 0;
+  std::vector<ByteSpan> spans;
+  std::vector<FieldConversion> conversions;
   bool memo = false;  // the target has a field of type "M"
+};
+
+// Values whose value a save changed beyond what the target's places ask for, by kind.
+struct ChangedValues {
+  uint32_t overflowed = 0;
+  uint32_t rounded = 0;
+  uint32_t notNumbers = 0;
 };
 
 // Matches every target field with the source field of the same name, whatever the case
 // of the names as stored. The status is that of the failing field operation.
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan);
 
-// One target record from one source record, each the bytes of a whole record. Counts the
-// numbers that did not fit or were not numbers.
+// One target record from one source record, each the bytes of a whole record. A target
+// field the source has no field for is blank.
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
-                 bool carryDeletedFlag, uint32_t& changedNumbers);
+                 bool carryDeletedFlag, ChangedValues& changed);
 
 }  // namespace driver

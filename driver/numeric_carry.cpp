@@ -1,9 +1,15 @@
 #include "driver/numeric_carry.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace driver {
 namespace {
+
+// A field is at most 255 characters wide, and so are its places.
+constexpr size_t kLongestField = 255;
+// An exponent beyond this puts every digit outside any field, either way.
+constexpr int32_t kExponentCap = 100000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -13,6 +19,74 @@ NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
   return result;
 }
 
+// A number read from its text: its significant digits, the first one not zero, and where
+// the decimal point stands among them (after `point` digits; negative or beyond the
+// digits when the exponent moved it there).
+struct Decimal {
+  bool negative = false;
+  char digits[kLongestField];
+  size_t count = 0;
+  int32_t point = 0;
+
+  // The digit `index` places after the first significant one; zeros all round them.
+  char At(int64_t index) const {
+    return index >= 0 && index < static_cast<int64_t>(count) ? digits[index] : '0';
+  }
+  size_t WholeDigits() const { return point > 0 ? static_cast<size_t>(point) : 0; }
+  // The digit at `position` of the number written out from its first integer digit (the
+  // "0" of a number below 1 not counted): the integer digits, then the places.
+  char Place(size_t position) const {
+    return At(static_cast<int64_t>(position) + point - static_cast<int64_t>(WholeDigits()));
+  }
+};
+
+// False when the text is not a number; `blank` tells a text of blanks alone.
+bool Read(const char* value, size_t length, Decimal& number, bool& blank) {
+  size_t begin = 0;
+  size_t end = length;
+  while (begin < end && IsBlank(value[begin])) ++begin;
+  while (end > begin && IsBlank(value[end - 1])) --end;
+  blank = begin == end;
+  if (blank || end - begin > kLongestField) return false;
+
+  if (value[begin] == '-' || value[begin] == '+') number.negative = value[begin++] == '-';
+  size_t digitsSeen = 0;
+  bool pointSeen = false;
+  for (; begin < end; ++begin) {
+    const char c = value[begin];
+    if (c == '.' && !pointSeen) {
+      pointSeen = true;
+      continue;
+    }
+    if (!IsDigit(c)) break;
+    ++digitsSeen;
+    if (!pointSeen) ++number.point;
+    if (c == '0' && number.count == 0) {
+      --number.point;  // a leading zero moves the point, not the digits
+    } else {
+      number.digits[number.count++] = c;
+    }
+  }
+  if (digitsSeen == 0) return false;
+
+  if (begin < end && (value[begin] == 'E' || value[begin] == 'e')) {
+    ++begin;
+    bool negativeExponent = false;
+    if (begin < end && (value[begin] == '-' || value[begin] == '+')) {
+      negativeExponent = value[begin++] == '-';
+    }
+    if (begin == end) return false;
+    int32_t exponent = 0;
+    for (; begin < end && IsDigit(value[begin]); ++begin) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (value[begin] - '0');
+    }
+    number.point += negativeExponent ? -exponent : exponent;
+  }
+  if (begin != end) return false;
+  if (number.count == 0) number.point = 0;
+  return true;
+}
+
 bool AllZeros(const char* digits, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (digits[i] != '0') return false;
@@ -20,87 +94,86 @@ bool AllZeros(const char* digits, size_t count) {
   return true;
 }
 
-// Lays sign, integer digits (no leading zeros; none stands for "0"), "." and exactly
-// `places` fraction digits (those not given are zeros) right-aligned into the width. The
-// text is written from its right end, a character at a time: fields are a few characters
-// wide, and this runs for every numeric value of every record.
-NumberCarry Lay(char* out, size_t width, bool negative, const char* whole, size_t wholeCount,
-                const char* fraction, size_t fractionCount, size_t places) {
-  if (fractionCount > places) fractionCount = places;
-  const bool sign = negative && !(wholeCount == 0 && AllZeros(fraction, fractionCount));
+// The number rounded half away from zero to `places` places, laid right-aligned into the
+// width: sign, integer digits (no leading zeros; none stands for "0"), "." and the
+// places. False, with nothing written, when it does not fit. The text is written from
+// its right end, a character at a time: fields are a few characters wide, and this runs
+// for every numeric value of every record.
+bool LayRounded(const Decimal& number, size_t places, char* out, size_t width) {
+  // A spare digit in front for the carry.
+  char digits[1 + kLongestField + kLongestField];
+  const size_t whole = number.WholeDigits();
+  const size_t count = 1 + whole + places;
+  digits[0] = '0';
+  for (size_t i = 1; i < count; ++i) digits[i] = number.Place(i - 1);
+  if (number.Place(whole + places) >= '5') {
+    for (size_t i = count; i-- > 0;) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  size_t lead = 0;
+  while (lead < 1 + whole && digits[lead] == '0') ++lead;
+  const size_t wholeCount = 1 + whole - lead;
+  const char* fraction = digits + 1 + whole;
+
+  const bool sign = number.negative && !(wholeCount == 0 && AllZeros(fraction, places));
   size_t textWidth = (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
   // ".5" still says the number when "0.5" is one too wide.
   const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
   if (dropZero) --textWidth;
-  if (textWidth > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  if (textWidth > width) return false;
   char* at = out + width;
   if (places > 0) {
-    for (size_t i = places; i-- > 0;) *--at = i < fractionCount ? fraction[i] : '0';
+    for (size_t i = places; i-- > 0;) *--at = fraction[i];
     *--at = '.';
   }
   if (wholeCount > 0) {
-    for (size_t i = wholeCount; i-- > 0;) *--at = whole[i];
+    for (size_t i = wholeCount; i-- > 0;) *--at = digits[lead + i];
   } else if (!dropZero) {
     *--at = '0';
   }
   if (sign) *--at = '-';
   while (at > out) *--at = ' ';
-  return NumberCarry::Kept;
+  return true;
+}
+
+// Whether rounding to `fewer` places gives another value than rounding to `places`: it
+// does unless the digits between are zeros that stay zeros, or nines that the rounding
+// turns into zeros.
+bool FewerPlacesChangeIt(const Decimal& number, size_t fewer, size_t places) {
+  const size_t whole = number.WholeDigits();
+  const char same = number.Place(whole + places) >= '5' ? '9' : '0';
+  for (size_t i = whole + fewer; i < whole + places; ++i) {
+    if (number.Place(i) != same) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places) {
-  size_t begin = 0;
-  size_t end = length;
-  while (begin < end && IsBlank(value[begin])) ++begin;
-  while (end > begin && IsBlank(value[end - 1])) --end;
-  if (begin == end) return Fill(out, width, ' ', NumberCarry::Blank);
-
-  bool negative = false;
-  if (value[begin] == '-' || value[begin] == '+') negative = value[begin++] == '-';
-  size_t wholeBegin = begin;
-  while (begin < end && IsDigit(value[begin])) ++begin;
-  const size_t wholeEnd = begin;
-  size_t fractionBegin = begin;
-  if (begin < end && value[begin] == '.') {
-    fractionBegin = ++begin;
-    while (begin < end && IsDigit(value[begin])) ++begin;
+  Decimal number;
+  bool blank = false;
+  if (!Read(value, length, number, blank)) {
+    return Fill(out, width, ' ', blank ? NumberCarry::Blank : NumberCarry::NotANumber);
   }
-  const size_t fractionCount = begin - fractionBegin;
-  if (begin != end || (wholeEnd == wholeBegin && fractionCount == 0)) {
-    return Fill(out, width, ' ', NumberCarry::NotANumber);
-  }
-  while (wholeBegin < wholeEnd && value[wholeBegin] == '0') ++wholeBegin;
-  const size_t wholeCount = wholeEnd - wholeBegin;
   const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
+  const size_t whole = number.WholeDigits();
   // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
-  if (wholeCount > width) return Fill(out, width, '*', NumberCarry::Overflow);
-  if (fractionCount <= wanted || value[fractionBegin + wanted] < '5') {
-    return Lay(out, width, negative, value + wholeBegin, wholeCount, value + fractionBegin,
-               fractionCount, wanted);
-  }
-
-  // Rounded away from zero: the magnitude's kept digits plus one unit in the last place,
-  // with a spare digit in front for the carry. A field is at most 255 wide, and so are
-  // its places.
-  char digits[1 + 255 + 255];
-  digits[0] = '0';
-  std::memcpy(digits + 1, value + wholeBegin, wholeCount);
-  std::memcpy(digits + 1 + wholeCount, value + fractionBegin, wanted);
-  const size_t count = 1 + wholeCount + wanted;
-  for (size_t i = count; i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      break;
+  if (whole > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  // Places that leave no room beside the integer digits and the point cannot fit.
+  const size_t room = width > whole + 1 ? width - whole - 1 : 0;
+  for (size_t q = wanted < room ? wanted : room;; --q) {
+    if (LayRounded(number, q, out, width)) {
+      return q < wanted && FewerPlacesChangeIt(number, q, wanted) ? NumberCarry::RoundedToFit
+                                                                   : NumberCarry::Kept;
     }
-    digits[i] = '0';
+    if (q == 0) return Fill(out, width, '*', NumberCarry::Overflow);
   }
-  const size_t wholeDigits = count - wanted;
-  size_t lead = 0;
-  while (lead < wholeDigits && digits[lead] == '0') ++lead;
-  return Lay(out, width, negative, digits + lead, wholeDigits - lead, digits + wholeDigits, wanted,
-             wanted);
 }
 
 }  // namespace driver

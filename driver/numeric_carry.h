@@ -1,20 +1,23 @@
 #pragma once
-// A value carried into a field of type "N" keeps its number: it is written right-aligned
-// in the target's width with the target's places, rounded half away from zero.
+// A value carried into a numeric field keeps its number: it is written right-aligned in
+// the target's width with the target's places, rounded half away from zero. A number too
+// wide for those places gives up places before it gives up its value.
 #include <cstddef>
 
 namespace driver {
 
 enum class NumberCarry {
-  Kept,        // the number, with its places as the target has them
-  Blank,       // the source held blanks: so does the target
-  Overflow,    // too wide for the target: filled with "*", dBase's sign of an overflow
-  NotANumber,  // written as blanks
+  Kept,          // the number, rounded to the target's places
+  Blank,         // the source held blanks: so does the target
+  RoundedToFit,  // written with fewer places than the target has, and so changed
+  Overflow,      // its integer part too wide for the target: filled with "*", dBase's sign
+  NotANumber,    // written as blanks
 };
 
 // Reads `length` characters at `value` and writes exactly `width` characters at `out`.
-// A number is optional blanks, an optional sign, digits with an optional "." among or
-// after them, and optional blanks.
+// A number is what readers of dBase tables read: optional blanks or zero bytes, an
+// optional sign, digits with an optional "." among or after them, an optional exponent
+// ("E" or "e", an optional sign, digits), and optional blanks or zero bytes.
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places);
 
 }  // namespace driver

@@ -5,6 +5,7 @@
 
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
+#include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/safe_target.h"
@@ -74,7 +75,7 @@ void Tell(RunData& run, const std::string& message) {
 // left in the handles for the caller to close.
 int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
                  int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
-                 uint32_t& changedNumbers) {
+                 ChangedValues& changed) {
   int16_t status = 0;
   CreateTarget(run, tableName, target, status);
   if (status != 0) return status;
@@ -107,8 +108,9 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   progress.cells = screen::DirectCells(run.video, kProgressRow, kProgressNumberColumn,
                                        Progress::kMostDigits);
   const bool carryDeletedFlag = includeDeletedFlag != kFalse;
-  const auto sourceBytes = static_cast<size_t>(sourceLength);
-  const auto targetBytes = static_cast<size_t>(targetLength);
+  // The kit gives a record length of up to 65535 in its 16-bit word.
+  const size_t sourceBytes = static_cast<uint16_t>(sourceLength);
+  const size_t targetBytes = static_cast<uint16_t>(targetLength);
   for (int64_t recordNumber = 1;; ++recordNumber) {
     ShowNextRecordNumber(run, progress);
     if (recordNumber > sourceCount) break;
@@ -121,7 +123,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
     dbase::AppendRecordSpan(run.kit, target, status, targetRecord);
     if (status != 0) break;
     BuildRecord(plan, {sourceRecord, sourceBytes}, {targetRecord, targetBytes}, carryDeletedFlag,
-                changedNumbers);
+                changed);
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) break;
   }
@@ -161,11 +163,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   SafeTarget safe;
   CopyPlan plan;
   int16_t source = 0, target = 0;
-  uint32_t changedNumbers = 0;
+  ChangedValues changed;
   int16_t status = BeginSafeTarget(run.machine, targetName, safe);
   if (status == 0) {
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
-                      changedNumbers);
+                      changed);
   }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
@@ -189,9 +191,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (changedNumbers > 0) {
-    Tell(run, "Note:  " + Digits(changedNumbers) +
-                  " values too wide (now ***) or not numbers (now blank).");
+  } else if (const std::string notice = ChangedValuesNotice(changed); !notice.empty()) {
+    Tell(run, notice);
   }
 }
 

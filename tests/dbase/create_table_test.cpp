@@ -7,6 +7,8 @@
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
+#include "tests/harness/table_bytes.h"
 
 namespace dbase {
 namespace {
@@ -72,10 +74,19 @@ const FieldCase kFieldCases[] = {
     {"F", "C", 0, 0, kBadWidth},
     {"F", "C", -1, 0, kBadWidth},
     {"F", "C", 254, 0, kStatusOk, 254},
-    {"F", "C", 255, 0, kBadWidth},
+    {"F", "C", 255, 0, kStatusOk, 255},
+    {"F", "C", 256, 0, kBadWidth},
     {"F", "C", 5, 3, kStatusOk, 5},  // decimals of a C field are ignored
     {"F", "N", 19, 18, kStatusOk, 19},
-    {"F", "N", 20, 0, kBadWidth},
+    {"F", "N", 20, 0, kStatusOk, 20},
+    {"F", "N", 24, 15, kStatusOk, 24},
+    {"F", "N", 255, 254, kStatusOk, 255},
+    {"F", "N", 256, 0, kBadWidth},
+    {"F", "N", 255, 255, kBadDecimals},
+    {"F", "F", 20, 4, kStatusOk, 20},
+    {"F", "f", 1, 0, kStatusOk, 1},
+    {"F", "F", 5, 5, kBadDecimals},
+    {"F", "F", 0, 0, kBadWidth},
     {"F", "N", 0, 0, kBadWidth},
     {"F", "N", 5, 5, kBadDecimals},
     {"F", "N", 5, -1, kBadDecimals},
@@ -103,7 +114,7 @@ TEST(AddField, AcceptsOrRefusesEachNameTypeWidthAndDecimals) {
     EXPECT_EQ(width, c.storedWidth);
     EXPECT_EQ(type.size(), 1u);
     EXPECT_EQ(type[0], c.type[0] & ~0x20) << "type letters are stored upper-case";
-    EXPECT_EQ(decimals, type == "N" ? c.decimals : 0);
+    EXPECT_EQ(decimals, type == "N" || type == "F" ? c.decimals : 0);
     if (!c.storedName.empty()) {
       EXPECT_EQ(name, c.storedName);
     }
@@ -147,13 +158,19 @@ TEST(AddField, PositionAppendsOrInsertsAndComesBack) {
   EXPECT_EQ(order, "ABCDE");
 }
 
-TEST(AddField, TakesAt128Fields) {
+// The header holds as many descriptors as its two-byte length leaves room for: 2046.
+TEST(AddField, TakesFieldsUntilTheHeaderLengthIsFull) {
   Creating table;
-  for (int i = 1; i <= 128; ++i) ASSERT_EQ(table.Add("F" + std::to_string(i), "L", 1), kStatusOk) << i;
-  EXPECT_EQ(table.Add("F129", "L", 1), kBadPosition);
+  for (int i = 1; i <= 2046; ++i) {
+    ASSERT_EQ(table.Add("F" + std::to_string(i), "L", 1), kStatusOk) << i;
+  }
+  EXPECT_EQ(table.Add("F2047", "L", 1), kBadPosition);
   EXPECT_EQ(table.Finish(), kStatusOk);
   EXPECT_EQ(table.Close(), kStatusOk);
-  EXPECT_EQ(table.File().size(), 32u + 32 * 128 + 1 + 1);
+  const std::vector<uint8_t>& file = table.File();
+  ASSERT_EQ(file.size(), 32u + 32 * 2046 + 1 + 1);
+  EXPECT_EQ(file[8] | file[9] << 8, 32 + 32 * 2046 + 1);
+  EXPECT_EQ(file[10] | file[11] << 8, 2047);
 }
 
 TEST(AddField, OnlyWhileCreating) {
@@ -164,21 +181,23 @@ TEST(AddField, OnlyWhileCreating) {
   EXPECT_EQ(table.Finish(), kWrongPhase);
 }
 
-TEST(FinishCreate, NeedsAFieldAndARecordOfAtMost4096) {
+TEST(FinishCreate, NeedsAFieldAndARecordOfAtMost65535) {
   {
     Creating table;
     EXPECT_EQ(table.Finish(), kNoFields);
   }
   {
     Creating table;
-    for (int i = 0; i < 16; ++i) table.Add("F" + std::to_string(i), "C", 254);
-    table.Add("LAST", "C", 31);  // R = 16 × 254 + 31 + 1 = 4096
+    for (int i = 0; i < 256; ++i) table.Add("F" + std::to_string(i), "C", 255);
+    table.Add("LAST", "C", 254);  // R = 256 × 255 + 254 + 1 = 65535
     EXPECT_EQ(table.Finish(), kStatusOk);
+    EXPECT_EQ(table.Close(), kStatusOk);
+    EXPECT_EQ(table.File()[10] | table.File()[11] << 8, 65535);
   }
   {
     Creating table;
-    for (int i = 0; i < 16; ++i) table.Add("F" + std::to_string(i), "C", 254);
-    table.Add("LAST", "C", 32);
+    for (int i = 0; i < 256; ++i) table.Add("F" + std::to_string(i), "C", 255);
+    table.Add("LAST", "C", 255);
     EXPECT_EQ(table.Finish(), kRecordTooLong);
     EXPECT_TRUE(table.File().empty()) << "nothing is written";
     EXPECT_EQ(table.Add("OTHER", "C", 1), kStatusOk) << "the table is still being created";
@@ -337,6 +356,45 @@ TEST(CreateDbaseTwo, LimitsOf32FieldsAnd1024Bytes) {
   for (int i = 1; i <= 32; ++i) ASSERT_EQ(table.Add("F" + std::to_string(i), "C", 32), kStatusOk);
   EXPECT_EQ(table.Add("F33", "C", 1), kBadPosition);
   EXPECT_EQ(table.Finish(), kRecordTooLong) << "R = 1025";
+}
+
+// A target takes its source's code page (byte 29); the production-index flag (byte 28)
+// stays clear because no index is written with it.
+TEST(TableTraits, CodePageGoesFromASourceToATableBeingCreated) {
+  MemoryTableFiles files;
+  std::vector<uint8_t> source = harness::Bytes(harness::SmallTable());
+  source[28] = 0x01;
+  source[29] = 0x57;
+  files.files["SRC.DBF"] = source;
+  TableKit kit(files);
+  int16_t from = 0, to = 0, status = -1, version = 3;
+  OpenTable(kit, from, status, "SRC", version, 0);
+  TableTraits traits;
+  GetTableTraits(kit, from, status, traits);
+  ASSERT_EQ(status, kStatusOk);
+  EXPECT_EQ(traits.versionByte, 0x03);
+  EXPECT_EQ(traits.languageDriver, 0x57);
+  EXPECT_EQ(traits.headerLength, 97u);
+  EXPECT_EQ(traits.recordLength, 16u);
+
+  version = 3;
+  OpenTable(kit, to, status, "NEW", version, 6);
+  SetTableTraits(kit, to, status, traits);
+  EXPECT_EQ(status, kStatusOk);
+  int16_t position = 0;
+  AddField(kit, to, status, position, "A", "C", 1, 0);
+  SetTableTraits(kit, to, status, traits);
+  EXPECT_EQ(status, kWrongPhase) << "only before the first field";
+  FinishCreate(kit, to, status);
+  SetTableTraits(kit, to, status, traits);
+  EXPECT_EQ(status, kWrongPhase);
+  CloseTable(kit, to, status, 1);
+  const std::vector<uint8_t>& made = files.files["NEW.DBF"];
+  ASSERT_GT(made.size(), 32u);
+  EXPECT_EQ(made[29], 0x57);
+  EXPECT_EQ(made[28], 0x00);
+  SetTableTraits(kit, to, status, traits);
+  EXPECT_EQ(status, kHandleNotOpen);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "dbase/posix_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
 #include "tests/harness/shell.h"
 #include "tests/harness/temp_dir.h"
 
@@ -243,6 +244,58 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
   ASSERT_EQ(RunCommand("dbfdump " + harness::ShellQuoted(path) + " 2>&1", output), 0) << output;
   EXPECT_NE(output.find("Brown"), std::string::npos) << output;
   EXPECT_NE(output.find("Jones Ltd"), std::string::npos) << output;
+}
+
+// The widths other programs' tables hold (C 255, N 24.15, F) and a code page: dbfread
+// decodes the text by byte 29 alone, so a byte left 0 would fail on it.
+TEST(Interop, DbfreadReadsWideFieldsAndTheCodePage) {
+  if (!HaveTool(std::string(kPython) + " -c 'import dbfread'", "python3-dbfread")) return;
+  TempDir dir;
+  const std::string path = dir / "WIDE.DBF";
+  {
+    PosixTableFiles files;
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 3;
+    OpenTable(kit, handle, status, path, version, 6);
+    TableTraits traits;
+    traits.languageDriver = 0x65;  // code page 866
+    SetTableTraits(kit, handle, status, traits);
+    ASSERT_EQ(status, kStatusOk);
+    const FieldSpec fields[] = {{"TEXT", "C", 255, 0}, {"AREA", "N", 24, 15}, {"RATIO", "F", 20, 4}};
+    for (const FieldSpec& field : fields) {
+      int16_t position = 0;
+      AddField(kit, handle, status, position, field.name, field.type,
+               static_cast<int16_t>(field.width), static_cast<int16_t>(field.decimals));
+      ASSERT_EQ(status, kStatusOk) << field.name;
+    }
+    FinishCreate(kit, handle, status);
+    std::string record = " \x8F\xE0\xA8\xA2\xA5\xE2";  // "Привет" in code page 866
+    record.resize(1 + 255, ' ');
+    record += "     123.456000000000000";
+    record += "             -0.1250";
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, record);
+    ASSERT_EQ(status, kStatusOk);
+    CloseTable(kit, handle, status, 1);
+    ASSERT_EQ(status, kStatusOk);
+  }
+  const std::string script =
+      "import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1])\n"
+      "for f in t.fields: print(f.name, f.type, f.length, f.decimal_count)\n"
+      "for r in t: print(r['TEXT'].strip(), r['AREA'], r['RATIO'])\n";
+  std::string output;
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + harness::ShellQuoted(script) + " " +
+                           harness::ShellQuoted(path) + " 2>&1", output), 0)
+      << output;
+  EXPECT_EQ(output,
+            "TEXT C 255 0\nAREA N 24 15\nRATIO F 20 4\n"
+            "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 123.456 -0.125\n");
+  if (!HaveTool("command -v dbfdump", "shapelib (dbfdump)")) return;
+  ASSERT_EQ(RunCommand("dbfdump -h " + harness::ShellQuoted(path) + " 2>&1", output), 0) << output;
+  EXPECT_NE(output.find("Width=255"), std::string::npos) << output;
+  EXPECT_NE(output.find("Width=24, Decimals=15"), std::string::npos) << output;
+  EXPECT_NE(output.find("123.456"), std::string::npos) << output;
 }
 
 }  // namespace

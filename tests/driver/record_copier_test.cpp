@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,7 +126,7 @@ TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
   Source({fields,
           {Record(fields, {"  1.25", "  42  "}), Record(fields, {"123.45", "-3"}),
            Record(fields, {" -0.50", "  4.5 "}), Record(fields, {"abcdef", "12345"}),
-           Record(fields, {"", "x"}), Record(fields, {"9999.9", ""})}});
+           Record(fields, {"", "x"}), Record(fields, {"123456", ""})}});
   SetRows(run, {{"Q", 'N', 5, 1}, {"S", 'N', 4, 0}});
   pc.Type(pc::kKeyEnter);
   Copy();
@@ -142,6 +143,82 @@ TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
   EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
   EXPECT_EQ(pc.Beeps(), 1);
   EXPECT_EQ(pc.KeysLeft(), 0u);
+}
+
+TEST_F(Copier, TheNoticeCountsChangedValuesByKind) {
+  const std::vector<Field> fields{{"Q", 'N', 8, 3}};
+  Source({fields,
+          {Record(fields, {"  12.345"}), Record(fields, {"1234.567"}), Record(fields, {" 123.456"}),
+           Record(fields, {"  1.5E+2"}),
+           Record(fields, {"12345678"}), Record(fields, {"  n/a"}), Record(fields, {"  -1.255"})}});
+  SetRows(run, {{"Q", 'N', 5, 2}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(Target(),
+            "Q:N:5:2\n"
+            "12.35\n"
+            " 1235\n"
+            "123.5\n"
+            "150.0\n"
+            "*****\n"
+            "     \n"
+            "-1.26\n"
+            "deleted 0\n");
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 too wide (***), 2 rounded to fit, 1 not numbers (blank)."));
+  EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
+  EXPECT_EQ(pc.Beeps(), 1);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
+}
+
+// The records of a table file: from its header length, as many as its count says.
+std::string RecordBytes(const std::string& file) {
+  const auto byte = [&file](size_t at) { return static_cast<uint8_t>(file.at(at)); };
+  const size_t header = byte(8) | byte(9) << 8;
+  const size_t length = byte(10) | byte(11) << 8;
+  const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+  return file.substr(header, length * count);
+}
+
+TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
+  // What other programs leave in fields: numbers in exponent form, a "*" fill, numbers
+  // padded with zero bytes, more places than declared, 8-bit text, names in lower case.
+  const std::vector<Field> fields{{"value", 'N', 12, 4}, {"big", 'N', 19, 11},
+                                  {"Name", 'C', 6, 0},   {"when", 'D', 8, 0},
+                                  {"ok", 'L', 1, 0},     {"count", 'N', 5, 0}};
+  const std::vector<std::string> records{
+      Record(fields, {"1.111049E-01", "53679478.6801000013", "Mu\xDF" "e", "20240229", "T",
+                      std::string("42\0\0\0", 5)}),
+      Record(fields, {"************", "   -2e5", "\xE9t\xE9", "        ", "?", "+7"}, '*'),
+      Record(fields, {std::string("\0\0\0 1.5", 8), "", "", "", "", "  1.5"}),
+  };
+  Source({fields, records});
+  std::vector<Field> rows = fields;
+  for (Field& row : rows) {
+    for (char& c : row.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  SetRows(run, rows);
+  Copy(driver::kTrue);
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), RecordBytes(ReadFile("OLD.DBF")));
+  ExpectQuietSuccess();
+
+  // Without the deletion flag only the flag bytes differ.
+  Copy(driver::kFalse);
+  std::string unflagged = RecordBytes(ReadFile("OLD.DBF"));
+  unflagged[records[0].size()] = ' ';
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), unflagged);
+
+  // A field whose places changed goes through the number rule; the others stay bytes.
+  rows[0].places = 3;
+  SetRows(run, rows);
+  pc.Type(pc::kKeyEnter);
+  Copy(driver::kTrue);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
+  const std::string read = Target();
+  using namespace std::string_literals;
+  EXPECT_EQ(read.substr(read.find('\n') + 1),
+            "       0.111|53679478.6801000013|Mu\xC3\x9F" "e  |20240229|T|42\0\0\0\n"
+            "       1.500|                   |      |        | |  1.5\n"
+            "deleted 1\n"s);
 }
 
 TEST_F(Copier, DeletedRecordsStayDeletedOnlyWhenTheFlagIsCarried) {
