@@ -79,6 +79,8 @@ struct Table {
   uint32_t windowLength = 0;
   uint32_t dirtyBegin = 0;
   uint32_t dirtyEnd = 0;
+  // Records given by AppendRecordRun from the first one after `count`, not yet counted.
+  int32_t appendRunGiven = 0;
 
   // Record `number` from 1; count + 1 is where the next append and the end marker go.
   uint64_t RecordOffset(uint64_t number) const {

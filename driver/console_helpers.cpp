@@ -33,9 +33,7 @@ void WriteOut(RunData& run, const char* bytes, size_t count) {
 
 }  // namespace
 
-bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
-  // Mostly no key can have come since the last check: answered here without the service.
-  if (pc::NoKeyYet(machine)) return false;
+bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key) {
   pc::Regs regs;
   regs.set_ah(0x01);  // is a key waiting? (ZF set when not)
   pc::KeyboardInterrupt(machine, regs);

@@ -111,22 +111,32 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   // The kit gives a record length of up to 65535 in its 16-bit word.
   const size_t sourceBytes = static_cast<uint16_t>(sourceLength);
   const size_t targetBytes = static_cast<uint16_t>(targetLength);
+  // Both records stay in the tables' windows, taken a run at a time: read in place, built
+  // in place.
+  dbase::RecordRun sourceRun, targetRun;
   for (int64_t recordNumber = 1;; ++recordNumber) {
     ShowNextRecordNumber(run, progress);
     if (recordNumber > sourceCount) break;
-    // Both records stay in the tables' windows: read in place, built in place.
-    const char* sourceRecord = nullptr;
-    dbase::ReadRecordSpan(run.kit, source, status, static_cast<int32_t>(recordNumber),
-                          sourceRecord);
-    if (status != 0) break;
-    char* targetRecord = nullptr;
-    dbase::AppendRecordSpan(run.kit, target, status, targetRecord);
-    if (status != 0) break;
-    BuildRecord(plan, {sourceRecord, sourceBytes}, {targetRecord, targetBytes}, carryDeletedFlag,
-                changed);
+    if (sourceRun.left == 0) {
+      dbase::ReadRecordRun(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRun);
+      if (status != 0) break;
+    }
+    if (targetRun.left == 0) {
+      dbase::AppendRecordRun(run.kit, target, status,
+                             static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
+      if (status != 0) break;
+    }
+    BuildRecord(plan, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
+                carryDeletedFlag, changed);
+    sourceRun.Take();
+    targetRun.Take();
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) break;
   }
+  // The records built in the last run are appended.
+  int16_t appendStatus = 0;
+  dbase::AppendRecordRun(run.kit, target, appendStatus, 0, targetRun);
+  if (status == 0) status = appendStatus;
   return status;
 }
 
