@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbase/table_dialect.h"
 #include "dbase/table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
@@ -45,13 +46,22 @@ struct FieldSlot {
   uint8_t width = 0;
   uint8_t decimals = 0;
   uint16_t offset = 0;  // in the record: 1 for the first field
+  uint8_t flags = 0;      // Visual FoxPro's field flags
+  uint32_t autoNext = 0;  // next autoincrement value (Visual FoxPro, dBase 7)
+  uint8_t autoStep = 0;   // Visual FoxPro
+  int16_t nullBit = -1;    // its bit in _NullFlags, -1 none
+  int16_t lengthBit = -1;  // V and Q: set when the value is shorter than the field
 };
 
 enum class Phase { Creating, Open };
 
 struct Table {
   uint16_t file = 0;
-  int version = 3;  // 2 or 3
+  int version = 3;  // 2 or 3: what OpenTable reports
+  const DialectRules* rules = nullptr;
+  uint8_t storedVersion = 0;  // byte 0 as read
+  int16_t nullFlagsField = -1;  // the _NullFlags field's index, -1 none
+  uint8_t nullFlagsWidth = 0;   // a width asked for by SetTableTraits (at least what the bits need)
   Phase phase = Phase::Open;
   bool pageCache = false;  // open mode bit 2: appends are held back and written in pages
   bool changed = false;    // CloseTable rewrites the header and the end marker
@@ -93,6 +103,9 @@ struct KitState {
   uint32_t poolBytes = 0;
   uint32_t poolUsed = 0;
   std::vector<std::unique_ptr<Table>> tables;  // slot i holds handle i + 1
+  // The dialect's name of the last file OpenTable refused although its version byte
+  // named a dialect beyond dBase II and III; nullptr otherwise.
+  const char* refusedDialect = nullptr;
 };
 
 // Reads the settings and sizes the pool and the table slots.
@@ -110,6 +123,21 @@ inline Table* FindTable(TableKit& kit, int16_t handle) {
   KitState& state = Ready(kit);
   if (handle < 1 || static_cast<size_t>(handle) > state.tables.size()) return nullptr;
   return state.tables[static_cast<size_t>(handle - 1)].get();
+}
+
+// Field `number` (from 1) of an open table, as GetFieldInfo and GetFieldTraits name it;
+// else nullptr with status 104 or 119.
+inline FieldSlot* NumberedField(TableKit& kit, int16_t handle, int16_t number, int16_t& status) {
+  Table* table = FindTable(kit, handle);
+  if (table == nullptr) {
+    status = kHandleNotOpen;
+    return nullptr;
+  }
+  if (number < 1 || number > table->fieldCount) {
+    status = kNoSuchField;
+    return nullptr;
+  }
+  return &table->fields[static_cast<size_t>(number - 1)];
 }
 
 // The table of a handle when it is in `phase`; else nullptr with status 104 or 105.
@@ -150,6 +178,10 @@ int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_
 // Writes what the window holds back; on failure the window is dropped and the count taken
 // back to the records that reached the file.
 int16_t FlushWindow(TableFiles& files, Table& table);
+
+// The _NullFlags bits of Visual FoxPro's fields, in field order: a V or Q field's length
+// bit first, then its null bit when it is nullable. The bit count comes back.
+int AssignNullBits(Table& table);
 
 // A field's number by name, as GetField and PutField look it up: 0 with the number in
 // `number`, or 106 or 119.

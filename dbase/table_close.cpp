@@ -30,8 +30,9 @@ int16_t WriteFinalHeader(TableFiles& files, Table& table) {
     header[three::kMonth] = month;
     header[three::kDay] = day;
     Put32(header + three::kRecordCount, table.count);
-    for (int i = 0; i < table.fieldCount; ++i) {
-      Put16(header + three::kPrefixBytes + three::kDescriptorBytes * i + three::kAddress, 0);
+    const DialectRules& rules = *table.rules;
+    for (int i = 0; i < table.fieldCount && rules.addressAt >= 0; ++i) {
+      Put16(header + rules.prefixBytes + rules.descriptorBytes * i + rules.addressAt, 0);
     }
   }
   uint32_t done = 0;

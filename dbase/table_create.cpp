@@ -1,4 +1,5 @@
-// AddField and FinishCreate: the fields of a new table and its first header.
+// AddField and FinishCreate: the fields of a new table and its first header, laid out as
+// the table's dialect describes.
 #include <algorithm>
 #include <cstring>
 
@@ -14,12 +15,14 @@ char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a'
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A new field's name: 1-10 characters counting blanks; blanks dropped and upper-cased it
-// must be letters, digits and the one mark of its version ("_"; dBase II ":"), and not
-// begin with a digit.
-bool StoredName(const std::string& given, int version, FieldSlot& field) {
-  if (given.empty() || given.size() > static_cast<size_t>(kMaxNameLength)) return false;
-  const char mark = version == 2 ? ':' : '_';
+constexpr char kNullFlagsName[] = "_NullFlags";
+
+// A new field's name: 1 to the dialect's longest (10; dBase 7: 31) characters counting
+// blanks; blanks dropped and upper-cased it must be letters, digits and the one mark of
+// its dialect ("_"; dBase II ":"), and not begin with a digit.
+bool StoredName(const std::string& given, const DialectRules& rules, FieldSlot& field) {
+  if (given.empty() || given.size() > static_cast<size_t>(rules.maxNameLength)) return false;
+  const char mark = rules.dialect == Dialect::DBase2 ? ':' : '_';
   field.nameLength = 0;
   for (const char c : given) {
     if (c == ' ') continue;
@@ -34,21 +37,13 @@ bool SameName(const FieldSlot& a, const FieldSlot& b) {
          std::memcmp(a.name.data(), b.name.data(), a.nameLength) == 0;
 }
 
-// The stored width of a field of type `type` (upper case), or 0 when `width` is not
-// allowed for it. dBase III takes every width its one-byte width holds for "C", "N" and
-// "F", as the tables that other programs write do; dBase II keeps to 254.
-int StoredWidth(char type, int width, int version) {
+// The stored width of a field, or 0 when `width` is not allowed for its type. A memo
+// field stores its block number's width whatever is asked; other fixed widths must be
+// asked as they are.
+int StoredWidth(const TypeRule& rule, int width) {
   if (width <= 0) return 0;
-  const int most = version == 2 ? 254 : 255;
-  switch (type) {
-    case 'C':
-    case 'N':
-    case 'F': return width <= most ? width : 0;
-    case 'L': return width == 1 ? 1 : 0;
-    case 'D': return width == 8 ? 8 : 0;
-    case 'M': return 10;  // a memo field is its 10-byte block number, whatever is asked
-    default: return 0;
-  }
+  if (rule.fixedWidth != 0) return rule.memo || width == rule.fixedWidth ? rule.fixedWidth : 0;
+  return width <= rule.maxWidth ? width : 0;
 }
 
 uint32_t RecordLength(const Table& table) {
@@ -57,51 +52,100 @@ uint32_t RecordLength(const Table& table) {
   return length;
 }
 
+// The version byte of a new table: the dialect's, with memo fields its memo version;
+// Visual FoxPro marks autoincrement (0x31) and V, Q and W fields (0x32).
+uint8_t VersionByte(const Table& table) {
+  const DialectRules& rules = *table.rules;
+  bool memo = false, autoIncrement = false, varying = false;
+  for (const FieldSlot& field : table.fields) {
+    const TypeRule* rule = FindType(rules, field.type);
+    memo = memo || (rule != nullptr && rule->memo);
+    autoIncrement = autoIncrement || (field.flags & kFieldAutoIncrement) == kFieldAutoIncrement;
+    varying = varying || field.type == 'V' || field.type == 'Q' || field.type == 'W';
+  }
+  if (rules.dialect == Dialect::VisualFoxPro) return varying ? 0x32 : autoIncrement ? 0x31 : 0x30;
+  return memo ? rules.memoVersion : rules.plainVersion;
+}
+
 // Lays the fields into the header and sets H, R and the record offsets.
 void BuildHeader(Table& table, uint32_t recordLength) {
+  const DialectRules& rules = *table.rules;
+  const bool two = rules.dialect == Dialect::DBase2;
+  const int first = rules.prefixBytes;
+  const int step = rules.descriptorBytes;
+  // All but the date, the code page and the language driver's name is rebuilt, so that
+  // a retry starts clean.
+  const std::vector<uint8_t> start = table.header;
+  const int end = first + step * table.fieldCount;
+  const size_t length = two ? two::kHeaderLength : static_cast<size_t>(end + 1 + rules.backlinkBytes);
+  table.header.assign(length + 1, 0);  // and the end marker that FinishCreate writes with it
   uint8_t* header = table.header.data();
+  if (two) {
+    std::memcpy(header + two::kMonth, start.data() + two::kMonth, 3);
+  } else {
+    std::memcpy(header + three::kYear, start.data() + three::kYear, 3);
+    if (rules.codePage) header[three::kLanguageDriver] = start[three::kLanguageDriver];
+    if (rules.languageNameAt >= 0 && start.size() >= static_cast<size_t>(rules.languageNameAt + 32)) {
+      std::memcpy(header + rules.languageNameAt, start.data() + rules.languageNameAt, 32);
+    }
+  }
   bool memo = false;
   uint32_t offset = 1;
-  const bool two = table.version == 2;
-  const int first = two ? two::kPrefixBytes : three::kPrefixBytes;
-  const int step = two ? two::kDescriptorBytes : three::kDescriptorBytes;
-  // All but the version byte, the date and the code page is rebuilt, so that a retry
-  // starts clean.
-  uint8_t start[three::kPrefixBytes];
-  std::memcpy(start, header, sizeof start);
-  const size_t length = two ? two::kHeaderLength : static_cast<size_t>(first + step * table.fieldCount + 1);
-  table.header.assign(length + 1, 0);  // and the end marker that FinishCreate writes with it
-  header = table.header.data();
-  if (two) {
-    std::memcpy(header + two::kMonth, start + two::kMonth, 3);
-    header[0] = two::kVersion;
-  } else {
-    std::memcpy(header + three::kYear, start + three::kYear, 3);
-    header[three::kLanguageDriver] = start[three::kLanguageDriver];
-  }
   for (int i = 0; i < table.fieldCount; ++i) {
     FieldSlot& field = table.fields[static_cast<size_t>(i)];
     uint8_t* descriptor = header + first + step * i;
     std::memcpy(descriptor, field.name.data(), field.nameLength);
-    descriptor[two ? two::kType : three::kType] = static_cast<uint8_t>(field.type);
-    descriptor[two ? two::kWidth : three::kWidth] = field.width;
-    descriptor[two ? two::kDecimals : three::kDecimals] = field.decimals;
-    memo = memo || field.type == 'M';
+    descriptor[rules.typeAt] = static_cast<uint8_t>(field.type);
+    descriptor[rules.widthAt] = field.width;
+    descriptor[rules.decimalsAt] = field.decimals;
+    if (rules.displacementAt >= 0) Put32(descriptor + rules.displacementAt, offset);
+    if (rules.flagsAt >= 0) descriptor[rules.flagsAt] = field.flags;
+    if (rules.autoNextAt >= 0) Put32(descriptor + rules.autoNextAt, field.autoNext);
+    if (rules.autoStepAt >= 0) descriptor[rules.autoStepAt] = field.autoStep;
+    const TypeRule* rule = FindType(rules, field.type);
+    memo = memo || (rule != nullptr && rule->memo);
     field.offset = static_cast<uint16_t>(offset);
     offset += field.width;
   }
-  const int end = first + step * table.fieldCount;
   header[end] = kEndOfDescriptors;
   table.recordLength = recordLength;
+  header[0] = VersionByte(table);
   if (two) {
     table.headerLength = two::kHeaderLength;
     Put16(header + two::kRecordLength, recordLength);
   } else {
-    table.headerLength = static_cast<uint32_t>(end + 1);
-    header[0] = static_cast<uint8_t>(three::kVersion | (memo ? kMemoBit : 0));
+    table.headerLength = static_cast<uint32_t>(length);
+    // Visual FoxPro's table flags: 0x02, the table has a memo file (no index, 0x01, and
+    // no database container, 0x04, are written with it).
+    if (rules.dialect == Dialect::VisualFoxPro && memo) header[three::kProductionIndex] = 0x02;
     Put16(header + three::kHeaderLength, table.headerLength);
     Put16(header + three::kRecordLength, recordLength);
   }
+}
+
+// Visual FoxPro: the hidden _NullFlags field after the others, wide enough for the null
+// and length bits of the fields (or as wide as SetTableTraits asked); false when no bit
+// is needed.
+bool AddNullFlags(Table& table) {
+  if (table.rules->dialect != Dialect::VisualFoxPro) return false;
+  const int bits = AssignNullBits(table);
+  if (bits == 0) return false;
+  FieldSlot& field = table.fields.emplace_back();
+  field.nameLength = sizeof kNullFlagsName - 1;
+  std::memcpy(field.name.data(), kNullFlagsName, field.nameLength);
+  field.type = '0';
+  field.width = std::max<uint8_t>(static_cast<uint8_t>((bits + 7) / 8), table.nullFlagsWidth);
+  field.flags = kFieldSystem | kFieldBinary;
+  table.nullFlagsField = static_cast<int16_t>(table.fieldCount);
+  ++table.fieldCount;
+  return true;
+}
+
+void DropNullFlags(Table& table, bool added) {
+  if (!added) return;
+  table.fields.pop_back();
+  --table.fieldCount;
+  table.nullFlagsField = -1;
 }
 
 }  // namespace
@@ -111,9 +155,9 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
               int16_t decimals) {
   Table* table = TableIn(kit, handle, Phase::Creating, status);
   if (table == nullptr) return;
-  const bool two = table->version == 2;
+  const DialectRules& rules = *table->rules;
   FieldSlot field;
-  if (!StoredName(name, table->version, field)) {
+  if (!StoredName(name, rules, field)) {
     status = kBadName;
     return;
   }
@@ -124,25 +168,26 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
     }
   }
   field.type = type.size() == 1 ? UpperCase(type[0]) : '\0';
-  if (field.type == '\0' || std::strchr(two ? "CNL" : "CNLDMF", field.type) == nullptr) {
+  // _NullFlags ("0") is the kit's to build.
+  const TypeRule* rule = field.type == '0' ? nullptr : FindType(rules, field.type);
+  if (field.type == '\0' || rule == nullptr) {
     status = kBadVersionOrType;
     return;
   }
-  const int stored = StoredWidth(field.type, width, table->version);
+  const int stored = StoredWidth(*rule, width);
   if (stored == 0) {
     status = kBadWidth;
     return;
   }
   field.width = static_cast<uint8_t>(stored);
-  if (field.type == 'N' || field.type == 'F') {
-    if (decimals < 0 || decimals >= width) {
+  if (rule->places) {
+    if (decimals < 0 || decimals >= stored) {
       status = kBadDecimals;
       return;
     }
     field.decimals = static_cast<uint8_t>(decimals);
   }
-  const int most = two ? two::kMaxFields : three::kMaxFields;
-  if (table->fieldCount == most || position < 0 || position > table->fieldCount + 1) {
+  if (table->fieldCount == rules.maxFields || position < 0 || position > table->fieldCount + 1) {
     status = kBadPosition;
     return;
   }
@@ -160,16 +205,17 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
     status = kNoFields;
     return;
   }
+  const bool nullFlags = AddNullFlags(*table);
   const uint32_t recordLength = RecordLength(*table);
-  const uint32_t most =
-      table->version == 2 ? layout::two::kMaxRecordLength : layout::three::kMaxRecordLength;
-  if (recordLength > most) {
+  if (recordLength > table->rules->maxRecordLength) {
+    DropNullFlags(*table, nullFlags);
     status = kRecordTooLong;
     return;
   }
   BuildHeader(*table, recordLength);
   KitState& state = *kit.state;
   if (!TakeWindow(state, *table)) {
+    DropNullFlags(*table, nullFlags);
     status = kPoolFull;
     return;
   }
@@ -181,6 +227,7 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
                     done);
   table->header[table->headerLength] = 0;
   if (status != kStatusOk) {
+    DropNullFlags(*table, nullFlags);
     GiveBackWindow(state, *table);
     return;
   }

@@ -49,16 +49,9 @@ void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& versi
 
 void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                   std::string& name, std::string& type, int16_t& width, int16_t& decimals) {
-  const Table* table = FindTable(kit, handle);
-  if (table == nullptr) {
-    status = kHandleNotOpen;
-    return;
-  }
-  if (fieldNumber < 1 || fieldNumber > table->fieldCount) {
-    status = kNoSuchField;
-    return;
-  }
-  const FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  const FieldSlot* slot = NumberedField(kit, handle, fieldNumber, status);
+  if (slot == nullptr) return;
+  const FieldSlot& field = *slot;
   name.assign(field.name.data(), field.nameLength);
   type.assign(1, field.type);
   width = field.width;

@@ -31,6 +31,28 @@ void Configure(TableKit& kit) {
   state.configured = true;
 }
 
+// The null and length bits in field order; a table with more than its _NullFlags field
+// holds keeps the bits that fit (the rest are -1).
+int AssignNullBits(Table& table) {
+  int bits = 0;
+  for (FieldSlot& field : table.fields) {
+    field.nullBit = field.lengthBit = -1;
+    const char type = field.type >= 'a' && field.type <= 'z' ? static_cast<char>(field.type - 'a' + 'A') : field.type;
+    if (type == 'V' || type == 'Q') field.lengthBit = static_cast<int16_t>(bits++);
+    if ((field.flags & kFieldNullable) != 0) field.nullBit = static_cast<int16_t>(bits++);
+  }
+  if (table.phase == Phase::Open) {
+    const int room = table.nullFlagsField < 0
+                         ? 0
+                         : table.fields[static_cast<size_t>(table.nullFlagsField)].width * 8;
+    for (FieldSlot& field : table.fields) {
+      if (field.nullBit >= room) field.nullBit = -1;
+      if (field.lengthBit >= room) field.lengthBit = -1;
+    }
+  }
+  return bits;
+}
+
 bool TakeWindow(KitState& state, Table& table) {
   const uint32_t free = state.poolBytes - state.poolUsed;
   const uint32_t least = (table.recordLength + kPageBytes - 1) / kPageBytes * kPageBytes;

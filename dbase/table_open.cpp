@@ -10,22 +10,27 @@ namespace {
 
 using namespace layout;
 
-char UpperCase(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
 // One descriptor into the table's field list; false when its type letter is not one of
-// `types` in either case. The name runs to its first zero byte, 10 bytes at most.
-bool KeepField(Table& table, const uint8_t* descriptor, int typeAt, int widthAt,
-               int decimalsAt, const char* types) {
-  const char type = static_cast<char>(descriptor[typeAt]);
-  if (type == '\0' || std::strchr(types, UpperCase(descriptor[typeAt])) == nullptr) return false;
+// the dialect's in either case. The name runs to its first zero byte, at most the
+// dialect's longest.
+bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rules) {
+  const char type = static_cast<char>(descriptor[rules.typeAt]);
+  if (type == '\0' || FindType(rules, type) == nullptr) return false;
   FieldSlot& field = table.fields.emplace_back();
-  while (field.nameLength < kMaxNameLength && descriptor[field.nameLength] != 0) {
+  while (field.nameLength < rules.maxNameLength && descriptor[field.nameLength] != 0) {
     field.name[field.nameLength] = static_cast<char>(descriptor[field.nameLength]);
     ++field.nameLength;
   }
   field.type = type;
-  field.width = descriptor[widthAt];
-  field.decimals = descriptor[decimalsAt];
+  field.width = descriptor[rules.widthAt];
+  field.decimals = descriptor[rules.decimalsAt];
+  if (rules.flagsAt >= 0) field.flags = descriptor[rules.flagsAt];
+  if (rules.autoNextAt >= 0) field.autoNext = Get32(descriptor + rules.autoNextAt);
+  if (rules.autoStepAt >= 0) field.autoStep = descriptor[rules.autoStepAt];
+  if (type == '0' && (field.flags & kFieldSystem) != 0) {
+    table.nullFlagsField = static_cast<int16_t>(table.fieldCount);
+  }
   ++table.fieldCount;
   return true;
 }
@@ -53,7 +58,7 @@ int16_t RecogniseTwo(TableFiles& files, Table& table) {
   for (int at = two::kPrefixBytes;; at += two::kDescriptorBytes) {
     if (header[at] == kEndOfDescriptors) break;
     if (table.fieldCount == two::kMaxFields) return kNotATable;
-    if (!KeepField(table, header + at, two::kType, two::kWidth, two::kDecimals, "CNL")) {
+    if (!KeepField(table, header + at, *table.rules)) {
       return kNotATable;
     }
   }
@@ -72,13 +77,18 @@ int16_t Recognise(TableFiles& files, Table& table) {
   int16_t status = ReadAll(files, table.file, 0, prefix, three::kPrefixBytes, done);
   if (status != kStatusOk) return status;
   if (done < 1) return kNotATable;
-  const int version = prefix[0] & kVersionMask;
-  if (version == two::kVersion) return RecogniseTwo(files, table);
-  if (version != three::kVersion || done < three::kPrefixBytes) return kNotATable;
+  table.storedVersion = prefix[0];
+  table.rules = DialectOfVersion(prefix[0]);
+  if (table.rules == nullptr) return kNotATable;
+  const DialectRules& rules = *table.rules;
+  if (rules.dialect == Dialect::DBase2) return RecogniseTwo(files, table);
+  if (done < three::kPrefixBytes) return kNotATable;
 
   const uint32_t headerLength = Get16(prefix + three::kHeaderLength);
   const uint32_t recordLength = Get16(prefix + three::kRecordLength);
-  if (headerLength <= three::kPrefixBytes) return kNotATable;
+  const auto descriptors = static_cast<uint32_t>(rules.prefixBytes);
+  const auto step = static_cast<uint32_t>(rules.descriptorBytes);
+  if (headerLength <= descriptors) return kNotATable;
   // The header is taken into memory only once the file is known to hold it.
   uint64_t size = 0;
   status = static_cast<int16_t>(files.Size(table.file, size));
@@ -95,19 +105,17 @@ int16_t Recognise(TableFiles& files, Table& table) {
   // The descriptors end at a 0x0D, or where the header ends: some writers leave the 0x0D
   // out when it would be the header's last byte, or let H end right after the last
   // descriptor. Bytes too few for another descriptor end the list too.
-  table.fields.reserve((headerLength - three::kPrefixBytes) / three::kDescriptorBytes);
-  for (uint32_t at = three::kPrefixBytes; at + three::kDescriptorBytes <= headerLength;
-       at += three::kDescriptorBytes) {
+  table.fields.reserve((headerLength - descriptors) / step);
+  for (uint32_t at = descriptors; at + step <= headerLength; at += step) {
     if (header[at] == kEndOfDescriptors) break;
-    if (!KeepField(table, header + at, three::kType, three::kWidth, three::kDecimals, "CNLDMF")) {
-      return kNotATable;
-    }
+    if (!KeepField(table, header + at, rules)) return kNotATable;
   }
   if (table.fieldCount == 0 || LayOutFields(table) != recordLength) return kNotATable;
   table.version = 3;
   table.headerLength = headerLength;
   table.recordLength = recordLength;
   table.count = Get32(header + three::kRecordCount);
+  if (rules.flagsAt >= 0) AssignNullBits(table);
   return kStatusOk;
 }
 
@@ -117,6 +125,7 @@ void StartHeader(TableFiles& files, Table& table, int version) {
   uint8_t month = 0, day = 0;
   files.Today(year, month, day);
   const auto yearByte = static_cast<uint8_t>(year - 1900);
+  table.rules = &RulesOf(version == 2 ? Dialect::DBase2 : Dialect::DBase3);
   table.header.assign(version == 2 ? two::kHeaderLength + 1 : three::kPrefixBytes + 2, 0);
   table.version = version;
   if (version == 2) {
@@ -191,6 +200,11 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   }
   if (how == 0) {
     status = Recognise(kit.files, *table);
+    const Dialect dialect = table->rules != nullptr ? table->rules->dialect : Dialect::DBase3;
+    state.refusedDialect = status == kNotATable && dialect != Dialect::DBase2 &&
+                                   dialect != Dialect::DBase3
+                               ? DialectName(table->storedVersion)
+                               : nullptr;
     if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;
     if (status != kStatusOk) {
       kit.files.Close(table->file);

@@ -156,8 +156,8 @@ int16_t FlushWindow(TableFiles& files, Table& table) {
 }
 
 int16_t LookUpField(const Table& table, const std::string& name, int16_t& number) {
-  if (name.empty() || name.size() > static_cast<size_t>(layout::kMaxNameLength)) return kBadName;
-  char wanted[layout::kMaxNameLength];
+  if (name.empty() || name.size() > static_cast<size_t>(table.rules->maxNameLength)) return kBadName;
+  char wanted[layout::kMaxStoredName];
   size_t length = 0;
   for (const char c : name) {
     if (c != ' ') wanted[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

@@ -41,7 +41,7 @@ inline constexpr int16_t kPoolMissing = 118;
 inline constexpr int16_t kPoolLost = 127;
 // Empty once blanks are dropped, no name after the last "\", "/" or ":", or a zero byte.
 inline constexpr int16_t kBadFileName = 102;
-inline constexpr int16_t kBadVersionOrType = 103;  // create with a version not 2 or 3; a type letter
+inline constexpr int16_t kBadVersionOrType = 103;  // create with a version not 2 or 3 (SetTableTraits: a version byte the kit does not write); a type letter
 inline constexpr int16_t kHandleNotOpen = 104;
 // AddField or FinishCreate on a table that is not being created; a record or field
 // operation on one that is. CloseTable of an unfinished creation closes it, leaves the

@@ -1,5 +1,9 @@
-// GetTableTraits and SetTableTraits: the header bytes a save carries from its source.
+// GetTableTraits, SetTableTraits and the field traits: the header bytes and field
+// attributes a save carries from its source.
 #include "dbase/table_traits.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "dbase/kit_state.h"
 #include "dbase/table_status.h"
@@ -12,11 +16,22 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
     status = kHandleNotOpen;
     return;
   }
+  const DialectRules& rules = *table->rules;
   traits = TableTraits{};
+  traits.dialect = rules.dialect;
   traits.versionByte = table->header[0];
-  if (table->version != 2) traits.languageDriver = table->header[layout::three::kLanguageDriver];
+  if (rules.codePage) traits.languageDriver = table->header[layout::three::kLanguageDriver];
+  if (rules.languageNameAt >= 0 &&
+      table->header.size() >= static_cast<size_t>(rules.languageNameAt) + traits.languageDriverName.size()) {
+    std::memcpy(traits.languageDriverName.data(), table->header.data() + rules.languageNameAt,
+                traits.languageDriverName.size());
+  }
   traits.headerLength = table->headerLength;
   traits.recordLength = table->recordLength;
+  if (table->nullFlagsField >= 0) {
+    traits.nullFlagsField = static_cast<int16_t>(table->nullFlagsField + 1);
+    traits.nullFlagsWidth = table->fields[static_cast<size_t>(table->nullFlagsField)].width;
+  }
   status = kStatusOk;
 }
 
@@ -27,8 +42,58 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
     status = kWrongPhase;
     return;
   }
-  if (table->version != 2) table->header[layout::three::kLanguageDriver] = traits.languageDriver;
+  if (table->rules->dialect == Dialect::DBase2) {
+    status = kStatusOk;
+    return;
+  }
+  const DialectRules* rules =
+      traits.versionByte == 0 ? table->rules : DialectOfVersion(traits.versionByte);
+  if (rules == nullptr || rules->dialect == Dialect::DBase2) {
+    status = kBadVersionOrType;
+    return;
+  }
+  table->rules = rules;
+  // Room for the longest prefix, dBase 7's 68 bytes, before BuildHeader lays it out.
+  table->header.resize(std::max<size_t>(table->header.size(), static_cast<size_t>(rules->prefixBytes)));
+  table->header[0] = rules->plainVersion;
+  table->header[layout::three::kLanguageDriver] = rules->codePage ? traits.languageDriver : 0;
+  if (rules->languageNameAt >= 0) {
+    std::memcpy(table->header.data() + rules->languageNameAt, traits.languageDriverName.data(),
+                traits.languageDriverName.size());
+  }
+  table->nullFlagsWidth = rules->dialect == Dialect::VisualFoxPro ? traits.nullFlagsWidth : 0;
   status = kStatusOk;
 }
+
+void GetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    FieldTraits& traits) {
+  const FieldSlot* slot = NumberedField(kit, handle, fieldNumber, status);
+  if (slot == nullptr) return;
+  const FieldSlot& field = *slot;
+  traits.flags = field.flags;
+  traits.autoNext = field.autoNext;
+  traits.autoStep = field.autoStep;
+  traits.nullBit = field.nullBit;
+  traits.lengthBit = field.lengthBit;
+  status = kStatusOk;
+}
+
+void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    const FieldTraits& traits) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  if (fieldNumber < 1 || fieldNumber > table->fieldCount) {
+    status = kNoSuchField;
+    return;
+  }
+  FieldSlot& field = table->fields[static_cast<size_t>(fieldNumber - 1)];
+  const DialectRules& rules = *table->rules;
+  field.flags = rules.flagsAt >= 0 ? static_cast<uint8_t>(traits.flags & ~kFieldSystem) : 0;
+  field.autoNext = rules.autoNextAt >= 0 ? traits.autoNext : 0;
+  field.autoStep = rules.autoStepAt >= 0 ? traits.autoStep : 0;
+  status = kStatusOk;
+}
+
+const char* RefusedDialect(TableKit& kit) { return Ready(kit).refusedDialect; }
 
 }  // namespace dbase

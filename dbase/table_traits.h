@@ -1,31 +1,70 @@
 #pragma once
-// What a table holds beyond the ten operations' arguments: its header's version byte,
-// code page and lengths. A save reads them from its source and gives them to the table
-// it creates, so that the target keeps the source's code page.
+// What a table holds beyond the ten operations' arguments: its dialect, version byte,
+// code page and lengths, and each field's flags and autoincrement values. A save reads
+// them from its source and gives them to the table it creates, so that the target is
+// written in the source's dialect and keeps its code page:
 //
 //   TableTraits traits;
 //   GetTableTraits(kit, source, status, traits);
 //   OpenTable(kit, target, status, name, version, 6);   // version 3
 //   SetTableTraits(kit, target, status, traits);        // before the first AddField
-//   AddField(...) ... FinishCreate(...)
+//   AddField(...);                                      // the dialect's types and names
+//   SetFieldTraits(kit, target, status, number, fieldTraits);  // flags, autoincrement
+//   FinishCreate(...)
+//
+// Visual FoxPro's hidden _NullFlags field (type "0", flag kFieldSystem) is reported as
+// the last field of a table that has one; AddField does not take it: FinishCreate builds
+// it for the fields' null and length bits (FieldTraits.nullBit, lengthBit).
+#include <array>
 #include <cstdint>
 
+#include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 
 namespace dbase {
 
 struct TableTraits {
-  uint8_t versionByte = 0;     // byte 0 as stored (0x03, 0x83, 0x02 ...)
+  Dialect dialect = Dialect::DBase3;
+  uint8_t versionByte = 0;     // byte 0 as stored (0x03, 0x83, 0x30 ...)
   uint8_t languageDriver = 0;  // byte 29: the code page the text is written in
+  std::array<char, 32> languageDriverName{};  // dBase 7: bytes 32-63, zero-padded
   uint32_t headerLength = 0;   // H; dBase II: 521
   uint32_t recordLength = 0;   // R, the deletion flag included (GetTableInfo's is 16 bits)
+  int16_t nullFlagsField = 0;  // Visual FoxPro: the _NullFlags field's number, 0 none
+  uint8_t nullFlagsWidth = 0;  // its width
+};
+
+struct FieldTraits {
+  uint8_t flags = 0;       // Visual FoxPro: kFieldSystem, kFieldNullable, kFieldBinary, kFieldAutoIncrement
+  uint32_t autoNext = 0;   // the next autoincrement value (Visual FoxPro; dBase 7 "+")
+  uint8_t autoStep = 0;    // Visual FoxPro
+  int16_t nullBit = -1;    // the field's bit in _NullFlags (bit b: byte b / 8, value 1 << b % 8)
+  int16_t lengthBit = -1;  // V and Q: the bit that says the value is shorter than the field;
+                           // its length is then the field's last byte
 };
 
 void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits& traits);
 
-// On a table being created, before its first AddField (else 105): the language-driver
-// byte. versionByte, headerLength and recordLength are not taken: the kit lays them out.
+// On a table being created (version 3), before its first AddField (else 105): the
+// dialect of versionByte (0: stays dBase III; one the kit does not write: 103), the
+// language-driver byte, dBase 7's language driver name, and a _NullFlags width to keep
+// when the fields need no more. The version byte written is the dialect's own for the
+// fields the table gets (memo, autoincrement); the lengths are the kit's to lay out.
 // A dBase II table has no code page byte and takes this as a no-op.
 void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableTraits& traits);
+
+void GetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    FieldTraits& traits);
+// On a table being created, a field already added: its flags (kFieldSystem is the kit's
+// and is ignored), autoincrement next value and step. The bits are assigned at
+// FinishCreate.
+void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    const FieldTraits& traits);
+
+// The name of the dialect of the last table OpenTable refused with 115 although its
+// version byte named one of the later dialects ("dBase IV SQL" for a SQL table laid out
+// otherwise), so that a message can name it; nullptr when the file was not recognised at
+// all, or opened. dBase II and III tables are refused as ever, without a name.
+const char* RefusedDialect(TableKit& kit);
 
 }  // namespace dbase

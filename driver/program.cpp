@@ -5,7 +5,6 @@
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
-#include "editor/field_list_editor.h"
 #include "pc/dos.h"
 #include "screen/dos_checks.h"
 
@@ -101,7 +100,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
   slots[k] = Trim(p < text.size() ? text.substr(p) : std::string());
 }
 
-void RunFldcopy(pc::Machine& machine) {
+void RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   RunData run(machine);
   pc::DosResizeMemory(machine);
   ClearScreen(run);
@@ -150,7 +149,7 @@ void RunFldcopy(pc::Machine& machine) {
 
   int16_t editorMode = 0;
   int16_t firstEditRow = 2;
-  editor::EditFieldList(run, editorMode, firstEditRow);
+  editFields(run, editorMode, firstEditRow);
   ClearScreen(run);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "driver/run_data.h"
@@ -6,8 +7,12 @@
 
 namespace driver {
 
+// The field-list editor. It sits above the driver (it works on the data area with the
+// console helpers and the copier), so the run is handed it rather than calling up to it.
+using FieldEditor = void (*)(RunData& run, int16_t& editorMode, int16_t& firstEditRow);
+
 // The whole run on a machine: start-up, the checks, loading, the editor, the end.
-void RunFldcopy(pc::Machine& machine);
+void RunFldcopy(pc::Machine& machine, FieldEditor editFields);
 
 // Splits text at any of the delimiter characters into slots 1 to slotCount (slots[0] is
 // not used); slots beyond the last word keep what they held.

@@ -1,6 +1,7 @@
-// Any bytes as a table: OpenTable, the header and field info, record reads, GetField and
-// PutField, then an append and the closing header. The kit must give a status for every
-// input; a table it appended to and closed must open again with one record more.
+// Any bytes as a table of any dialect: OpenTable, the header, field info and traits,
+// record reads, GetField and PutField, a new table made in the same dialect from its
+// fields, then an append and the closing header. The kit must give a status for every
+// input; a table it made or appended to and closed must open again as it was left.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ void ReadFields(TableKit& kit, int16_t handle, int16_t fieldCount, std::string& 
   for (int16_t f = 1; f <= fieldCount; ++f) {
     int16_t width = 0, decimals = 0, status = -1;
     GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
-    Check(status == kStatusOk && name.size() <= 10 && type.size() == 1);
+    Check(status == kStatusOk && name.size() <= 31 && type.size() == 1);  // dBase 7: 31
     int16_t number = f;
     GetField(kit, handle, status, number, name, value, record);
     Check(status == kStatusOk && value.size() == static_cast<size_t>(width));
@@ -35,6 +37,46 @@ void ReadFields(TableKit& kit, int16_t handle, int16_t fieldCount, std::string& 
     PutField(kit, handle, status, number, name, value, record);
     Check(status == kStatusOk);
   }
+}
+
+// The source's fields, less the hidden ones, into a new table of its dialect: whatever
+// AddField takes, the table made must open again with the fields it was given.
+void CopyStructure(TableKit& kit, int16_t source, int16_t fieldCount) {
+  TableTraits traits;
+  int16_t status = -1, target = 0, version = 3;
+  GetTableTraits(kit, source, status, traits);
+  Check(status == kStatusOk && traits.recordLength >= 1);
+  OpenTable(kit, target, status, "NEW", version, 6);
+  Check(status == kStatusOk);
+  SetTableTraits(kit, target, status, traits);
+  Check(status == kStatusOk || status == kBadVersionOrType);
+  int16_t added = 0;
+  for (int16_t f = 1; f <= fieldCount; ++f) {
+    std::string name, type;
+    int16_t width = 0, decimals = 0, position = 0;
+    FieldTraits field;
+    GetFieldInfo(kit, source, status, f, name, type, width, decimals);
+    GetFieldTraits(kit, source, status, f, field);
+    Check(status == kStatusOk);
+    if ((field.flags & kFieldSystem) != 0) continue;
+    AddField(kit, target, status, position, name, type, width, decimals);
+    if (status != kStatusOk) continue;
+    ++added;
+    SetFieldTraits(kit, target, status, position, field);
+    Check(status == kStatusOk);
+  }
+  FinishCreate(kit, target, status);
+  const bool made = status == kStatusOk;
+  CloseTable(kit, target, status, 1);
+  if (!made) return;
+  OpenTable(kit, target, status, "NEW", version, 0);
+  Check(status == kStatusOk);
+  int16_t memo = 0, count = 0, recordLength = 0;
+  int32_t records = 0;
+  std::string date;
+  GetTableInfo(kit, target, status, version, memo, records, count, recordLength, date);
+  Check(records == 0 && count >= added);
+  CloseTable(kit, target, status, 1);
 }
 
 }  // namespace
@@ -62,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status == kStatusOk) ReadFields(kit, handle, fieldCount, record);
   }
   if (count > 0) ReadRecord(kit, handle, status, count, record);
+  CopyStructure(kit, handle, fieldCount);
 
   record.assign(static_cast<size_t>(recordLength), ' ');
   int32_t number = 0;

@@ -6,6 +6,7 @@
 
 #include "driver/field_load.h"
 #include "driver/program.h"
+#include "editor/field_list_editor.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/temp_dir.h"
@@ -112,7 +113,7 @@ TEST(LoadingThroughTheDriver, NotATableEndsWithTheInvalidFileLines) {
   harness::ScriptedPc pc;
   pc.consoleToScreen = false;
   pc.machine.dos.commandTail = " junk.dbf new.dbf";
-  driver::RunFldcopy(pc.machine);
+  driver::RunFldcopy(pc.machine, editor::EditFieldList);
   const std::string tail =
       "\r\n\r\n\r\nError #115 occurred reading the dBase header of JUNK.DBF\r\n\r\n"
       "Invalid dBase DBF file!  Can't continue.  Ending.\r\n\r\n";

@@ -8,6 +8,7 @@
 
 #include "driver/console_helpers.h"
 #include "driver/program.h"
+#include "editor/field_list_editor.h"
 #include "pc/keys.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/temp_dir.h"
@@ -44,7 +45,7 @@ struct DriverRun {
   explicit DriverRun(const std::string& tail) { pc.machine.dos.commandTail = tail; pc.consoleToScreen = false; }
   void Go() {
     try {
-      driver::RunFldcopy(pc.machine);
+      driver::RunFldcopy(pc.machine, editor::EditFieldList);
     } catch (const harness::ScriptEnded&) {
       ended = false;
     }
@@ -155,7 +156,7 @@ TEST(DriverScreen, BannerOnRowOneAndTheLinesBelowIt) {
   pc.machine.dos.commandTail = "ONE.DBF";
   // What an earlier program left on the screen is cleared first.
   pc.machine.PokeWord(0xB800, 2 * (10 * 80 + 10), 0x1E41);
-  driver::RunFldcopy(pc.machine);
+  driver::RunFldcopy(pc.machine, editor::EditFieldList);
   EXPECT_EQ(pc.Row(1), driver::kBanner);
   for (int column = 1; column <= 80; ++column) ASSERT_EQ(pc.Attribute(1, column), 0x4F) << column;
   EXPECT_EQ(pc.Screen(),

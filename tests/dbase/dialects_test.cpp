@@ -1,0 +1,394 @@
+// The later dialects, each a table built byte by byte as its own program writes it:
+// what OpenTable reports of it, and an unchanged copy through the kit (traits carried,
+// records carried raw) that gives the same file byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbase/memo_file.h"
+#include "dbase/memory_table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "dbase/table_traits.h"
+
+namespace dbase {
+namespace {
+
+struct Field {
+  std::string name;
+  char type;
+  uint8_t width;
+  uint8_t decimals = 0;
+  uint8_t flags = 0;
+  uint32_t autoNext = 0;
+  uint8_t autoStep = 0;
+};
+
+struct Layout {
+  uint8_t version;
+  int prefix = 32;
+  int step = 32;
+  int typeAt = 11, widthAt = 16, decimalsAt = 17;
+  bool visual = false;  // displacement at 12, flags 18, next 19, step 23, 263-byte backlink
+  bool seven = false;   // next autoincrement value at 40
+  uint8_t tableFlags = 0;  // byte 28
+  uint8_t codePage = 0;
+  std::string languageName;  // dBase 7: at 32
+};
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The whole file, dated as MemoryTableFiles dates a close (2024-02-29).
+std::vector<uint8_t> Build(const Layout& l, const std::vector<Field>& fields,
+                           const std::vector<std::string>& records) {
+  const size_t end = static_cast<size_t>(l.prefix + l.step * static_cast<int>(fields.size()));
+  const size_t h = end + 1 + (l.visual ? 263 : 0);
+  uint32_t r = 1;
+  for (const Field& f : fields) r += f.width;
+  std::vector<uint8_t> b(h, 0);
+  b[0] = l.version;
+  b[1] = 124;
+  b[2] = 2;
+  b[3] = 29;
+  Put32(b, 4, static_cast<uint32_t>(records.size()));
+  b[8] = static_cast<uint8_t>(h);
+  b[9] = static_cast<uint8_t>(h >> 8);
+  b[10] = static_cast<uint8_t>(r);
+  b[11] = static_cast<uint8_t>(r >> 8);
+  b[28] = l.tableFlags;
+  b[29] = l.codePage;
+  std::memcpy(b.data() + 32, l.languageName.data(), l.languageName.size());
+  uint32_t offset = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = fields[i];
+    const size_t at = static_cast<size_t>(l.prefix) + static_cast<size_t>(l.step) * i;
+    std::memcpy(b.data() + at, f.name.data(), f.name.size());
+    b[at + static_cast<size_t>(l.typeAt)] = static_cast<uint8_t>(f.type);
+    b[at + static_cast<size_t>(l.widthAt)] = f.width;
+    b[at + static_cast<size_t>(l.decimalsAt)] = f.decimals;
+    if (l.visual) {
+      Put32(b, at + 12, offset);
+      b[at + 18] = f.flags;
+      Put32(b, at + 19, f.autoNext);
+      b[at + 23] = f.autoStep;
+    }
+    if (l.seven) Put32(b, at + 40, f.autoNext);
+    offset += f.width;
+  }
+  b[end] = 0x0D;
+  for (std::string record : records) {
+    record.resize(r, ' ');
+    b.insert(b.end(), record.begin(), record.end());
+  }
+  b.push_back(0x1A);
+  return b;
+}
+
+struct Opened {
+  int16_t status = -1;
+  TableTraits traits;
+  std::vector<std::string> names, types;
+  std::vector<FieldTraits> fieldTraits;
+};
+
+Opened Open(MemoryTableFiles& files, TableKit& kit, int16_t& handle, const char* name) {
+  Opened o;
+  int16_t version = 0;
+  OpenTable(kit, handle, o.status, name, version, 0);
+  if (o.status != kStatusOk) return o;
+  int16_t status = 0, memo = 0, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date;
+  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  GetTableTraits(kit, handle, status, o.traits);
+  for (int16_t f = 1; f <= fieldCount; ++f) {
+    std::string n, t;
+    int16_t width = 0, decimals = 0;
+    GetFieldInfo(kit, handle, status, f, n, t, width, decimals);
+    o.names.push_back(n);
+    o.types.push_back(t);
+    GetFieldTraits(kit, handle, status, f, o.fieldTraits.emplace_back());
+  }
+  (void)files;
+  return o;
+}
+
+// An unchanged save as the copier makes it: the source's traits, every field but the
+// hidden ones with its own traits, the records raw.
+std::vector<uint8_t> CopyUnchanged(MemoryTableFiles& files, const char* source) {
+  TableKit kit(files);
+  int16_t from = 0, to = 0, status = -1, version = 3;
+  const Opened o = Open(files, kit, from, source);
+  EXPECT_EQ(o.status, kStatusOk);
+  OpenTable(kit, to, status, "NEW", version, 6);
+  SetTableTraits(kit, to, status, o.traits);
+  EXPECT_EQ(status, kStatusOk);
+  for (size_t i = 0; i < o.names.size(); ++i) {
+    if ((o.fieldTraits[i].flags & kFieldSystem) != 0) continue;
+    std::string n, t;
+    int16_t width = 0, decimals = 0, position = 0;
+    GetFieldInfo(kit, from, status, static_cast<int16_t>(i + 1), n, t, width, decimals);
+    AddField(kit, to, status, position, n, t, width, decimals);
+    EXPECT_EQ(status, kStatusOk) << n;
+    SetFieldTraits(kit, to, status, position, o.fieldTraits[i]);
+  }
+  FinishCreate(kit, to, status);
+  EXPECT_EQ(status, kStatusOk);
+  int16_t memo = 0, fieldCount = 0, recordLength = 0;
+  int32_t count = 0;
+  std::string date, record;
+  GetTableInfo(kit, from, status, version, memo, count, fieldCount, recordLength, date);
+  for (int32_t k = 1; k <= count; ++k) {
+    ReadRecord(kit, from, status, k, record);
+    int32_t number = 0;
+    WriteRecord(kit, to, status, number, record);
+    EXPECT_EQ(status, kStatusOk);
+  }
+  CloseTable(kit, to, status, 1);
+  CloseTable(kit, from, status, 1);
+  return files.files["NEW.DBF"];
+}
+
+const Layout kVisual = {0x31, 32, 32, 11, 16, 17, true, false, 0x02, 0x03, ""};
+const std::vector<Field> kVisualFields = {
+    {"NAME", 'C', 10, 0, kFieldNullable},
+    {"AMOUNT", 'Y', 8},
+    {"WHEN", 'T', 8},
+    {"ID", 'I', 4, 0, kFieldAutoIncrement, 3, 1},
+    {"NOTE", 'M', 4, 0, kFieldBinary},
+    {"_NullFlags", '0', 1, 0, kFieldSystem | kFieldBinary},
+};
+const std::vector<std::string> kVisualRecords = {
+    std::string(" Caf\xE9      ") + std::string("\x10\x27\0\0\0\0\0\0", 8) +
+        std::string(8, '\0') + std::string("\1\0\0\0", 4) + std::string("\x08\0\0\0", 4) + "\0",
+    std::string("*          ") + std::string(8, '\0') + std::string(8, '\0') +
+        std::string("\2\0\0\0", 4) + std::string(4, '\0') + "\1",
+};
+
+const Layout kSeven = {0x8C, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
+const std::vector<Field> kSevenFields = {
+    {"ID", '+', 4, 0, 0, 3},
+    {"A_NAME_OF_THIRTY_ONE_CHARACTERS", 'C', 12},
+    {"STAMP", '@', 8},
+    {"RATE", 'O', 8},
+    {"NOTE", 'M', 10},
+};
+
+const Layout kFox = {0xF5, 32, 32, 11, 16, 17, false, false, 0, 0x03, ""};
+const std::vector<Field> kFoxFields = {
+    {"NAME", 'C', 8}, {"QTY", 'N', 6, 2}, {"RATIO", 'F', 10, 4}, {"NOTE", 'M', 10}, {"PIC", 'G', 10}};
+
+const Layout kFour = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x01, ""};
+const std::vector<Field> kFourFields = {{"NAME", 'C', 8}, {"RATIO", 'F', 20, 6}, {"NOTE", 'M', 10}};
+
+const Layout kThreeFox = {0x03, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
+const std::vector<Field> kThreeFoxFields = {
+    {"PRICE", 'Y', 8}, {"SEEN", 'T', 8}, {"COUNT", 'I', 4}, {"AREA", 'B', 8}, {"CODE", 'V', 6}};
+
+struct DialectCase {
+  const char* what;
+  Layout layout;
+  std::vector<Field> fields;
+  Dialect dialect;
+};
+
+const std::vector<DialectCase> kDialects = {
+    {"Visual FoxPro", kVisual, kVisualFields, Dialect::VisualFoxPro},
+    {"dBase 7", kSeven, kSevenFields, Dialect::DBase7},
+    {"FoxPro 2", kFox, kFoxFields, Dialect::FoxPro2},
+    {"dBase IV", kFour, kFourFields, Dialect::DBase4},
+    {"dBase III with FoxPro types", kThreeFox, kThreeFoxFields, Dialect::DBase3},
+};
+
+std::vector<std::string> SomeRecords(const std::vector<Field>& fields) {
+  std::string live = " ", gone = "*";
+  for (const Field& f : fields) {
+    for (int i = 0; i < f.width; ++i) {
+      live += static_cast<char>(0x80 + (i * 7 + f.width) % 0x7F);  // 8-bit bytes
+      gone += static_cast<char>('A' + i % 26);
+    }
+  }
+  return {live, gone, live};
+}
+
+TEST(Dialects, OpenReportsTheDialectFieldsAndTraits) {
+  for (const DialectCase& c : kDialects) {
+    SCOPED_TRACE(c.what);
+    MemoryTableFiles files;
+    files.files["T.DBF"] = Build(c.layout, c.fields, SomeRecords(c.fields));
+    TableKit kit(files);
+    int16_t handle = 0;
+    const Opened o = Open(files, kit, handle, "T");
+    ASSERT_EQ(o.status, kStatusOk);
+    EXPECT_EQ(o.traits.dialect, c.dialect);
+    EXPECT_EQ(o.traits.versionByte, c.layout.version);
+    EXPECT_EQ(o.traits.languageDriver, c.layout.codePage);
+    EXPECT_EQ(std::string(o.traits.languageDriverName.data()), c.layout.languageName);
+    ASSERT_EQ(o.names.size(), c.fields.size());
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+      EXPECT_EQ(o.names[i], c.fields[i].name);
+      EXPECT_EQ(o.types[i], std::string(1, c.fields[i].type));
+      EXPECT_EQ(o.fieldTraits[i].flags, c.fields[i].flags);
+      EXPECT_EQ(o.fieldTraits[i].autoNext, c.fields[i].autoNext);
+    }
+  }
+}
+
+TEST(Dialects, UnchangedCopyIsByteForByte) {
+  for (const DialectCase& c : kDialects) {
+    SCOPED_TRACE(c.what);
+    MemoryTableFiles files;
+    const std::vector<uint8_t> source = Build(c.layout, c.fields, SomeRecords(c.fields));
+    files.files["T.DBF"] = source;
+    EXPECT_EQ(CopyUnchanged(files, "T"), source);
+  }
+}
+
+TEST(Dialects, VisualFoxProNullFlagsAndBacklink) {
+  MemoryTableFiles files;
+  const std::vector<uint8_t> source = Build(kVisual, kVisualFields, kVisualRecords);
+  files.files["T.DBF"] = source;
+  {
+    TableKit kit(files);
+    int16_t handle = 0;
+    const Opened o = Open(files, kit, handle, "T");
+    ASSERT_EQ(o.status, kStatusOk);
+    EXPECT_EQ(o.traits.nullFlagsField, 6);
+    EXPECT_EQ(o.traits.nullFlagsWidth, 1);
+    EXPECT_EQ(o.fieldTraits[0].nullBit, 0);
+    EXPECT_EQ(o.fieldTraits[1].nullBit, -1);
+    EXPECT_EQ(o.traits.headerLength, 32u + 32 * 6 + 1 + 263);
+  }
+  EXPECT_EQ(CopyUnchanged(files, "T"), source);
+
+  // A target whose nullable field is dropped gets no _NullFlags; one with a V field and
+  // a nullable field gets both bits, the length bit first.
+  TableKit kit(files);
+  int16_t to = 0, status = -1, version = 3, position = 0;
+  OpenTable(kit, to, status, "V2", version, 6);
+  TableTraits traits;
+  traits.versionByte = 0x30;
+  SetTableTraits(kit, to, status, traits);
+  AddField(kit, to, status, position, "CODE", "V", 10, 0);
+  position = 0;
+  AddField(kit, to, status, position, "NAME", "C", 5, 0);
+  FieldTraits nullable;
+  nullable.flags = kFieldNullable;
+  SetFieldTraits(kit, to, status, 1, nullable);
+  FinishCreate(kit, to, status);
+  ASSERT_EQ(status, kStatusOk);
+  FieldTraits code, name;
+  GetFieldTraits(kit, to, status, 1, code);
+  GetFieldTraits(kit, to, status, 2, name);
+  EXPECT_EQ(code.lengthBit, 0);
+  EXPECT_EQ(code.nullBit, 1);
+  EXPECT_EQ(name.nullBit, -1);
+  CloseTable(kit, to, status, 1);
+  const std::vector<uint8_t>& made = files.files["V2.DBF"];
+  ASSERT_EQ(made.size(), 32u + 3 * 32 + 1 + 263 + 1);
+  EXPECT_EQ(made[0], 0x32);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(made.data()) + 96, 10), "_NullFlags");
+  EXPECT_EQ(made[96 + 11], '0');
+  EXPECT_EQ(made[96 + 16], 1);
+  EXPECT_EQ(made[96 + 12], 1 + 10 + 5) << "its displacement in the record";
+}
+
+TEST(Dialects, TypesWidthsAndNamesAreTheDialects) {
+  MemoryTableFiles files;
+  TableKit kit(files);
+  struct Case {
+    uint8_t version;
+    const char* name;
+    const char* type;
+    int width;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {0x30, "A", "I", 4, kStatusOk},     {0x30, "A", "I", 5, kBadWidth},
+      {0x30, "A", "M", 10, kStatusOk},    {0x30, "A", "0", 1, kBadVersionOrType},
+      {0x30, "A", "@", 8, kBadVersionOrType},
+      {0x8C, "A", "@", 8, kStatusOk},     {0x8C, "A", "+", 4, kStatusOk},
+      {0x8C, "A", "T", 8, kBadVersionOrType},
+      {0x8C, "A_NAME_OF_THIRTY_ONE_CHARACTERS", "C", 1, kStatusOk},
+      {0x8C, "A_NAME_OF_THIRTY_TWO_CHARACTERSX", "C", 1, kBadName},
+      {0x30, "ELEVEN_CHAR", "C", 1, kBadName},
+      {0xF5, "A", "G", 4, kStatusOk},     {0xF5, "A", "Y", 8, kBadVersionOrType},
+      {0x8B, "A", "F", 20, kStatusOk},    {0x8B, "A", "T", 8, kBadVersionOrType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " " + c.name + " " + c.type);
+    int16_t to = 0, status = -1, version = 3, position = 0;
+    OpenTable(kit, to, status, "X", version, 6);
+    TableTraits traits;
+    traits.versionByte = c.version;
+    SetTableTraits(kit, to, status, traits);
+    ASSERT_EQ(status, kStatusOk);
+    AddField(kit, to, status, position, c.name, c.type, static_cast<int16_t>(c.width), 0);
+    EXPECT_EQ(status, c.status);
+    CloseTable(kit, to, status, 2);
+  }
+  int16_t to = 0, status = -1, version = 3;
+  OpenTable(kit, to, status, "X", version, 6);
+  TableTraits traits;
+  traits.versionByte = 0x05;
+  SetTableTraits(kit, to, status, traits);
+  EXPECT_EQ(status, kBadVersionOrType);
+}
+
+TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
+  MemoryTableFiles files;
+  Layout sql = kFour;
+  sql.version = 0x43;
+  files.files["S.DBF"] = Build(sql, kFourFields, SomeRecords(kFourFields));
+  std::vector<uint8_t> broken = files.files["S.DBF"];
+  broken[0] = 0xCB;
+  broken[10] = 0xFF;  // R not the widths
+  files.files["B.DBF"] = broken;
+  TableKit kit(files);
+  int16_t handle = 0;
+  const Opened o = Open(files, kit, handle, "S");
+  EXPECT_EQ(o.status, kStatusOk);
+  EXPECT_EQ(o.traits.dialect, Dialect::DBase4);
+  EXPECT_EQ(RefusedDialect(kit), nullptr);
+  int16_t other = 0, status = -1, version = 0;
+  OpenTable(kit, other, status, "B", version, 0);
+  EXPECT_EQ(status, kNotATable);
+  ASSERT_NE(RefusedDialect(kit), nullptr);
+  EXPECT_STREQ(RefusedDialect(kit), "dBase IV SQL");
+  files.files["J.DBF"] = {'j', 'u', 'n', 'k'};
+  OpenTable(kit, other, status, "J", version, 0);
+  EXPECT_EQ(status, kNotATable);
+  EXPECT_EQ(RefusedDialect(kit), nullptr);
+}
+
+TEST(Dialects, MemoFilesAndTheirBlockSizes) {
+  EXPECT_EQ(MemoFileName("DIR/T.DBF", RulesOf(Dialect::VisualFoxPro)), "DIR/T.FPT");
+  EXPECT_EQ(MemoFileName("t.dbf", RulesOf(Dialect::DBase3)), "t.dbt");
+  EXPECT_EQ(MemoFileName("T", RulesOf(Dialect::DBase7)), "T.DBT");
+  EXPECT_EQ(MemoFileName("T.DBF", RulesOf(Dialect::DBase2)), "");
+  MemoryTableFiles files;
+  std::vector<uint8_t> fpt(512, 0), dbt4(512, 0);
+  fpt[6] = 0x00;
+  fpt[7] = 0x40;  // 64, big-endian
+  dbt4[20] = 0x00;
+  dbt4[21] = 0x04;  // 1024
+  files.files["T.FPT"] = fpt;
+  files.files["T.DBT"] = dbt4;
+  files.files["S.FPT"] = {0, 0};
+  uint32_t size = 0;
+  EXPECT_EQ(ReadMemoBlockSize(files, "T.FPT", MemoKind::Fpt, size), kStatusOk);
+  EXPECT_EQ(size, 64u);
+  EXPECT_EQ(ReadMemoBlockSize(files, "T.DBT", MemoKind::Dbt4, size), kStatusOk);
+  EXPECT_EQ(size, 1024u);
+  EXPECT_EQ(ReadMemoBlockSize(files, "T.DBT", MemoKind::Dbt3, size), kStatusOk);
+  EXPECT_EQ(size, 512u);
+  EXPECT_EQ(ReadMemoBlockSize(files, "S.FPT", MemoKind::Fpt, size), kNotATable);
+  EXPECT_EQ(ReadMemoBlockSize(files, "NONE.FPT", MemoKind::Fpt, size), kFileNotFound);
+}
+
+}  // namespace
+}  // namespace dbase
