@@ -11,13 +11,15 @@ constexpr int kRowNameBytes = 10;   // bytes 0 to 9
 constexpr int kRowTypeByte = 11;
 constexpr int kRowWidthByte = 16;
 constexpr int kRowPlacesByte = 17;
-constexpr int kFieldTableRows = 27;  // MaxFields + 2
+// As many rows as the list's three-digit row numbers show, and two spare rows after them.
+constexpr int kListedRows = 999;
+constexpr int kFieldTableRows = kListedRows + 2;
 
 struct FieldRow {
   std::array<uint8_t, kFieldRowSize> bytes{};
 };
 
-// Rows 1 to 27; element 0 is never used.
+// Rows 1 to kFieldTableRows; element 0 is never used.
 using FieldTableRows = std::array<FieldRow, kFieldTableRows + 1>;
 
 // The name as stored: 10 characters, blank-padded.

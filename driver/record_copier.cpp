@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
@@ -72,25 +73,28 @@ void Tell(RunData& run, const std::string& message) {
 }
 
 // Steps from opening the tables to the end of the record loop; the tables it opened are
-// left in the handles for the caller to close.
+// left in the handles for the caller to close. The source is opened first, so that the
+// target is made with its code page.
 int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
                  int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
                  ChangedValues& changed) {
   int16_t status = 0;
-  CreateTarget(run, tableName, target, status);
-  if (status != 0) return status;
-
-  int16_t version = 0, memoFlag = 0, fieldCount = 0, targetLength = 0, sourceLength = 0;
-  int32_t targetCount = 0, sourceCount = 0;
-  std::string date;
-  dbase::GetTableInfo(run.kit, target, status, version, memoFlag, targetCount, fieldCount,
-                      targetLength, date);
-  if (status != 0) return status;
-  version = kDbaseThree;
+  int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, source, status, sourceName, version, kOpenExisting);
   if (status != 0) return status;
+  dbase::TableTraits sourceTraits, targetTraits;
+  dbase::GetTableTraits(run.kit, source, status, sourceTraits);
+  if (status != 0) return status;
+  CreateTarget(run, tableName, sourceTraits, target, status);
+  if (status != 0) return status;
+  dbase::GetTableTraits(run.kit, target, status, targetTraits);
+  if (status != 0) return status;
+
+  int16_t memoFlag = 0, fieldCount = 0, recordLength = 0;
+  int32_t sourceCount = 0;
+  std::string date;
   dbase::GetTableInfo(run.kit, source, status, version, memoFlag, sourceCount, fieldCount,
-                      sourceLength, date);
+                      recordLength, date);
   if (status != 0) return status;
   status = PlanCopy(run.kit, source, target, plan);
   if (status != 0) return status;
@@ -108,9 +112,8 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   progress.cells = screen::DirectCells(run.video, kProgressRow, kProgressNumberColumn,
                                        Progress::kMostDigits);
   const bool carryDeletedFlag = includeDeletedFlag != kFalse;
-  // The kit gives a record length of up to 65535 in its 16-bit word.
-  const size_t sourceBytes = static_cast<uint16_t>(sourceLength);
-  const size_t targetBytes = static_cast<uint16_t>(targetLength);
+  const size_t sourceBytes = sourceTraits.recordLength;
+  const size_t targetBytes = targetTraits.recordLength;
   // Both records stay in the tables' windows, taken a run at a time: read in place, built
   // in place.
   dbase::RecordRun sourceRun, targetRun;
@@ -142,9 +145,12 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
 
 }  // namespace
 
-void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, int16_t& status) {
+void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
+                  int16_t& handle, int16_t& status) {
   int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, handle, status, targetName, version, kCreateReplacing);
+  if (status != 0) return;
+  dbase::SetTableTraits(run.kit, handle, status, traits);
   if (status != 0) return;
   const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
   std::string type(1, ' ');

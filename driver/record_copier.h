@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "dbase/table_traits.h"
 #include "driver/run_data.h"
 
 namespace driver {
@@ -9,7 +10,9 @@ namespace driver {
 // value by field name. Failures are shown in MessageLine before it returns.
 void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
                  int16_t includeDeletedFlag);
-// Creates the target table with the rows' fields and leaves it open for records.
-void CreateTarget(RunData& run, const std::string& targetName, int16_t& handle, int16_t& status);
+// Creates the target table with the rows' fields and the source's code page, and leaves
+// it open for records.
+void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
+                  int16_t& handle, int16_t& status);
 
 }  // namespace driver

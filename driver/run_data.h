@@ -12,7 +12,7 @@
 
 namespace driver {
 
-constexpr int16_t kMaxFields = 25;
+constexpr int16_t kMaxFields = kListedRows;
 constexpr size_t kMessageLineLength = 70;
 
 struct RunData {
@@ -32,7 +32,7 @@ struct RunData {
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
   std::string TypeLetters = "CNLMD";
-  int16_t RecordLength = 0;
+  int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
 };

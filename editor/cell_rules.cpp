@@ -30,8 +30,12 @@ constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
+// Type letters a source may hold that the Type cell does not take from the keyboard: a
+// row keeps one as long as its Type cell comes back unchanged. "F" is the floating
+// numeric of GIS tools, kept and written like "N".
+constexpr std::string_view kKeptTypeLetters = "F";
 // Type letters the table does not know (the blank of an inserted row, which its Type cell
-// turns into "C", or a letter such as "F" from the source) get the limit of "C".
+// turns into "C", or another letter from the source) get the limit of "C".
 constexpr int32_t kOtherTypeWidth = 254;
 
 // The fixed-width message of type "D", "M" or "L"; empty for any other type.
@@ -104,6 +108,10 @@ void CommitType(EditorState& ed, FieldRow& row) {
     driver::SetRowType(row, static_cast<uint8_t>(ed.CellText[0]));
     return;
   }
+  if (ed.CellUntouched && kKeptTypeLetters.find(static_cast<char>(driver::RowType(row))) !=
+                              std::string_view::npos) {
+    return;
+  }
   ed.message.assign(kTypeRefusal);
   ed.message += ed.run.TypeLetters;
   driver::SetMessage(ed.run, ed.message);
@@ -119,8 +127,9 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   if (fixed && n != limit) {
     SetMessageText(ed, FixedWidthMessage(type));
     ShowAndBeep(ed);
-  } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD) {
-    // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes.
+  } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
+    // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes; a width
+    // the user did not touch is the source's, such as an N of 24, and stays.
     driver::SetRowWidth(row, static_cast<uint8_t>(n));
     ed.RedrawList = driver::kTrue;
   } else {
@@ -131,7 +140,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
 
 void CommitPlaces(EditorState& ed, FieldRow& row) {
   const int32_t n = driver::TextToInteger(ed.CellText);
-  if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD) {
+  if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     driver::SetRowPlaces(row, static_cast<uint8_t>(n));
     ed.RedrawList = driver::kTrue;
   } else {
@@ -158,7 +167,7 @@ void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
   switch (type) {
     case 'C': limit = 254; break;
-    case 'N': limit = 19; break;
+    case 'N': case 'F': limit = 19; break;
     case 'D': limit = 8; fixed = true; break;
     case 'M': limit = 10; fixed = true; break;
     case 'L': limit = 1; fixed = true; break;
@@ -225,9 +234,11 @@ void PrepareCell(EditorState& ed) {
     driver::ShowMessage(ed.run);
     ed.HintColumn = ed.CurrentColumn;
   }
+  ed.PreparedText = ed.CellText;
 }
 
 void CommitCell(EditorState& ed) {
+  ed.CellUntouched = ed.CellText == ed.PreparedText;
   TrimCellText(ed.CellText);
   // The deletion-flag row is never changed, even while the cursor rests on it.
   if (NoFieldRow(ed)) return;

@@ -20,7 +20,8 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 }
 
 int16_t LastColumnOf(const EditorState& ed) {
-  return driver::RowType(ed.run.FieldTable[ed.CurrentRow]) == 'N' ? kPlacesColumn : kWidthColumn;
+  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
+  return type == 'N' || type == 'F' ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {
@@ -204,6 +205,7 @@ void EditCurrentCell(EditorState& ed) {
 EditorState::EditorState(driver::RunData& r, int16_t firstEditRow)
     : run(r), FirstEditRow(firstEditRow), CurrentRow(firstEditRow) {
   CellText.reserve(16);
+  PreparedText.reserve(16);
   message.reserve(2 * driver::kMessageLineLength);
   item.reserve(16);
 }

@@ -67,7 +67,7 @@ void WriteCounters(EditorState& ed) {
   driver::RunData& run = ed.run;
   int32_t length = 0;
   for (int16_t row = 1; row <= run.FieldCount; ++row) length += driver::RowWidth(run.FieldTable[row]);
-  run.RecordLength = static_cast<int16_t>(length);
+  run.RecordLength = length;
   screen::PrintAt(run.video, driver::FormatNumber(run.FieldCount, ",####"), kFieldCountRow,
                   kCountersColumn, kEditorAttribute);
   screen::PrintAt(run.video, driver::FormatNumber(run.RecordLength, ",####"), kRecordLengthRow,

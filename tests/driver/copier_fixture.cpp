@@ -17,7 +17,9 @@ std::string Bytes(const Table& table) {
   }
   bytes.count = static_cast<uint32_t>(table.count < 0 ? static_cast<int64_t>(table.records.size()) : table.count);
   bytes.records = table.records;
-  const std::vector<uint8_t> file = harness::Bytes(bytes);
+  bytes.headerLength = table.headerLength;
+  std::vector<uint8_t> file = harness::Bytes(bytes);
+  file[29] = table.languageDriver;
   return std::string(file.begin(), file.end());
 }
 
@@ -30,6 +32,14 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string RecordBytes(const std::string& file) {
+  const auto byte = [&file](size_t at) { return static_cast<uint8_t>(file.at(at)); };
+  const size_t header = byte(8) | byte(9) << 8;
+  const size_t length = byte(10) | byte(11) << 8;
+  const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+  return file.substr(header, length * count);
 }
 
 }  // namespace copier_testing

@@ -20,11 +20,15 @@ struct Table {
   std::vector<std::string> records;  // the deletion flag, then the values end to end
   uint8_t version = 0x03;
   int64_t count = -1;  // -1: as many as there are records
+  uint8_t languageDriver = 0;  // byte 29: the code page
+  int headerLength = -1;       // -1: the descriptors and the 0x0D
 };
 
 std::string Bytes(const Table& table);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The records of a table file: from its header length, as many as its count says.
+std::string RecordBytes(const std::string& file);
 
 // What python3-dbfread makes of a table, the deleted records counted.
 inline std::string DbfRead(const std::string& path, bool memoText = false) {

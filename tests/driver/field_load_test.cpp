@@ -28,7 +28,7 @@ std::string AllRows(const driver::RunData& run) {
 
 std::vector<Field> ManyFields(int count) {
   std::vector<Field> fields;
-  for (int i = 1; i <= count; ++i) fields.push_back({"F" + std::to_string(i), 'C', i, 0});
+  for (int i = 1; i <= count; ++i) fields.push_back({"F" + std::to_string(i), 'C', 1 + i % 50, 0});
   return fields;
 }
 
@@ -72,20 +72,22 @@ TEST_F(Loader, TenCharacterNameFillsTheNameBytes) {
   EXPECT_EQ(RowBytes(run.FieldTable[3]).substr(0, 10), "lower     ") << "names come as stored";
 }
 
-TEST_F(Loader, AtMostTwentyFourFieldsAreLoaded) {
+// As many as the list's three-digit row numbers show: row 999 holds field 998.
+TEST_F(Loader, AtMost998FieldsAreLoaded) {
   struct {
     int fields;
     int16_t count;
     int filledRows;
-  } cases[] = {{24, 25, 25}, {25, 26, 25}, {30, 31, 25}};
+  } cases[] = {{30, 31, 31}, {998, 999, 999}, {999, 1000, 999}, {1005, 1006, 999}};
   for (const auto& c : cases) {
     run.FieldTable = {};
     run.FieldCount = 0;
     Load({ManyFields(c.fields), {}});
     EXPECT_EQ(status, 0) << c.fields;
     EXPECT_EQ(run.FieldCount, c.count) << c.fields;
-    EXPECT_EQ(driver::RowName(run.FieldTable[25]), "F24") << c.fields;
-    EXPECT_EQ(driver::RowWidth(run.FieldTable[25]), 24) << c.fields;
+    const int last = c.filledRows;
+    EXPECT_EQ(driver::RowName(run.FieldTable[last]), "F" + std::to_string(last - 1)) << c.fields;
+    EXPECT_EQ(driver::RowWidth(run.FieldTable[last]), 1 + (last - 1) % 50) << c.fields;
     for (int row = c.filledRows + 1; row <= driver::kFieldTableRows; ++row) {
       EXPECT_EQ(RowBytes(run.FieldTable[static_cast<size_t>(row)]), std::string(32, '\0'))
           << c.fields << " fields, row " << row;

@@ -28,6 +28,7 @@ using copier_testing::DbfRead;
 using copier_testing::DirectoryNames;
 using copier_testing::Field;
 using copier_testing::ReadFile;
+using copier_testing::RecordBytes;
 using copier_testing::Record;
 using copier_testing::SetRows;
 using copier_testing::Table;
@@ -168,15 +169,6 @@ TEST_F(Copier, TheNoticeCountsChangedValuesByKind) {
   EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
   EXPECT_EQ(pc.Beeps(), 1);
   EXPECT_EQ(pc.KeysLeft(), 0u);
-}
-
-// The records of a table file: from its header length, as many as its count says.
-std::string RecordBytes(const std::string& file) {
-  const auto byte = [&file](size_t at) { return static_cast<uint8_t>(file.at(at)); };
-  const size_t header = byte(8) | byte(9) << 8;
-  const size_t length = byte(10) | byte(11) << 8;
-  const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
-  return file.substr(header, length * count);
 }
 
 TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {

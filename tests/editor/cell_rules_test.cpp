@@ -91,6 +91,34 @@ TEST(TypeCell, LowerCaseSourceLettersShowUpperCased) {
   }
 }
 
+// F, from a source, is kept while its Type cell comes back as it was; it cannot be typed.
+TEST(TypeCell, AnUntouchedFStaysF) {
+  EditorRun e({{"A", 'F', 12, 4}, {"B", 'C', 5, 0}});
+  e.Keys({kTab, kTab, kTab, kTab});  // Type, Width, Places: F rows have places, as N rows do
+  EXPECT_FALSE(e.Go());
+  EXPECT_EQ(e.Type(2), 'F');
+  EXPECT_EQ(e.Width(2), 12);
+  EXPECT_EQ(e.Places(2), 4);
+  EXPECT_EQ(e.CursorField(), 3);
+  EXPECT_EQ(e.pc.Beeps(), 0);
+
+  EditorRun typed({{"A", 'C', 12, 4}});
+  typed.Keys({kTab});
+  typed.pc.TypeText("f");
+  typed.Keys({kTab});
+  EXPECT_FALSE(typed.Go());
+  EXPECT_EQ(typed.Type(2), 'C');
+  EXPECT_EQ(typed.Message(), kTypeRefusal);
+  EXPECT_EQ(typed.pc.Beeps(), 1);
+
+  EditorRun changed({{"A", 'F', 12, 4}});
+  changed.Keys({kTab});
+  changed.pc.TypeText("n");
+  changed.Keys({kTab});
+  EXPECT_FALSE(changed.Go());
+  EXPECT_EQ(changed.Type(2), 'N');
+}
+
 TEST(TypeCell, AnInsertedRowShowsAndTakesC) {
   EditorRun e({{"A", 'N', 5, 0}});
   e.Keys({pc::kKeyCtrlA});
@@ -104,7 +132,7 @@ TEST(TypeCell, AnInsertedRowShowsAndTakesC) {
 // Shift-Tab from Name reaches the Width cell without passing the Type cell, which would
 // store its letter; on an N row it would reach Places.
 void ToWidthCell(EditorRun& e, char type) {
-  if (type == 'N') {
+  if (type == 'N' || type == 'F') {
     e.Keys({kTab, kTab});
   } else {
     e.Keys({pc::kKeyShiftTab});
@@ -143,9 +171,12 @@ TEST(WidthCell, LimitsByType) {
       // "c" allows more than a width byte holds: 255 is the most the row can keep.
       {'c', 3, "255", 255, ""},
       {'c', 3, "300", -1, NumberRefusal(256)},
+      // F, the floating numeric, has the limits of N.
+      {'F', 3, "19", 19, ""},
+      {'F', 3, "20", -1, NumberRefusal(20)},
       // A type the table does not know gets the limit of C.
-      {'F', 3, "254", 254, ""},
-      {'F', 3, "255", -1, NumberRefusal(255)},
+      {'G', 3, "254", 254, ""},
+      {'G', 3, "255", -1, NumberRefusal(255)},
   };
   for (const auto& c : cases) {
     EditorRun e({{"A", c.type, c.before, 0}, {"B", 'C', 5, 0}});
@@ -167,13 +198,70 @@ TEST(WidthCell, LimitsByType) {
   }
 }
 
+// A width or places the user did not touch is the source's and stays, past the limits of
+// what may be typed; typed values keep the limits, so such a field can still be narrowed.
+TEST(WidthCell, AnUntouchedWidthOrPlacesStaysAsTheSourceHasIt) {
+  struct {
+    Field source;
+    const char* width;   // typed over the Width cell; nullptr: left as it is
+    const char* places;  // the same for Places, on an N or F row
+    int storedWidth;
+    int storedPlaces;
+    std::string message;  // of a refusal; empty: none
+  } cases[] = {
+      {{"A", 'N', 24, 15}, nullptr, nullptr, 24, 15, ""},
+      {{"A", 'F', 20, 16}, nullptr, nullptr, 20, 16, ""},
+      {{"A", 'N', 32, 3}, nullptr, nullptr, 32, 3, ""},
+      {{"A", 'C', 255, 0}, nullptr, nullptr, 255, 0, ""},
+      {{"A", 'N', 24, 15}, "19", "10", 19, 10, ""},
+      {{"A", 'N', 24, 15}, "20", nullptr, 24, 15, NumberRefusal(20)},
+      {{"A", 'N', 24, 15}, nullptr, "16", 24, 15, NumberRefusal(16)},
+      {{"A", 'C', 255, 0}, "255", nullptr, 255, 0, ""},  // typed as it was: not changed
+      {{"A", 'C', 255, 0}, "256", nullptr, 255, 0, NumberRefusal(255)},
+  };
+  for (const auto& c : cases) {
+    const bool numeric = c.source.type != 'C';
+    EditorRun e({c.source, {"B", 'C', 5, 0}});
+    e.Keys({kTab, kTab});
+    if (c.width != nullptr) e.Replace(c.width);
+    e.Keys({kTab});
+    // After a refused width the same cell is edited again: nothing more is typed.
+    if (numeric && (c.message.empty() || c.places != nullptr)) {
+      if (c.places != nullptr) e.Replace(c.places);
+      e.Keys({kTab});
+    }
+    EXPECT_FALSE(e.Go());
+    const std::string what = c.source.type + std::to_string(c.source.width) + " " +
+                             (c.width ? c.width : "-") + " " + (c.places ? c.places : "-");
+    EXPECT_EQ(e.Width(2), c.storedWidth) << what;
+    EXPECT_EQ(e.Places(2), c.storedPlaces) << what;
+    EXPECT_EQ(e.Type(2), c.source.type) << what;
+    if (c.message.empty()) {
+      EXPECT_EQ(e.pc.Beeps(), 0) << what;
+      EXPECT_EQ(e.CursorField(), 3) << what;
+    } else {
+      EXPECT_EQ(e.Message(), c.message) << what;
+      EXPECT_EQ(e.pc.Beeps(), 1) << what;
+      EXPECT_EQ(e.CursorField(), 2) << what;
+    }
+  }
+  // A fixed width keeps its test: an untouched 10 on a row made "D" is held until 8.
+  EditorRun date({{"A", 'C', 10, 0}, {"B", 'C', 5, 0}});
+  date.Keys({kTab});
+  date.pc.TypeText("d");
+  date.Keys({kTab, kTab});
+  EXPECT_FALSE(date.Go());
+  EXPECT_EQ(date.Message(), kDateWidth);
+  EXPECT_EQ(date.pc.Beeps(), 1);
+}
+
 TEST(WidthCell, HintsByType) {
   struct {
     char type;
     std::string hint;
   } cases[] = {{'C', "Enter 1 -254"}, {'N', "Enter 1 -19"}, {'D', kDateWidth},  {'M', kMemoWidth},
                {'L', kLogicalWidth},  {'c', "Enter 1 -255"}, {'i', "Enter 1 -2"}, {'k', "Enter 1 -8"},
-               {' ', "Enter 1 -254"}, {'F', "Enter 1 -254"}};
+               {' ', "Enter 1 -254"}, {'F', "Enter 1 -19"}, {'G', "Enter 1 -254"}};
   for (const auto& c : cases) {
     EditorRun e({{"A", c.type, 1, 0}});
     ToWidthCell(e, c.type);

@@ -124,43 +124,45 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
 }
 
-// 30 fields: the driver asks before it cuts the list to 24; the editor pages through them.
-TEST(EditorE2e, ThirtyFieldsAreCutToTwentyFour) {
+// 1005 fields: the driver asks before it cuts the list to the 998 that its three-digit row
+// numbers show; the editor pages through them.
+TEST(EditorE2e, AThousandFieldsAreCutTo998) {
   harness::TempDir dir;
   std::vector<Field> fields;
   std::vector<std::string> first;
   std::vector<std::string> second;
-  for (int i = 1; i <= 30; ++i) {
-    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-    fields.push_back({"F" + number, 'C', 2, 0});
-    first.push_back(number);
+  for (int i = 1; i <= 1005; ++i) {
+    fields.push_back({"F" + std::to_string(i), 'C', 2, 0});
+    first.push_back(std::to_string(i % 90 + 10));
     second.push_back(std::string(1, static_cast<char>('a' + i % 26)) + "z");
   }
   WriteSource("WIDE.DBF", fields, {Record(fields, first), Record(fields, second)});
   Fldcopy run(dir, "WIDE.DBF NARROW.DBF");
-  ASSERT_TRUE(run.tmux.WaitForText("Your file has more fields than this version can handle:  25"));
+  ASSERT_TRUE(run.tmux.WaitForText("Your file has more fields than this version can handle:  999"));
   ASSERT_TRUE(run.tmux.WaitForText("Proceed anyway?"));
   run.tmux.SendKeys({"y"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    999"));
 
   // PgDn puts row 14 at the top and the cursor on row 15 (F14), which goes; the last row
   // gets a new field after it.
   run.tmux.SendKeys({"PPage"});
   run.tmux.SendKeys({"NPage", "C-d"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     24"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    998"));
   EXPECT_NE(run.tmux.Row(7).find("14  F13"), std::string::npos) << run.tmux.Row(7);
   EXPECT_NE(run.tmux.Row(8).find("15  F15"), std::string::npos) << run.tmux.Row(8);
-  run.tmux.SendKeys({"C-PgDn", "Tab", "Tab", "Tab"});
+  run.tmux.SendKeys({"C-PgDn"});
+  ASSERT_TRUE(run.tmux.WaitForText("998  F998"));
+  run.tmux.SendKeys({"Tab", "Tab", "Tab"});
   run.tmux.SendText("new");
   run.tmux.SendKeys({"Tab", "Tab", "C-Home", "3"});
-  ASSERT_TRUE(run.tmux.WaitForText("# Fields:     25"));
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:    999"));
   run.Save("y");
   run.Leave();
 
   std::string structure;
   std::string one;
   std::string two;
-  for (int i = 1; i <= 24; ++i) {
+  for (int i = 1; i <= 998; ++i) {
     if (i == 14) continue;
     structure += fields[i - 1].name + ":C:2:0 ";
     one += first[i - 1] + "|";

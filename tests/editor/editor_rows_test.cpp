@@ -55,12 +55,13 @@ TEST(EditorAppend, ALastRowWithoutANameWrapsToItsNameCell) {
   EXPECT_EQ(e.pc.Beeps(), 0);
 }
 
-TEST(EditorAppend, TwentyFiveRowsWrapWithoutAMessage) {
-  EditorRun e(Numbered(24));
+// The list holds 999 rows, as many as its three-digit row numbers show.
+TEST(EditorAppend, AFullListWrapsWithoutAMessage) {
+  EditorRun e(Numbered(998));
   e.Keys({pc::kKeyCtrlPgDn, kTab, kTab, kTab});
   EXPECT_FALSE(e.Go());
-  EXPECT_EQ(e.run.FieldCount, 25);
-  EXPECT_EQ(e.CursorField(), 25);
+  EXPECT_EQ(e.run.FieldCount, 999);
+  EXPECT_EQ(e.CursorField(), 999);
   EXPECT_EQ(e.CursorCell(), 1);
   EXPECT_EQ(e.pc.Beeps(), 0);
   EXPECT_EQ(e.Message(), "Don't edit names or we'll be unable to find them.  Use:  A-Z, 0-9, _");
@@ -104,11 +105,11 @@ TEST(EditorInsert, AClearedPlacesCellStoresZeroAndInsertsNothing) {
   EXPECT_EQ(e.Places(3), 0);
 }
 
-TEST(EditorInsert, NothingAtTwentyFiveRows) {
-  EditorRun e(Numbered(24));
+TEST(EditorInsert, NothingInAFullList) {
+  EditorRun e(Numbered(998));
   e.Keys({pc::kKeyCtrlA});
   EXPECT_FALSE(e.Go());
-  EXPECT_EQ(e.run.FieldCount, 25);
+  EXPECT_EQ(e.run.FieldCount, 999);
   EXPECT_EQ(e.Name(2), "F2");
   EXPECT_EQ(e.pc.Beeps(), 0);
 }
