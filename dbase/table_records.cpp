@@ -1,6 +1,6 @@
-// ReadRecord, WriteRecord, GetField and PutField, their forms that hand out the record in
-// place, and the window they share: records are read ahead a window at a time, and appends
-// through the page cache are collected in it.
+// ReadRecord, WriteRecord, GetField and PutField, the runs of records in place, and the
+// window they share: records are read ahead a window at a time, and appends through the
+// page cache are collected in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -72,8 +72,8 @@ void Hold(Table& table, uint32_t at, uint32_t length) {
 // hold it. No bytes, with the status, when there is no such record; `readFailed` when the
 // file would not give it.
 struct WindowRecord {
-  const Table* table = nullptr;
-  const uint8_t* bytes = nullptr;
+  Table* table = nullptr;
+  uint8_t* bytes = nullptr;
   bool readFailed = false;
 };
 
@@ -190,7 +190,7 @@ void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first
   if (found.bytes == nullptr) return;
   const Table& table = *found.table;
   const auto inWindow = static_cast<uint32_t>(table.window.get() + table.windowLength - found.bytes);
-  run.record = reinterpret_cast<char*>(const_cast<uint8_t*>(found.bytes));
+  run.record = reinterpret_cast<char*>(found.bytes);
   run.length = table.recordLength;
   run.left = static_cast<int32_t>(
       std::min(inWindow / table.recordLength, table.count - static_cast<uint32_t>(first) + 1));
