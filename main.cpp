@@ -1,13 +1,56 @@
 // fldcopy: restructures a dBase table into a new one. The terminal hosts the run; the
 // driver hands the source's fields to the editor.
+#include <cstdio>
+#include <cstring>
+
 #include "driver/program.h"
 #include "editor/field_list_editor.h"
 #include "term/terminal_session.h"
 
 namespace {
 
-void RunWithEditor(pc::Machine& machine) { driver::RunFldcopy(machine, editor::EditFieldList); }
+int RunWithEditor(pc::Machine& machine) { return driver::RunFldcopy(machine, editor::EditFieldList); }
+
+// One screen: what it does, the two names, the keys, where the manual is.
+const char kUsage[] =
+    "Usage: fldcopy ORIGINAL.DBF NEW.DBF\n"
+    "       fldcopy --help | --version\n"
+    "\n"
+    "Shows the fields of the dBase table ORIGINAL.DBF in a full-screen editor; F2\n"
+    "writes NEW.DBF with the edited structure and copies every record into it, each\n"
+    "value into the field of the same name. An existing NEW.DBF is replaced only by a\n"
+    "save. Quote a name that holds blanks.\n"
+    "\n"
+    "Keys of the editor:\n"
+    "  Tab, Enter          next cell; past the last cell, a new row\n"
+    "  Shift-Tab           previous cell of the row\n"
+    "  Up, Down, PgUp, PgDn, Ctrl-PgUp, Ctrl-PgDn   move in the list\n"
+    "  Ctrl-A, Ctrl-D      insert an empty row, delete the row\n"
+    "  F2                  save: write NEW.DBF and copy the records\n"
+    "  Esc                 leave (what was not saved with F2 is not written)\n"
+    "  In a cell: Left, Right, Home, End, Backspace, Del, Ins (insert/overwrite),\n"
+    "  Ctrl-Home (clear), Ctrl-End (clear to the end), Alt-U (undo the cell)\n"
+    "\n"
+    "Exit status: 0 when the run ended as chosen, 1 on a refusal or a failed save.\n"
+    "The manual, with every error number: man fldcopy\n";
+
+const char kVersion[] = "fldcopy " FLDCOPY_VERSION "\n";
+
+// No DOS name begins with "--", so these two words cannot be table names.
+const char* InformationAsked(int argc, char** argv) {
+  if (argc < 2) return nullptr;
+  if (std::strcmp(argv[1], "--help") == 0) return kUsage;
+  if (std::strcmp(argv[1], "--version") == 0) return kVersion;
+  return nullptr;
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return term::RunOnTerminal(argc, argv, RunWithEditor); }
+int main(int argc, char** argv) {
+  if (const char* text = InformationAsked(argc, argv)) {
+    // A text that did not reach its reader (a full disk, a closed pipe) is a failure.
+    const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? driver::kExitAsChosen : driver::kExitFailed;
+  }
+  return term::RunOnTerminal(argc, argv, RunWithEditor);
+}

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-#include "dbase/table_status.h"
-#include "driver/numeric_carry.h"
+#include "dbase/table_traits.h"
 #include "driver/text.h"
 
 namespace driver {
@@ -19,6 +19,7 @@ struct FieldEntry {
   uint32_t width = 0;
   uint8_t places = 0;
   uint32_t offset = 0;
+  dbase::FieldTraits traits;
 };
 
 using FieldList = std::vector<FieldEntry>;
@@ -46,6 +47,8 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     dbase::GetFieldInfo(kit, handle, status, static_cast<int16_t>(i + 1), entry.name, type, width,
                         places);
     if (status != 0) return status;
+    dbase::GetFieldTraits(kit, handle, status, static_cast<int16_t>(i + 1), entry.traits);
+    if (status != 0) return status;
     entry.key = KeyOf(entry.name);
     entry.type = type.empty() ? ' ' : Upper(type)[0];
     entry.width = static_cast<uint16_t>(width);
@@ -66,8 +69,6 @@ const FieldEntry* FindByName(const FieldList& list, const FieldEntry& wanted) {
   return caseless;
 }
 
-bool IsNumeric(char type) { return type == 'N' || type == 'F'; }
-
 void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint32_t width) {
   if (!plan.spans.empty()) {
     ByteSpan& last = plan.spans.back();
@@ -80,24 +81,59 @@ void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint3
   plan.spans.push_back({targetOffset, sourceOffset, width});
 }
 
+// Visual FoxPro's _NullFlags, the one field the kit marks as the system's.
+const FieldEntry* SystemField(const FieldList& list) {
+  for (const FieldEntry& entry : list) {
+    if ((entry.traits.flags & dbase::kFieldSystem) != 0) return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan) {
   FieldList sourceFields, targetFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
+  int16_t status = 0;
+  dbase::TableTraits traits;
+  dbase::GetTableTraits(kit, target, status, traits);
+  if (status != 0) return status;
+  const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
   plan = CopyPlan{};
+  plan.memoExtension = rules.memoExtension;
+  plan.blankRecord.assign(traits.recordLength, ' ');
+  const FieldEntry* sourceFlags = SystemField(sourceFields);
+  const FieldEntry* targetFlags = SystemField(targetFields);
   for (const FieldEntry& field : targetFields) {
-    plan.memo = plan.memo || field.type == 'M';
+    const bool binary = (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
+    if (binary && field.offset + field.width <= plan.blankRecord.size()) {
+      std::memset(plan.blankRecord.data() + field.offset, 0, field.width);
+    }
+    if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
+    const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
     const FieldEntry* from = FindByName(sourceFields, field);
-    if (from == nullptr) continue;  // left blank
+    if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;
-    if (!unchanged && IsNumeric(field.type)) {
+    const ConvertValue convert = unchanged ? nullptr : FindConversion(rules, from->type, field.type);
+    if (convert != nullptr) {
       plan.conversions.push_back(
-          {field.offset, field.width, from->offset, from->width, field.places, CarryNumber});
+          {field.offset, field.width, from->offset, from->width, field.places, convert});
     } else {
       AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
+    }
+    if (sourceFlags != nullptr && targetFlags != nullptr) {
+      for (const auto& [sourceBit, targetBit] :
+           {std::pair{from->traits.nullBit, field.traits.nullBit},
+            std::pair{from->traits.lengthBit, field.traits.lengthBit}}) {
+        if (sourceBit < 0 || targetBit < 0) continue;
+        plan.flagBits.push_back({sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
+                                 targetFlags->offset + static_cast<uint32_t>(targetBit) / 8,
+                                 static_cast<uint8_t>(1u << (sourceBit % 8)),
+                                 static_cast<uint8_t>(1u << (targetBit % 8))});
+      }
     }
   }
   return 0;
@@ -106,7 +142,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, ChangedValues& changed) {
   char* out = target.data();
-  std::memset(out, ' ', target.size());
+  std::memcpy(out, plan.blankRecord.data(), std::min(target.size(), plan.blankRecord.size()));
   if (carryDeletedFlag && !source.empty()) out[0] = source[0];
   const char* in = source.data();
   for (const ByteSpan& span : plan.spans) {
@@ -118,8 +154,14 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
       case NumberCarry::Overflow: ++changed.overflowed; break;
       case NumberCarry::RoundedToFit: ++changed.rounded; break;
       case NumberCarry::NotANumber: ++changed.notNumbers; break;
+      case NumberCarry::NotConverted: ++changed.notConverted; break;
       case NumberCarry::Kept:
       case NumberCarry::Blank: break;
+    }
+  }
+  for (const FlagBit& bit : plan.flagBits) {
+    if ((static_cast<uint8_t>(in[bit.sourceByte]) & bit.sourceMask) != 0) {
+      out[bit.targetByte] = static_cast<char>(static_cast<uint8_t>(out[bit.targetByte]) | bit.targetMask);
     }
   }
 }

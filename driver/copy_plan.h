@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dbase/table_kit.h"
-#include "driver/numeric_carry.h"
+#include "driver/value_conversions.h"
 
 namespace driver {
 
@@ -21,10 +21,6 @@ struct ByteSpan {
   uint32_t width = 0;
 };
 
-// A value that goes through a routine because its field changed.
-using ConvertValue = NumberCarry (*)(const char* value, size_t length, char* out, size_t width,
-                                     int places);
-
 struct FieldConversion {
   uint32_t targetOffset = 0;
   uint32_t targetWidth = 0;
@@ -34,10 +30,24 @@ struct FieldConversion {
   ConvertValue convert = nullptr;
 };
 
+// One bit of Visual FoxPro's hidden _NullFlags field: a value's null mark, or the mark of
+// a varying field whose value is shorter than the field.
+struct FlagBit {
+  uint32_t sourceByte = 0;
+  uint32_t targetByte = 0;
+  uint8_t sourceMask = 0;
+  uint8_t targetMask = 0;
+};
+
 struct CopyPlan {
+  // The target record before any value: blanks, and zero bytes where the field's value is
+  // binary (a binary zero, not four blanks) or the flags of hidden fields.
+  std::string blankRecord;
   std::vector<ByteSpan> spans;
   std::vector<FieldConversion> conversions;
-  bool memo = false;  // the target has a field of type "M"
+  std::vector<FlagBit> flagBits;
+  bool memo = false;             // the target has a memo field
+  std::string memoExtension;     // the dialect's: ".DBT", ".FPT"
 };
 
 // Values whose value a save changed beyond what the target's places ask for, by kind.
@@ -45,6 +55,7 @@ struct ChangedValues {
   uint32_t overflowed = 0;
   uint32_t rounded = 0;
   uint32_t notNumbers = 0;
+  uint32_t notConverted = 0;
 };
 
 // Matches every target field with the source field of the same name, whatever the case

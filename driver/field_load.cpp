@@ -1,5 +1,7 @@
 #include "driver/field_load.h"
 
+#include "dbase/table_traits.h"
+
 namespace driver {
 namespace {
 
@@ -21,6 +23,15 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   dbase::GetTableInfo(run.kit, handle, loadStatus, version, memoFlag, recordCount, run.FieldCount,
                recordLength, date);
   if (loadStatus != 0) return;
+
+  dbase::TableTraits traits;
+  int16_t traitsStatus = 0;
+  dbase::GetTableTraits(run.kit, handle, traitsStatus, traits);
+  run.SourceDialect = traitsStatus == 0 ? traits.dialect : dbase::Dialect::DBase3;
+  // Visual FoxPro's hidden _NullFlags is no field of the list: the target gets its own.
+  if (traitsStatus == 0 && traits.nullFlagsField == run.FieldCount && run.FieldCount > 0) {
+    --run.FieldCount;
+  }
 
   FieldRow& flagRow = run.FieldTable[1];
   SetRowName(flagRow, "Deleted Fl");

@@ -9,12 +9,12 @@ namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
 
-std::string MemoNameFor(const std::string& tableFile) {
+std::string MemoNameFor(const std::string& tableFile, const std::string& extension) {
   const size_t separator = tableFile.find_last_of("\\/:");
   const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
   size_t dot = tableFile.find_last_of('.');
   if (dot == std::string::npos || dot < partStart) dot = tableFile.size();
-  return tableFile.substr(0, dot) + ".DBT";
+  return tableFile.substr(0, dot) + extension;
 }
 
 uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
@@ -33,11 +33,14 @@ uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
 
 }  // namespace
 
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile, SafeTarget& target) {
+int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile,
+                     const std::string& memoExtension, SafeTarget& target) {
   uint16_t from = 0;
-  const uint16_t error = pc::DosOpen(machine, MemoNameFor(sourceTableFile), pc::kDosRead, from);
+  const uint16_t error =
+      pc::DosOpen(machine, MemoNameFor(sourceTableFile, memoExtension), pc::kDosRead, from);
   if (error == pc::kDosFileNotFound) return 0;
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
+  target.memoExtension = memoExtension;
   if (const int16_t status = MakeTemporary(machine, target, target.memoTemp)) {
     pc::DosClose(machine, from);
     return status;

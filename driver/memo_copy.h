@@ -9,9 +9,11 @@
 
 namespace driver {
 
-// Copies the source's memo file (the source table file's base name with .DBT, found in any
-// case) into a temporary file beside the target, named in target.memoTemp. A source
+// Copies the source's memo file (the source table file's base name with the memo
+// extension of its dialect, ".DBT" or ".FPT", found in any case) into a temporary file
+// beside the target, named in target.memoTemp, to get the same extension. A source
 // without a memo file gives status 0 and no copy; otherwise the status is a DOS error.
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile, SafeTarget& target);
+int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile,
+                     const std::string& memoExtension, SafeTarget& target);
 
 }  // namespace driver

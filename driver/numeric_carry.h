@@ -12,6 +12,7 @@ enum class NumberCarry {
   RoundedToFit,  // written with fewer places than the target has, and so changed
   Overflow,      // its integer part too wide for the target: filled with "*", dBase's sign
   NotANumber,    // written as blanks
+  NotConverted,  // a value of another kind that does not read as the target's: blank
 };
 
 // Reads `length` characters at `value` and writes exactly `width` characters at `out`.

@@ -37,27 +37,29 @@ std::string KitFile(const std::string& name) {
   return dbase::TableFileName(name, file) ? file : name;
 }
 
-bool ChecksPass(RunData& run) {
+enum class Checks { Pass, Refused, Quit };
+
+Checks CheckNames(RunData& run) {
   if (run.SourceName.empty() || run.TargetName.empty()) {
     PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
-    return false;
+    return Checks::Refused;
   }
   const std::string sourceFile = KitFile(run.SourceName);
   const std::string targetFile = KitFile(run.TargetName);
   if (!screen::FileExists(run.machine, sourceFile)) {
     PrintLine(run, "I can't find file: " + run.SourceName);
-    return false;
+    return Checks::Refused;
   }
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
     PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");
-    return false;
+    return Checks::Refused;
   }
   const int64_t size = FileSize(run, sourceFile);
   if (size > screen::FreeDiskBytes(run.machine, TargetPlace(run.TargetName))) {
     PrintLine(run, "Sorry, there's not enough disk space.");
     PrintLine(run, "We need a minimum of " + Digits(size) + " " + " bytes.");
-    return false;
+    return Checks::Refused;
   }
   std::string key;
   while (screen::FileExists(run.machine, targetFile)) {
@@ -67,10 +69,10 @@ bool ChecksPass(RunData& run) {
     PrintPrompt(run, "Press:  (O)verwrite  or  (Q)uit  --> ");
     WaitKey(run, key);
     if (key == "O") break;
-    if (key == "Q") return false;
+    if (key == "Q") return Checks::Quit;
     WarnBeep(run);
   }
-  return true;
+  return Checks::Pass;
 }
 
 bool AnswerIsYes(RunData& run) {
@@ -100,7 +102,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
   slots[k] = Trim(p < text.size() ? text.substr(p) : std::string());
 }
 
-void RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
+int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   RunData run(machine);
   pc::DosResizeMemory(machine);
   ClearScreen(run);
@@ -116,11 +118,12 @@ void RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   run.SourceName = words[1];
   run.TargetName = words[2];
 
-  if (!ChecksPass(run)) {
+  const Checks checks = CheckNames(run);
+  if (checks != Checks::Pass) {
     PrintLine(run, "");
     PrintLine(run, "Ending....");
     WarnBeep(run);
-    return;
+    return checks == Checks::Quit ? kExitAsChosen : kExitFailed;
   }
 
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
@@ -134,23 +137,25 @@ void RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
     if (run.LoadStatus == 115) {
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
-      return;
+      return kExitFailed;
     }
     PrintLine(run, "");
-    if (!AnswerIsYes(run)) return;
+    if (!AnswerIsYes(run)) return kExitFailed;
   }
 
   if (run.FieldCount > run.MaxFields) {
     run.FieldCount = run.MaxFields;
     PrintLine(run, "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
     PrintLine(run, "");
-    if (!AnswerIsYes(run)) return;
+    // The table was not taken whole: a script that goes on would miss its last fields.
+    if (!AnswerIsYes(run)) return kExitFailed;
   }
 
   int16_t editorMode = 0;
   int16_t firstEditRow = 2;
   editFields(run, editorMode, firstEditRow);
   ClearScreen(run);
+  return run.SaveStatus == 0 ? kExitAsChosen : kExitFailed;
 }
 
 }  // namespace driver

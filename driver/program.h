@@ -7,12 +7,19 @@
 
 namespace driver {
 
+// Exit statuses: the run ended as the user chose (Esc from the editor after a save that
+// worked or no save, Quit at the overwrite question), or it ended on a refusal of the
+// start-up checks, a table it could not load, or a last save that failed.
+constexpr int kExitAsChosen = 0;
+constexpr int kExitFailed = 1;
+
 // The field-list editor. It sits above the driver (it works on the data area with the
 // console helpers and the copier), so the run is handed it rather than calling up to it.
 using FieldEditor = void (*)(RunData& run, int16_t& editorMode, int16_t& firstEditRow);
 
-// The whole run on a machine: start-up, the checks, loading, the editor, the end.
-void RunFldcopy(pc::Machine& machine, FieldEditor editFields);
+// The whole run on a machine: start-up, the checks, loading, the editor, the end. Gives
+// the exit status.
+int RunFldcopy(pc::Machine& machine, FieldEditor editFields);
 
 // Splits text at any of the delimiter characters into slots 1 to slotCount (slots[0] is
 // not used); slots beyond the last word keep what they held.

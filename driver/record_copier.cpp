@@ -197,10 +197,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0 && plan.memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run.machine, sourceFile, safe);
+    status = CopyMemoFile(run.machine, sourceFile, plan.memoExtension, safe);
   }
   if (status == 0) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
+  run.SaveStatus = status;
 
   if (status < 0) {
     Tell(run, "Error:  field #" + Digits(-status) +

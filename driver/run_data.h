@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
@@ -35,6 +36,9 @@ struct RunData {
   int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
+  // The dialect of the source, as the load found it: the letters its rows may keep.
+  dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
+  int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 };
 
 }  // namespace driver

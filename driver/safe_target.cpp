@@ -14,14 +14,18 @@ bool HasLowerCase(const std::string& text, size_t from) {
   return false;
 }
 
-// The memo file that goes with a table file: its base name with .DBT, in the case of the
-// table's own extension, since dBase looks for it beside the table by that name.
-std::string MemoPathFor(const std::string& tablePath) {
+// The memo file that goes with a table file: its base name with .DBT (.FPT for FoxPro),
+// in the case of the table's own extension, since dBase looks for it beside the table by
+// that name.
+std::string MemoPathFor(const std::string& tablePath, std::string extension) {
   const size_t slash = tablePath.find_last_of('/');
   const size_t partStart = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = tablePath.find_last_of('.');
   if (dot == std::string::npos || dot < partStart) dot = tablePath.size();
-  return tablePath.substr(0, dot) + (HasLowerCase(tablePath, dot) ? ".dbt" : ".DBT");
+  if (HasLowerCase(tablePath, dot)) {
+    for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return tablePath.substr(0, dot) + extension;
 }
 
 uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
@@ -73,7 +77,7 @@ int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
     if (const uint16_t error = pc::ResolveDosName(machine, target.tableFile, true, tablePath)) {
       return static_cast<int16_t>(error);
     }
-    if (const uint16_t error = pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath))) {
+    if (const uint16_t error = pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath, target.memoExtension))) {
       return static_cast<int16_t>(error);
     }
     target.memoTemp.clear();

@@ -14,6 +14,7 @@ struct SafeTarget {
   std::string directory;  // the target's directory as typed; "" is the current one
   std::string tableTemp;  // the table being written
   std::string memoTemp;   // the memo file being written; empty when none is carried
+  std::string memoExtension = ".DBT";  // the memo file's, by the table's dialect: ".FPT"
 };
 
 // Names the target's file and makes the temporary table beside it. The status is a DOS

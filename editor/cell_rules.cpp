@@ -30,10 +30,6 @@ constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
-// Type letters a source may hold that the Type cell does not take from the keyboard: a
-// row keeps one as long as its Type cell comes back unchanged. "F" is the floating
-// numeric of GIS tools, kept and written like "N".
-constexpr std::string_view kKeptTypeLetters = "F";
 // Type letters the table does not know (the blank of an inserted row, which its Type cell
 // turns into "C", or another letter from the source) get the limit of "C".
 constexpr int32_t kOtherTypeWidth = 254;
@@ -108,8 +104,12 @@ void CommitType(EditorState& ed, FieldRow& row) {
     driver::SetRowType(row, static_cast<uint8_t>(ed.CellText[0]));
     return;
   }
-  if (ed.CellUntouched && kKeptTypeLetters.find(static_cast<char>(driver::RowType(row))) !=
-                              std::string_view::npos) {
+  // A letter of the source's dialect that the Type cell does not take from the keyboard,
+  // such as the floating numeric "F" of GIS tools, stays while the cell comes back as it
+  // was.
+  const char stored = static_cast<char>(driver::RowType(row));
+  if (ed.CellUntouched && stored != ' ' && stored != '\0' &&
+      dbase::FindType(dbase::RulesOf(ed.run.SourceDialect), stored) != nullptr) {
     return;
   }
   ed.message.assign(kTypeRefusal);

@@ -7,6 +7,11 @@
 // matches when case is ignored. "\" and "/" both separate directories; a drive letter
 // and colon in front are accepted and stand for the one tree of this machine. A file
 // that is created keeps the spelling the user typed on the command line.
+//
+// A blank inside a name comes as code 0FFh, the blank of code page 437 that DOS took as an
+// ordinary character of a name and that the command line's splitting at blanks leaves
+// alone; it stands for a blank in the Linux name. UTF-8 never holds the byte 0FFh, so no
+// other name is changed.
 #include <cstdint>
 #include <string>
 
@@ -14,6 +19,8 @@
 #include "pc/machine.h"
 
 namespace pc {
+
+constexpr char kBlankInName = '\xFF';
 
 // Open modes of function 3Dh.
 constexpr uint8_t kDosRead = 0;

@@ -94,8 +94,11 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
   if (name.empty()) return kDosFileNotFound;
   const size_t cut = name.find_last_of("/\\:");
   const std::string directoryName = cut == std::string::npos ? "" : name.substr(0, cut + 1);
-  const std::string pattern = cut == std::string::npos ? name : name.substr(cut + 1);
+  std::string pattern = cut == std::string::npos ? name : name.substr(cut + 1);
   if (pattern.empty()) return kDosNoMoreFiles;
+  for (char& c : pattern) {
+    if (c == kBlankInName) c = ' ';
+  }
   std::string directory = ".";
   if (!directoryName.empty()) {
     // A bare drive ("C:") is the current directory.

@@ -45,7 +45,8 @@ std::string Join(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-// Strips a drive letter and colon and turns backslashes into slashes.
+// Strips a drive letter and colon, turns backslashes into slashes and the blanks of a
+// name back into blanks.
 std::string HostSeparators(const std::string& name) {
   std::string s = name;
   if (s.size() >= 2 && s[1] == ':' &&
@@ -54,6 +55,7 @@ std::string HostSeparators(const std::string& name) {
   }
   for (char& c : s) {
     if (c == '\\') c = '/';
+    if (c == kBlankInName) c = ' ';
   }
   return s;
 }

@@ -72,7 +72,38 @@ constexpr std::array<Glyph, 256> MakeGlyphs() {
 
 constexpr std::array<Glyph, 256> kGlyphs = MakeGlyphs();
 
+// The VT100 line-drawing letters of the shades, boxes and blocks B0h to DFh: j k l m are
+// the corners, t u v w the tees, n the cross, q and x the lines, a the shade and 0 the
+// block. Double lines are drawn single: the set has no others.
+constexpr char kLineDrawing[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl00000";
+static_assert(sizeof kLineDrawing == 0xE0 - 0xB0 + 1);
+
+// The letters 80h to A5h without their accents.
+constexpr char kPlainLetters[] = "CueaaaaceeeiiiAAEaAooouuyOUc#YPfaiounN";
+static_assert(sizeof kPlainLetters == 0xA6 - 0x80 + 1);
+
 }  // namespace
+
+AsciiGlyph Cp437Ascii(uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return {static_cast<char>(code), false};
+  if (code >= 0xB0 && code < 0xE0) return {kLineDrawing[code - 0xB0], true};
+  if (code >= 0x80 && code < 0xA6) return {kPlainLetters[code - 0x80], false};
+  switch (code) {
+    case 0x00: case 0xFF: return {' ', false};
+    case 0x04: return {'`', true};  // the diamond
+    case 0x07: case 0xF9: case 0xFA: return {'~', true};  // the bullet
+    case 0xF1: return {'g', true};  // plus or minus
+    case 0xF2: return {'z', true};  // greater or equal
+    case 0xF3: return {'y', true};  // less or equal
+    case 0xF8: return {'f', true};  // degree
+    case 0xFE: return {'0', true};  // the small block
+    case 0x10: case 0x1A: return {'>', false};
+    case 0x11: case 0x1B: return {'<', false};
+    case 0x18: case 0x1E: return {'^', false};
+    case 0x19: case 0x1F: return {'v', false};
+    default: return {'?', false};
+  }
+}
 
 std::string_view Cp437Glyph(uint8_t code) {
   const Glyph& g = kGlyphs[code];

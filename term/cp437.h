@@ -8,6 +8,14 @@ namespace term {
 // The UTF-8 bytes of the glyph the PC shows for a character code. Code 0 shows as a blank.
 std::string_view Cp437Glyph(uint8_t code);
 
+// What stands for a character code on a terminal without UTF-8: an ASCII character, or
+// one of the line-drawing set (VT100 special graphics) for the boxes and blocks.
+struct AsciiGlyph {
+  char character;
+  bool lineDrawing;
+};
+AsciiGlyph Cp437Ascii(uint8_t code);
+
 // The code page 437 code of a Unicode character from 80h up (the accented letters, box
 // characters, Greek, ...), or -1 where the code page has none. Codes below 80h are ASCII
 // and are not looked up here: their control-code glyphs would clash with the control keys.

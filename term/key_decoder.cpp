@@ -1,5 +1,7 @@
 #include "term/key_decoder.h"
 
+#include <cstring>
+
 #include "pc/keys.h"
 #include "term/cp437.h"
 
@@ -161,6 +163,9 @@ DecodedKey DecodeCsi(const uint8_t* b, size_t count) {
     if (numbers[0] > 1) return NoMatch(length);
     return Keyed(length, letter, ModifierBits(numbers[1]));
   }
+  if (final == '~' && index == 0 && (numbers[0] == 200 || numbers[0] == 201)) {
+    return {numbers[0] == 200 ? KeyMatch::PasteStart : KeyMatch::PasteEnd, length, 0, false};
+  }
   const Base tilde = TildeKey(numbers[0]);
   if (tilde == kNone) return NoMatch(length);
   switch (final) {
@@ -223,6 +228,21 @@ DecodedKey DecodeKey(const uint8_t* bytes, size_t count) {
   if (c == 0x7F || c == 0x08) return Complete(1, pc::kKeyBackspace);
   if (c == '\r' || c == '\n') return Complete(1, pc::kKeyEnter);
   if (c == 0) return NoMatch(1);
+  if (c < 0x80) return Complete(1, pc::CharKey(c));
+  return DecodeUtf8(bytes, count);
+}
+
+DecodedKey DecodePasted(const uint8_t* bytes, size_t count) {
+  static constexpr uint8_t kEnd[] = {kEsc, '[', '2', '0', '1', '~'};
+  if (count == 0) return Partial();
+  const uint8_t c = bytes[0];
+  if (c == kEsc) {
+    const size_t compared = count < sizeof kEnd ? count : sizeof kEnd;
+    if (std::memcmp(bytes, kEnd, compared) != 0) return Complete(1, 0);
+    return compared == sizeof kEnd ? DecodedKey{KeyMatch::PasteEnd, sizeof kEnd, 0, false}
+                                   : Partial();
+  }
+  if (c < 0x20 || c == 0x7F) return Complete(1, 0);
   if (c < 0x80) return Complete(1, pc::CharKey(c));
   return DecodeUtf8(bytes, count);
 }

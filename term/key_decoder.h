@@ -11,6 +11,8 @@ enum class KeyMatch {
   Complete,  // the first `length` bytes are one key press (`key` 0: one to ignore)
   Partial,   // the bytes so far begin a sequence: wait for more
   NoMatch,   // the first `length` bytes are no key (an unknown sequence, a stray byte)
+  PasteStart,  // the first `length` bytes are the marks of a bracketed paste: ESC [ 200 ~
+  PasteEnd,    // and ESC [ 201 ~
 };
 
 // Modifier bits, as xterm numbers them in its parameter less one.
@@ -26,6 +28,10 @@ struct DecodedKey {
 };
 
 DecodedKey DecodeKey(const uint8_t* bytes, size_t count);
+
+// Inside a bracketed paste: text is typed as characters, controls and Esc are dropped
+// (Complete with key 0), and the paste's end mark ends it.
+DecodedKey DecodePasted(const uint8_t* bytes, size_t count);
 
 // The wait for the rest of a partial sequence ran out: a leading Esc is the Esc key,
 // anything else (a cut-off UTF-8 character) is dropped.

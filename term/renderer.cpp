@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kCsi[] = "\x1b[";
 constexpr uint8_t kShownAttributeBits = 0x7F;  // bit 7, blink, is not shown
+constexpr uint8_t kPlainAttribute = 0x07;     // light grey on black: the cleared screen's
 
 void AppendNumber(int n, std::string& out) {
   char digits[12];
@@ -48,6 +49,21 @@ void ShowCursor(bool visible, TerminalView& view, std::string& out) {
   view.cursorVisible = visible;
 }
 
+// In UTF-8 the PC's own glyph; else ASCII, with the boxes and blocks from the terminal's
+// line-drawing set (ESC ( 0 selects it, ESC ( B ASCII again).
+void AppendGlyph(uint8_t code, TerminalView& view, std::string& out) {
+  if (view.utf8) {
+    out += Cp437Glyph(code);
+    return;
+  }
+  const AsciiGlyph glyph = Cp437Ascii(code);
+  if (view.lineDrawing != static_cast<int>(glyph.lineDrawing)) {
+    out += glyph.lineDrawing ? "\x1b(0" : "\x1b(B";
+    view.lineDrawing = glyph.lineDrawing;
+  }
+  out.push_back(glyph.character);
+}
+
 }  // namespace
 
 void TerminalView::Forget() {
@@ -57,6 +73,7 @@ void TerminalView::Forget() {
   attribute = -1;
   cursorVisible = -1;
   cursorBlock = -1;
+  lineDrawing = -1;
 }
 
 void ClearTerminal(TerminalView& view, std::string& out) {
@@ -67,6 +84,10 @@ void ClearTerminal(TerminalView& view, std::string& out) {
 }
 
 void AppendColours(uint8_t attribute, std::string& out) {
+  if ((attribute & kShownAttributeBits) == kPlainAttribute) {
+    out += "\x1b[39;49m";  // the terminal's default foreground and background
+    return;
+  }
   static constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   const int foreground = kAnsiOfPc[attribute & 7] + ((attribute & 8) ? 90 : 30);
   const int background = kAnsiOfPc[(attribute >> 4) & 7] + 40;
@@ -99,7 +120,7 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
         AppendColours(static_cast<uint8_t>(attribute), out);
         view.attribute = attribute;
       }
-      out += Cp437Glyph(static_cast<uint8_t>(cell));
+      AppendGlyph(static_cast<uint8_t>(cell), view, out);
       shown[column] = cell;
       // After the terminal's last column the cursor waits to wrap: its place is not sure.
       if (column + 1 >= view.columns) {
@@ -120,8 +141,22 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
   ShowCursor(true, view, out);
 }
 
+void AppendSizeNotice(TerminalView& view, std::string& out) {
+  out += "\x1b[0m\x1b[?25l\x1b[HThis terminal is ";
+  AppendNumber(view.columns, out);
+  out += " x ";
+  AppendNumber(view.rows, out);
+  out += ".\r\nFLDCOPY needs ";
+  AppendNumber(kColumns, out);
+  out += " x ";
+  AppendNumber(kMinRows, out);
+  out += " or more:\r\nmake it larger to go on.";
+  view.Forget();
+}
+
 void AppendLeave(const TerminalView& view, int lastUsedRow, std::string& out) {
-  out += "\x1b[0m\x1b[?25h";
+  out += "\x1b[0m\x1b[?25h\x1b[?2004l";  // bracketed paste off
+  if (!view.utf8) out += "\x1b(B";
   if (view.cursorShapes) out += "\x1b[0 q";  // DECSCUSR 0: the terminal's default
   const int rows = view.rows < kRows ? view.rows : kRows;
   if (lastUsedRow >= rows) lastUsedRow = rows - 1;

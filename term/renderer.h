@@ -9,6 +9,8 @@ namespace term {
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
+// The smallest terminal the screens fit: all but row 25, the subtitle.
+constexpr int kMinRows = 24;
 
 // What the program shows: one display page and the BIOS cursor.
 struct Picture {
@@ -24,6 +26,7 @@ struct TerminalView {
   int rows = 24;  // the terminal's size; only its part of the 80 x 25 page is drawn
   int columns = 80;
   bool cursorShapes = true;  // the terminal takes DECSCUSR (xterm, VTE, tmux)
+  bool utf8 = true;          // the locale's character set; else ASCII and line drawing
   uint16_t cells[kRows][kColumns] = {};  // character in the low byte, attribute high
   bool rowKnown[kRows] = {};
   int cursorRow = -1;  // -1: not known
@@ -31,7 +34,9 @@ struct TerminalView {
   int attribute = -1;  // the colours of the last colour code, -1 none sent
   int cursorVisible = -1;
   int cursorBlock = -1;
+  int lineDrawing = -1;  // the line-drawing set is selected; -1 not known
 
+  bool TooSmall() const { return rows < kMinRows || columns < kColumns; }
   void Forget();
 };
 
@@ -43,10 +48,16 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out);
 
 // The SGR sequence of a PC text attribute: ANSI counts its colours red first where the PC
 // counts blue first; the intensity bit gives the bright colours 90 to 97. The blink bit
-// is not shown.
+// is not shown. The plain attribute 07h, of the cleared screen and the console lines, is
+// the terminal's own default colours, so that a light theme keeps its background.
 void AppendColours(uint8_t attribute, std::string& out);
 
-// Appends the bytes that hand the terminal back: colours reset, the cursor shown in the
+// Appends the notice that stands in place of the screen while the terminal is smaller
+// than 80 x 24; `view` forgets what the terminal showed.
+void AppendSizeNotice(TerminalView& view, std::string& out);
+
+// Appends the bytes that hand the terminal back: colours reset, bracketed paste off, the
+// ASCII set, the cursor shown in the
 // terminal's own shape, and put at the start of the line below the last row in use (the
 // top line when none is), so that what the program printed stays above the shell's prompt.
 void AppendLeave(const TerminalView& view, int lastUsedRow, std::string& out);

@@ -1,6 +1,8 @@
 #include "term/terminal_host.h"
 
+#include <langinfo.h>
 #include <linux/tiocl.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -65,6 +67,17 @@ const uint8_t* PageCells(const pc::Machine& machine) {
                                            pc::PageStart(machine, pc::ActivePage(machine)));
 }
 
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8. The program itself
+// keeps the C locale: its upper-casing is DOS's, a to z only.
+bool LocaleIsUtf8() {
+  if (setlocale(LC_CTYPE, "") == nullptr) return false;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+constexpr char kPasteOn[] = "\x1b[?2004h";  // bracketed paste: a paste comes marked
+
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
@@ -73,6 +86,7 @@ TerminalHost::TerminalHost(int tty, TtyGuard& guard)
   linuxConsole_ = terminal != nullptr && std::string_view(terminal) == "linux";
   // The Linux console takes no DECSCUSR cursor shapes.
   view_.cursorShapes = !linuxConsole_;
+  view_.utf8 = LocaleIsUtf8();
   // Room for a whole screen redrawn cell by cell with a colour code each.
   out_.reserve(64 * 1024);
   const time_t now = time(nullptr);
@@ -94,6 +108,7 @@ void TerminalHost::Begin(pc::Machine& machine) {
   FitToTerminal();
   out_.clear();
   ClearTerminal(view_, out_);
+  out_ += kPasteOn;
   DrawFrame(machine);
   nextFrame_ = CoarseNow() + kFrameNanoseconds;
 }
@@ -102,7 +117,20 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   const bool resized = guard_.TakeResized();
   const bool continued = guard_.TakeContinued();
   if (resized) FitToTerminal();
-  if (resized || continued) ClearTerminal(view_, out_);
+  if (resized || continued) {
+    ClearTerminal(view_, out_);
+    noticeShown_ = false;
+  }
+  // A stop handed the terminal back with bracketed paste off.
+  if (continued) out_ += kPasteOn;
+  if (view_.TooSmall()) {
+    if (!noticeShown_) AppendSizeNotice(view_, out_);
+    noticeShown_ = true;
+    WriteAll(tty_, out_.data(), out_.size());
+    out_.clear();
+    return;
+  }
+  noticeShown_ = false;
   const int page = pc::ActivePage(machine);
   Picture picture;
   picture.cells = PageCells(machine);
@@ -130,6 +158,9 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
 }
 
 void TerminalHost::End(pc::Machine& machine) {
+  consoleText_.Finish(consoleOut_);
+  WriteAll(1, consoleOut_.data(), consoleOut_.size());
+  consoleOut_.clear();
   DrawFrame(machine);
   AppendLeave(view_, LastUsedRow(PageCells(machine)), out_);
   WriteAll(tty_, out_.data(), out_.size());
@@ -182,15 +213,16 @@ void TerminalHost::WaitTicks(pc::Machine& machine, uint32_t ticks) {
 }
 
 int64_t TerminalHost::EscWaitLeft(int64_t now) const {
-  if (partialSince_ < 0) return -1;
+  if (partialSince_ < 0 || view_.TooSmall()) return -1;
   const int64_t left = partialSince_ + kEscWaitNanoseconds - now;
   return left < 0 ? 0 : left;
 }
 
 void TerminalHost::Wait(pc::Machine& machine, int64_t timeout) {
   pollfd fds[2] = {{guard_.WakeFd(), POLLIN, 0}, {tty_, POLLIN, 0}};
-  // With the input buffer full the keys wait in the tty until the program takes some.
-  const nfds_t count = inputCount_ < sizeof input_ ? 2 : 1;
+  // With the input buffer full the keys wait in the tty until the program takes some;
+  // on a terminal too small for the screen they wait until it is big enough.
+  const nfds_t count = inputCount_ < sizeof input_ && !view_.TooSmall() ? 2 : 1;
   timespec limit{timeout / kSecond, timeout % kSecond};
   const int ready = ppoll(fds, count, timeout < 0 ? nullptr : &limit, nullptr);
   if (ready > 0) {
@@ -222,15 +254,21 @@ void TerminalHost::TerminalGone() {
 }
 
 void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
+  if (view_.TooSmall()) return;
   size_t used = 0;
   while (used < inputCount_) {
-    DecodedKey key = DecodeKey(input_ + used, inputCount_ - used);
+    const uint8_t* bytes = input_ + used;
+    const size_t count = inputCount_ - used;
+    DecodedKey key = pasting_ ? DecodePasted(bytes, count) : DecodeKey(bytes, count);
     if (key.match == KeyMatch::Partial) {
       if (partialSince_ < 0) partialSince_ = now;
       if (now - partialSince_ < kEscWaitNanoseconds) break;
-      key = DecodeKeyAfterWait(input_ + used, inputCount_ - used);
+      // In a paste, an Esc is never the Esc key.
+      key = pasting_ ? DecodedKey{KeyMatch::NoMatch, 1, 0, false} : DecodeKeyAfterWait(bytes, count);
     }
-    if (key.match == KeyMatch::Complete && key.key != 0) {
+    if (key.match == KeyMatch::PasteStart || key.match == KeyMatch::PasteEnd) {
+      pasting_ = key.match == KeyMatch::PasteStart;
+    } else if (key.match == KeyMatch::Complete && key.key != 0) {
       uint16_t word = key.key;
       if (key.unmodified && linuxConsole_) word = WithModifiers(word, ConsoleModifiers(tty_));
       if (!pc::PushKey(machine, word)) break;  // the ring is full: the rest waits here
@@ -259,7 +297,9 @@ void TerminalHost::Speaker(pc::Machine& machine, uint16_t hertz) {
 }
 
 void TerminalHost::ConsoleOut(pc::Machine&, const char* bytes, size_t count) {
-  WriteAll(1, bytes, count);
+  consoleText_.Add(bytes, count, consoleOut_);
+  WriteAll(1, consoleOut_.data(), consoleOut_.size());
+  consoleOut_.clear();
 }
 
 void TerminalHost::Today(uint16_t& year, uint8_t& month, uint8_t& day) {

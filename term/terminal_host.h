@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/host.h"
+#include "term/console_text.h"
 #include "term/renderer.h"
 #include "term/tty_guard.h"
 
@@ -55,6 +56,8 @@ class TerminalHost : public pc::Host {
   bool consoleIsScreen_;
   TerminalView view_;
   std::string out_;
+  ConsoleText consoleText_;  // standard output when it is not the terminal
+  std::string consoleOut_;
   int64_t nextFrame_ = 0;
   // Checks let pass between two CheckKeys calls, doubled or halved after each call so
   // that the calls come about every kAskNanoseconds whatever a check costs.
@@ -63,6 +66,8 @@ class TerminalHost : public pc::Host {
   uint8_t input_[256];
   size_t inputCount_ = 0;
   int64_t partialSince_ = -1;  // when the bytes in input_ were first seen to be unfinished
+  bool pasting_ = false;       // between the marks of a bracketed paste
+  bool noticeShown_ = false;   // the terminal shows the notice of its size
   uint16_t speakerHertz_ = 0;
   int64_t startTime_;
   uint32_t startTicks_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/adapter.h"
+#include "pc/dos.h"
 #include "term/terminal_host.h"
 #include "term/tty_guard.h"
 
@@ -27,18 +28,21 @@ class FileDescriptor {
   int fd_;
 };
 
+// The arguments joined by single blanks, as a DOS shell would pass them. A blank inside
+// an argument (a quoted name) becomes DOS's blank in a name, which the program's split at
+// blanks keeps inside its word and the file calls take back for a blank.
 std::string CommandTail(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail.push_back(' ');
-    tail += argv[i];
+    for (const char* c = argv[i]; *c != 0; ++c) tail.push_back(*c == ' ' ? pc::kBlankInName : *c);
   }
   return tail;
 }
 
 }  // namespace
 
-int RunOnTerminal(int argc, char** argv, void (*program)(pc::Machine& machine)) {
+int RunOnTerminal(int argc, char** argv, int (*program)(pc::Machine& machine)) {
   // The keys come from the controlling terminal, whatever standard input and output are.
   FileDescriptor tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   TtyGuard guard;
@@ -50,10 +54,10 @@ int RunOnTerminal(int argc, char** argv, void (*program)(pc::Machine& machine)) 
   pc::Machine machine(host, pc::Adapter::VgaColour);
   machine.dos.commandTail = CommandTail(argc, argv);
   host.Begin(machine);
-  program(machine);
+  const int status = program(machine);
   host.End(machine);
   guard.Release();
-  return 0;
+  return status;
 }
 
 }  // namespace term

@@ -45,13 +45,14 @@ struct DriverRun {
   explicit DriverRun(const std::string& tail) { pc.machine.dos.commandTail = tail; pc.consoleToScreen = false; }
   void Go() {
     try {
-      driver::RunFldcopy(pc.machine, editor::EditFieldList);
+      status = driver::RunFldcopy(pc.machine, editor::EditFieldList);
     } catch (const harness::ScriptEnded&) {
       ended = false;
     }
   }
   harness::ScriptedPc pc;
   bool ended = true;
+  int status = -1;  // the exit status, once the run has ended
 };
 
 const char kTwoBlankLines[] = "\r\n\r\n";
@@ -67,6 +68,7 @@ TEST(DriverChecks, MissingNamesGiveTheSyntax) {
                   "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
                   "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" + kEnding)
         << tail;
+    EXPECT_EQ(run.status, driver::kExitFailed) << tail;
     EXPECT_EQ(run.pc.Beeps(), 1);
     EXPECT_EQ(run.pc.tones, (std::vector<harness::Tone>{{1200, 2}, {400, 3}}));
   }
@@ -79,6 +81,7 @@ TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
     DriverRun run("missing.dbf new.dbf");
     run.Go();
     EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "I can't find file: MISSING.DBF\r\n" + kEnding);
+    EXPECT_EQ(run.status, driver::kExitFailed);
   }
   {
     // "old" finds old.dbf, the file the table kit opens for it.
@@ -141,6 +144,10 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     for (int i = 0; i < c.questions; ++i) expected += question;
     if (c.quits) expected += kEnding;
     EXPECT_EQ(run.pc.console.substr(0, expected.size()), expected);
+    // Quit is the user's choice, not a failure.
+    if (c.quits) {
+      EXPECT_EQ(run.status, driver::kExitAsChosen);
+    }
     EXPECT_EQ(run.pc.Beeps(), c.beeps);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
   }

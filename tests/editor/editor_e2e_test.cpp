@@ -124,6 +124,48 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
 }
 
+// A GIS table: an N of 24 with 15 places, an F and a C of 255, as its writers leave them.
+// Tabbing over the cells keeps them; a save gives the records byte for byte; then the N is
+// narrowed to what may be typed.
+TEST(EditorE2e, WideFieldsPassUntouchedAndCanBeNarrowed) {
+  harness::TempDir dir;
+  const std::vector<Field> fields = {{"AREA", 'N', 24, 15}, {"SHAPE_LEN", 'F', 19, 11},
+                                     {"DESCR", 'C', 255, 0}, {"CODE", 'C', 3, 0}};
+  WriteSource("GIS.DBF", fields,
+              {Record(fields, {"      12.123456789012345", "1.111049E-01", "first", "A1"}),
+               Record(fields, {"       -0.000000000000001", "   -2.50000000000", "second", "B2"})});
+  Fldcopy run(dir, "GIS.DBF NEW.DBF");
+  ASSERT_TRUE(run.tmux.WaitForText("# Fields:      5"));
+  EXPECT_NE(run.tmux.Row(8).find("2  AREA               N         24        15"), std::string::npos)
+      << run.tmux.Row(8);
+  EXPECT_NE(run.tmux.Row(9).find("3  SHAPE_LEN          F         19        11"), std::string::npos)
+      << run.tmux.Row(9);
+  // Name, Type, Width and Places of the N and the F rows, then the C row's three cells.
+  run.tmux.SendKeys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});
+  ASSERT_TRUE(run.tmux.WaitForText("Don't edit names"));
+  run.Save("y");
+  EXPECT_EQ(run.tmux.Row(21).find("Note"), std::string::npos) << run.ScreenText();
+  const auto records = [&dir](const std::string& name) {
+    const std::string file = dir.Read(name);
+    const size_t header = static_cast<uint8_t>(file[8]) | static_cast<uint8_t>(file[9]) << 8;
+    return file.substr(header);
+  };
+  EXPECT_EQ(records("NEW.DBF"), records("GIS.DBF"));
+
+  run.tmux.SendKeys({"C-PgUp", "Tab", "Tab", "C-Home", "19", "Tab", "C-Home", "10", "Tab"});
+  ASSERT_TRUE(run.tmux.WaitForText("2  AREA               N         19        10"));
+  run.Save("y");
+  run.Leave();
+  const auto descr = [](std::string text) {
+    text.resize(255, ' ');
+    return text;
+  };
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
+            "AREA:N:19:10 SHAPE_LEN:F:19:11 DESCR:C:255:0 CODE:C:3:0\n"
+            "      12.1234567890|1.111049E-01       |" + descr("first") + "|A1 \n" +
+            "       0.0000000000|   -2.50000000000  |" + descr("second") + "|B2 \n");
+}
+
 // 1005 fields: the driver asks before it cuts the list to the 998 that its three-digit row
 // numbers show; the editor pages through them.
 TEST(EditorE2e, AThousandFieldsAreCutTo998) {
@@ -193,11 +235,11 @@ TEST_P(DeletedRecordsE2e, TheAnswerDecidesTheFlag) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, DeletedRecordsE2e, testing::Values("y", "n"));
 
-TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditor) {
+TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditorWithStatus1) {
   harness::TempDir dir;
   dir.Write("BAD.DBF", std::string(600, 'x'));
   Fldcopy run(dir, "BAD.DBF NEW.DBF");
-  ASSERT_TRUE(run.tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(run.tmux.WaitForText("[exit 1]"));
   EXPECT_TRUE(run.tmux.WaitForText("Error #115 occurred reading the dBase header of BAD.DBF"));
   EXPECT_TRUE(run.tmux.WaitForText("Invalid dBase DBF file!  Can't continue.  Ending."));
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>{"BAD.DBF"});

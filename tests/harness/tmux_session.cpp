@@ -96,6 +96,11 @@ void TmuxSession::SendText(std::string_view text) {
   Tmux({"send-keys", "-t", "test", "-l", std::string(text)});
 }
 
+void TmuxSession::Paste(std::string_view text) {
+  Tmux({"set-buffer", "-b", "test", "--", std::string(text)});
+  Tmux({"paste-buffer", "-p", "-d", "-b", "test", "-t", "test"});
+}
+
 bool TmuxSession::Resize(int columns, int rows) {
   int status = -1;
   Tmux({"resize-window", "-t", "test", "-x", std::to_string(columns), "-y", std::to_string(rows)},

@@ -28,6 +28,9 @@ class TmuxSession {
   void SendKeys(std::initializer_list<std::string_view> keys);
   // Text typed as it stands (send-keys -l).
   void SendText(std::string_view text);
+  // Text pasted, as a terminal pastes it: inside bracketed-paste marks when the program
+  // asked for them.
+  void Paste(std::string_view text);
   // Gives the window a new size; the program in it is told by SIGWINCH.
   bool Resize(int columns, int rows);
 

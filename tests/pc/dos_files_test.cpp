@@ -81,6 +81,7 @@ TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
   dir.Write("plain.dbf", "12345");
   dir.Write(".hidden.dbf", "1");
   dir.Write("ro.dbf", "1");
+  dir.Write("two words.dbf", "1");
   chmod("ro.dbf", 0444);
   std::filesystem::create_directory("folder.dbf");
   harness::ScriptedPc pc;
@@ -97,6 +98,7 @@ TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
       {"RO.DBF", 0x27, pc::kDosOk},        {"FOLDER.DBF", 0x27, pc::kDosFileNotFound},
       {"FOLDER.DBF", 0x10, pc::kDosOk},    {"NONE.DBF", 0x27, pc::kDosFileNotFound},
       {"X*.DBF", 0x27, pc::kDosNoMoreFiles}, {"NODIR\\A.DBF", 0x27, pc::kDosPathNotFound},
+      {"TWO\xFFWORDS.DBF", 0x27, pc::kDosOk},  // 0FFh: a blank inside a name
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::DosFindFirst(pc.machine, c.name, c.mask), c.error) << c.name;

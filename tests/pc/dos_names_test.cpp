@@ -27,6 +27,9 @@ TEST(DosNames, ResolvesLikeDos) {
       {"", "NODIR\\X.DBF", false, pc::kDosPathNotFound, ""},
       {"", "NODIR\\X.DBF", true, pc::kDosPathNotFound, ""},
       {"", "C:", false, pc::kDosFileNotFound, ""},
+      // A blank inside a name comes as 0FFh.
+      {"my old.dbf", "MY\xFFOLD.DBF", false, pc::kDosOk, "my old.dbf"},
+      {"My Data/", "MY\xFF" "DATA/NEW.DBF", true, pc::kDosOk, "My Data/NEW.DBF"},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;
@@ -57,6 +60,7 @@ TEST(DosNames, CreatedFileKeepsTheTypedSpelling) {
       {"old NEW", "NEW.DBF", "NEW.DBF"},
       {"old sub/new", "SUB/NEW.DBF", "sub/new.dbf"},
       {"old other", "NEW.DBF", "NEW.DBF"},
+      {"old my\xFFnew", "MY\xFFNEW.DBF", "my new.dbf"},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;

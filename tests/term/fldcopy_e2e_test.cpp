@@ -37,14 +37,14 @@ class FldcopyE2e : public testing::TestWithParam<int> {};
 TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("")), dir.path(), 80, GetParam());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   ExpectBanner(tmux);
   EXPECT_EQ(tmux.Row(3),
             "Error:   You must enter two dBase file names:  an Original and a New one.");
   EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
   EXPECT_EQ(tmux.Row(5), "");
   EXPECT_EQ(tmux.Row(6), "Ending....");
-  EXPECT_EQ(tmux.Row(7), "[exit 0]");
+  EXPECT_EQ(tmux.Row(7), "[exit 1]");
   EXPECT_EQ(tmux.Query("#{window_bell_flag}"), "1");
   EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
 }
@@ -54,15 +54,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
 TEST(FldcopyE2eRun, OneNameShowsTheSyntax) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("ONE.DBF")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   EXPECT_EQ(tmux.Row(4), "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
   EXPECT_EQ(tmux.Row(6), "Ending....");
 }
 
-TEST(FldcopyE2eRun, MissingSourceIsNamed) {
+TEST(FldcopyE2eRun, MissingSourceIsNamedAndEndsWithStatus1) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("old.dbf new.dbf")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
   ExpectBanner(tmux);
   EXPECT_EQ(tmux.Row(3), "I can't find file: OLD.DBF");
   EXPECT_EQ(tmux.Row(4), "");
@@ -108,36 +108,161 @@ TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt)
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
-  // The driver clears the screen at the end: the prompt comes at the top.
+  // The driver clears the screen at the end: the prompt comes at the top, and the cleared
+  // cells are in the terminal's own colours, no black block left behind.
   EXPECT_EQ(tmux.Row(1), "[exit 0]");
+  for (const std::string& row : tmux.Screen(true)) EXPECT_EQ(row.find("\x1b["), std::string::npos) << row;
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
 
-TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminal) {
-  harness::TempDir dir;
-  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
-  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
-  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+// F2, answered N; true once the message line shows what the save ended with: blank
+// after a save that worked, else an error.
+bool Save(TmuxSession& tmux) {
   tmux.SendKeys({"F2"});
-  ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
+  if (!tmux.WaitForText("Should I include the Deleted Record Flag?")) return false;
   // The question's beep runs before WaitKey empties the keyboard buffer, so a key that
   // comes during the beep is thrown away: the answer is typed until it is taken. The
   // message line on row 21 is blanked when the copy is done.
   const std::string blankMessage = "  █" + std::string(74, ' ') + "█";
-  bool saved = false;
-  for (int tries = 0; tries < 5 && !saved; ++tries) {
+  for (int tries = 0; tries < 5; ++tries) {
     tmux.SendKeys({"n"});
-    saved = term_e2e::WaitUntil([&] { return tmux.Row(21) == blankMessage; },
-                                std::chrono::seconds(2));
+    if (term_e2e::WaitUntil(
+            [&] {
+              const std::string row = tmux.Row(21);
+              return row == blankMessage || row.find("Error") != std::string::npos;
+            },
+            std::chrono::seconds(2))) {
+      return true;
+    }
   }
-  ASSERT_TRUE(saved) << tmux.Row(21);
+  return false;
+}
+
+// A save that works, then Esc: the run ends with status 0.
+void SaveAndLeave(TmuxSession& tmux) {
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << tmux.Row(21);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminalAndEscEndsWithStatus0) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  SaveAndLeave(tmux);
   const std::string target = dir.Read("NEW.DBF");
   const std::string source = dir.Read("OLD.DBF");
   ASSERT_GE(target.size(), 32u);
   EXPECT_EQ(target[0], '\x03');                  // dBase III
   EXPECT_EQ(target.substr(4, 4), source.substr(4, 4));  // as many records
+}
+
+TEST(FldcopyE2eRun, EscAfterAFailedSaveEndsWithStatus1) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  // A directory of the target's name: the finished table cannot take its place.
+  std::filesystem::create_directory(dir.path() + "/NEW.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_NE(tmux.Row(21).find("Error #: 5 occurred."), std::string::npos) << tmux.Row(21);
+  // A key takes the message away; one typed during its beep is thrown away.
+  bool taken = false;
+  for (int tries = 0; tries < 5 && !taken; ++tries) {
+    tmux.SendKeys({"Escape"});
+    taken = term_e2e::WaitUntil([&] { return tmux.Row(21).find("Error") == std::string::npos; },
+                                std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(taken);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/NEW.DBF"));
+}
+
+TEST(FldcopyE2eRun, HelpAndVersionGoToStandardOutputWithStatus0) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("--help")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(tmux.Row(1), "Usage: fldcopy ORIGINAL.DBF NEW.DBF");
+  EXPECT_TRUE(tmux.WaitForText("  F2                  save: write NEW.DBF and copy the records"));
+  EXPECT_TRUE(tmux.WaitForText("The manual, with every error number: man fldcopy"));
+  // Without a terminal too, as a script or a pipe asks; nothing of the screen comes.
+  const term_e2e::Finished help = term_e2e::RunWithoutTerminal(kFldcopy, {"--help"}, dir.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: fldcopy ORIGINAL.DBF NEW.DBF\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.find('\r'), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const term_e2e::Finished version =
+      term_e2e::RunWithoutTerminal(kFldcopy, {"--version", "x"}, dir.path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "fldcopy " FLDCOPY_VERSION "\n");
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
+}
+
+TEST(FldcopyE2eRun, ASmallTerminalShowsTheSizeNeededAndTheEditorComesBackWhenItGrows) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path(), 60, 20);
+  ASSERT_TRUE(tmux.WaitForText("This terminal is 60 x 20."));
+  EXPECT_EQ(tmux.Row(2), "FLDCOPY needs 80 x 24 or more:");
+  // A key waits while the screen cannot be seen, and is typed when it can: the Z over
+  // the first letter of the Name cell of row 2, NAME.
+  tmux.SendKeys({"Z"});
+  ASSERT_TRUE(tmux.Resize(80, 25));
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  EXPECT_TRUE(tmux.WaitForText("Create dBase files based on existing dBase files."));
+  EXPECT_TRUE(tmux.WaitForText("   2  ZAME "));
+  EXPECT_EQ(tmux.Row(1).find("This terminal"), std::string::npos);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+TEST(FldcopyE2eRun, WithoutUtf8TheBoxesAreTheTerminalsLineDrawing) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit("LC_ALL=C " + FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  // Row 6 is the line under the column titles; tmux marks line-drawing cells with SO.
+  const std::string row = tmux.Screen(true).at(5);
+  EXPECT_NE(row.find("\x0e" "0qqqq"), std::string::npos) << row;
+  EXPECT_EQ(row.find("\xe2"), std::string::npos) << row;  // no UTF-8
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+TEST(FldcopyE2eRun, QuotedNamesWithBlanksCopy) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/my old.dbf");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("'my old.dbf' 'my new.dbf' > out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  SaveAndLeave(tmux);
+  EXPECT_EQ(dir.Read("my new.dbf").substr(4, 4), dir.Read("my old.dbf").substr(4, 4));
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            (std::vector<std::string>{"my new.dbf", "my old.dbf", "out.txt"}));
+}
+
+TEST(FldcopyE2eRun, AMissingNameWithBlanksIsNamedWhole) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("'no such.dbf' new.dbf > out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_EQ(dir.Read("out.txt"), "\n\nI can't find file: NO SUCH.DBF\n\nEnding....\n");
+}
+
+TEST(FldcopyE2eRun, APasteWithAnEscIsTypedAndDoesNotLeave) {
+  harness::TempDir dir;
+  std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  // The cursor is in the Name cell of row 2; Ctrl-A makes an empty row there.
+  tmux.SendKeys({"C-a"});
+  // Typed, the Esc before a digit would be the Esc key.
+  tmux.Paste("ab\x1b" "12\r");
+  ASSERT_TRUE(tmux.WaitForText("   2  AB12 "));
+  // The Esc key itself still leaves.
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
 }
 
 TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {

@@ -152,6 +152,39 @@ TEST(KeyDecoder, AfterTheWaitALeadingEscIsTheEscKey) {
   EXPECT_EQ(dropped.length, 2u);
 }
 
+TEST(KeyDecoder, APasteIsTypedAsCharactersWithoutItsControlsAndEscs) {
+  const DecodedKey start = Decode("\x1b[200~ab");
+  EXPECT_EQ(start.match, KeyMatch::PasteStart);
+  EXPECT_EQ(start.length, 6u);
+  // Inside: the characters, what is dropped (key 0), the end mark, what waits for more.
+  const std::string bytes = "a\x1b\r\t\x7f\x1b[Ab\xc3\xa9\x1b[201~x";
+  const struct {
+    KeyMatch match;
+    uint16_t key;
+  } expected[] = {
+      {KeyMatch::Complete, pc::CharKey('a')}, {KeyMatch::Complete, 0},  // Esc
+      {KeyMatch::Complete, 0}, {KeyMatch::Complete, 0}, {KeyMatch::Complete, 0},
+      {KeyMatch::Complete, 0},  // the Esc of an Up: its "[A" is text
+      {KeyMatch::Complete, pc::CharKey('[')}, {KeyMatch::Complete, pc::CharKey('A')},
+      {KeyMatch::Complete, pc::CharKey('b')}, {KeyMatch::Complete, pc::CharKey(0x82)},  // é
+      {KeyMatch::PasteEnd, 0},
+  };
+  size_t used = 0;
+  for (const auto& e : expected) {
+    const DecodedKey got =
+        DecodePasted(reinterpret_cast<const uint8_t*>(bytes.data()) + used, bytes.size() - used);
+    ASSERT_EQ(got.match, e.match) << Printable(bytes.substr(used));
+    EXPECT_EQ(got.key, e.key) << Printable(bytes.substr(used));
+    used += got.length;
+  }
+  EXPECT_EQ(bytes.substr(used), "x");
+  for (const std::string part : {"\x1b", "\x1b[20", "\x1b[201"}) {
+    EXPECT_EQ(DecodePasted(reinterpret_cast<const uint8_t*>(part.data()), part.size()).match,
+              KeyMatch::Partial)
+        << Printable(part);
+  }
+}
+
 TEST(KeyDecoder, OnlyUnmodifiedEditingKeysAskForTheConsoleModifiers) {
   EXPECT_TRUE(Decode("\x1b[1~").unmodified);
   EXPECT_TRUE(Decode("\x1b[6~").unmodified);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "term/cp437.h"
@@ -72,8 +73,9 @@ TEST(Renderer, ColourCodesOnlyWhereTheAttributeChanges) {
   page.Put(0, 0, 'x', 0x4F);
   page.Put(0, 1, 'y', 0x4F);
   page.Put(0, 2, 'z', 0x07);
-  // 4Fh: bright white (97) on red, which ANSI numbers 1 where the PC numbers 4.
-  EXPECT_EQ(Frame(page.Show(0, 3), view), "\x1b[97;41mxy\x1b[37;40mz");
+  // 4Fh: bright white (97) on red, which ANSI numbers 1 where the PC numbers 4; 07h the
+  // terminal's own colours.
+  EXPECT_EQ(Frame(page.Show(0, 3), view), "\x1b[97;41mxy\x1b[39;49mz");
 }
 
 TEST(Renderer, PcColoursMapToAnsiColours) {
@@ -81,7 +83,8 @@ TEST(Renderer, PcColoursMapToAnsiColours) {
     uint8_t attribute;
     std::string sgr;
   } cases[] = {
-      {0x07, "\x1b[37;40m"}, {0x0F, "\x1b[97;40m"}, {0x70, "\x1b[30;47m"},
+      {0x07, "\x1b[39;49m"}, {0x87, "\x1b[39;49m"},  // plain: the terminal's default colours
+      {0x0F, "\x1b[97;40m"}, {0x70, "\x1b[30;47m"},  {0x00, "\x1b[30;40m"},
       {0x4F, "\x1b[97;41m"}, {0x01, "\x1b[34;40m"}, {0x14, "\x1b[31;44m"},
       {0x09, "\x1b[94;40m"}, {0x0C, "\x1b[91;40m"}, {0x36, "\x1b[33;46m"},
       {0x2E, "\x1b[93;42m"}, {0x5D, "\x1b[95;45m"}, {0xCF, "\x1b[97;41m"},  // blink not shown
@@ -198,7 +201,39 @@ TEST(Renderer, LeavingPutsThePromptBelowTheLastRowInUse) {
     view.cursorShapes = false;
     std::string out;
     AppendLeave(view, c.lastUsedRow, out);
-    EXPECT_EQ(out, "\x1b[0m\x1b[?25h" + c.move) << c.rows << " " << c.lastUsedRow;
+    EXPECT_EQ(out, "\x1b[0m\x1b[?25h\x1b[?2004l" + c.move) << c.rows << " " << c.lastUsedRow;
+  }
+}
+
+TEST(Renderer, WithoutUtf8BoxesComeFromTheLineDrawingSet) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  view.utf8 = false;
+  // A double-lined corner and line, the block, a shade, an accented letter, a letter.
+  const uint8_t codes[] = {0xC9, 0xCD, 0xDB, 0xB1, 0x82, 'x', 0xC4, 0x01};
+  for (int i = 0; i < 8; ++i) page.Put(0, i, codes[i], 0x07);
+  EXPECT_EQ(Frame(page.Show(0, 8), view), "\x1b(0lq0a\x1b(Bex\x1b(0q\x1b(B?");
+  std::string out;
+  AppendLeave(view, 0, out);
+  EXPECT_NE(out.find("\x1b(B"), std::string::npos);
+}
+
+TEST(Renderer, SizeNoticeNamesBothSizesAndForgetsTheScreen) {
+  TerminalView view;
+  view.rows = 20;
+  view.columns = 60;
+  EXPECT_TRUE(view.TooSmall());
+  view.rowKnown[3] = true;
+  std::string out;
+  AppendSizeNotice(view, out);
+  EXPECT_EQ(out,
+            "\x1b[0m\x1b[?25l\x1b[HThis terminal is 60 x 20.\r\nFLDCOPY needs 80 x 24 or more:"
+            "\r\nmake it larger to go on.");
+  EXPECT_FALSE(view.rowKnown[3]);
+  for (const auto& [columns, rows, small] : {std::tuple{80, 24, false}, {79, 25, true}, {80, 23, true}}) {
+    view.columns = columns;
+    view.rows = rows;
+    EXPECT_EQ(view.TooSmall(), small) << columns << " x " << rows;
   }
 }
 

@@ -79,7 +79,7 @@ void Count(pc::Machine& m) {
   Put(m, 13, 1, "Counted all", 0x07);
 }
 
-void Demo(pc::Machine& m) {
+int Demo(pc::Machine& m) {
   std::istringstream words(pc::DosCommandTail(m));
   uint16_t handle = 0;
   bool rows = false;
@@ -121,6 +121,7 @@ void Demo(pc::Machine& m) {
   }
   SetCursor(m, 14, 1);
   Console(m, "Ending....\r\n");
+  return 0;
 }
 
 }  // namespace

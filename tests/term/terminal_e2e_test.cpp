@@ -91,7 +91,7 @@ TEST(TerminalE2e, ConsoleLinesStayAndThePromptFollowsThem) {
   EXPECT_EQ(tmux.Query("#{cursor_flag}"), "1");
 }
 
-TEST(TerminalE2e, RedirectedConsoleGoesToTheFileWhileTheScreenShows) {
+TEST(TerminalE2e, RedirectedConsoleGoesToTheFileAsLinuxLinesWhileTheScreenShows) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(DemoLine() + " > console.txt"), dir.path());
   ASSERT_TRUE(tmux.WaitForText("Ready"));
@@ -99,7 +99,7 @@ TEST(TerminalE2e, RedirectedConsoleGoesToTheFileWhileTheScreenShows) {
   tmux.SendKeys({"q"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
   EXPECT_EQ(ReadFile(dir.path() + "/console.txt"),
-            "Console line one\r\nConsole line two\r\nEnding....\r\n");
+            "Console line one\nConsole line two\nEnding....\n");
 }
 
 TEST(TerminalE2e, ShortTerminalShowsRowsUpTo24AndRedrawsWhenItGrows) {

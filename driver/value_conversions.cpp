@@ -1,0 +1,367 @@
+#include "driver/value_conversions.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+namespace driver {
+namespace {
+
+// What a type letter holds, as far as a conversion cares.
+enum class Kind : uint8_t {
+  Text,        // C
+  Number,      // N, F: digits as text
+  Date,        // D: YYYYMMDD
+  Logical,     // L
+  Memo,        // a block number into the memo file
+  Int32,       // I of FoxPro: 4 bytes, little-endian, two's complement
+  Int32Seven,  // I and + of dBase 7: 4 bytes, big-endian, the sign bit flipped
+  Currency,    // Y: 8 bytes, little-endian, in ten-thousandths
+  Double,      // B of FoxPro: an IEEE double, little-endian
+  DoubleSeven, // O of dBase 7: big-endian, the sign bit flipped, negatives inverted
+  DateTime,    // T of FoxPro: Julian day and milliseconds, 4 bytes each, little-endian
+  Other,       // timestamps of dBase 7, varchar, general, the null flags
+};
+
+Kind KindOf(const dbase::DialectRules& rules, char type) {
+  const bool seven = rules.dialect == dbase::Dialect::DBase7;
+  const dbase::TypeRule* rule = dbase::FindType(rules, type);
+  if (rule != nullptr && rule->memo) return Kind::Memo;
+  switch (type) {
+    case 'C': return Kind::Text;
+    case 'N': case 'F': return Kind::Number;
+    case 'D': return Kind::Date;
+    case 'L': return Kind::Logical;
+    case 'M': return Kind::Memo;
+    case 'I': return seven ? Kind::Int32Seven : Kind::Int32;
+    case '+': return Kind::Int32Seven;
+    case 'Y': return Kind::Currency;
+    case 'B': return Kind::Double;
+    case 'O': return Kind::DoubleSeven;
+    case 'T': return Kind::DateTime;
+    default: return Kind::Other;
+  }
+}
+
+uint64_t Little(const char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = n; i-- > 0;) v = v << 8 | static_cast<uint8_t>(p[i]);
+  return v;
+}
+uint64_t Big(const char* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < n; ++i) v = v << 8 | static_cast<uint8_t>(p[i]);
+  return v;
+}
+void PutLittle(char* p, size_t n, uint64_t v) {
+  for (size_t i = 0; i < n; ++i, v >>= 8) p[i] = static_cast<char>(v & 0xFF);
+}
+void PutBig(char* p, size_t n, uint64_t v) {
+  for (size_t i = n; i-- > 0; v >>= 8) p[i] = static_cast<char>(v & 0xFF);
+}
+
+constexpr uint64_t kSign64 = uint64_t{1} << 63;
+constexpr uint32_t kSign32 = uint32_t{1} << 31;
+
+size_t WidthOf(Kind kind) { return kind == Kind::Int32 || kind == Kind::Int32Seven ? 4 : 8; }
+
+NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
+  std::memset(out, with, width);
+  return result;
+}
+
+// A binary number as text: exactly for integers and currency; a double with 17 digits when
+// it goes on into a number, whose places then round it, or 15 to be read as text.
+bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text, size_t& count) {
+  if (length != WidthOf(kind)) return false;
+  int written = 0;
+  switch (kind) {
+    case Kind::Int32:
+      written = std::snprintf(text, 32, "%d", static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4))));
+      break;
+    case Kind::Int32Seven:
+      written = std::snprintf(text, 32, "%d",
+                              static_cast<int32_t>(static_cast<uint32_t>(Big(value, 4)) ^ kSign32));
+      break;
+    case Kind::Currency: {
+      const int64_t v = static_cast<int64_t>(Little(value, 8));
+      const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      written = std::snprintf(text, 32, "%s%llu.%04llu", v < 0 ? "-" : "",
+                              static_cast<unsigned long long>(magnitude / 10000),
+                              static_cast<unsigned long long>(magnitude % 10000));
+      break;
+    }
+    case Kind::Double:
+    case Kind::DoubleSeven: {
+      uint64_t bits = kind == Kind::Double ? Little(value, 8) : Big(value, 8);
+      if (kind == Kind::DoubleSeven) bits = (bits & kSign64) != 0 ? bits ^ kSign64 : ~bits;
+      double d = 0;
+      std::memcpy(&d, &bits, sizeof d);
+      if (!std::isfinite(d)) return false;
+      written = std::snprintf(text, 40, precise ? "%.17g" : "%.15g", d);
+      break;
+    }
+    default: return false;
+  }
+  count = written > 0 ? static_cast<size_t>(written) : 0;
+  return count > 0;
+}
+
+// A text number as the binary number of a kind.
+NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out, size_t width) {
+  if (width != WidthOf(kind)) return Fill(out, width, '\0', NumberCarry::NotConverted);
+  char text[48];
+  const bool integer = kind == Kind::Int32 || kind == Kind::Int32Seven;
+  if (integer || kind == Kind::Currency) {
+    const int places = integer ? 0 : 4;
+    const NumberCarry read = CarryNumber(value, length, text, sizeof text - 1, places);
+    if (read != NumberCarry::Kept) return Fill(out, width, '\0', read);
+    text[sizeof text - 1] = '\0';
+    char* end = nullptr;
+    const long long whole = std::strtoll(text, &end, 10);
+    if (integer) {
+      if (whole < INT32_MIN || whole > INT32_MAX) return Fill(out, width, '\0', NumberCarry::Overflow);
+      const uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(whole));
+      if (kind == Kind::Int32) {
+        PutLittle(out, 4, bits);
+      } else {
+        PutBig(out, 4, bits ^ kSign32);
+      }
+      return NumberCarry::Kept;
+    }
+    // Currency: at most 922,337,203,685,477 whole units fit 64 bits in ten-thousandths.
+    const bool negative = std::strchr(text, '-') != nullptr;
+    const long long fraction = *end == '.' ? std::strtoll(end + 1, nullptr, 10) : 0;
+    if (whole > 922337203685476 || whole < -922337203685476) {
+      return Fill(out, width, '\0', NumberCarry::Overflow);
+    }
+    const long long units = whole * 10000 + (negative ? -fraction : fraction);
+    PutLittle(out, 8, static_cast<uint64_t>(units));
+    return NumberCarry::Kept;
+  }
+  // A double takes any number the rule reads; the text goes to strtod without its padding.
+  const NumberCarry read = CarryNumber(value, length, text, 1, 0);
+  if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
+    return Fill(out, width, '\0', read);
+  }
+  size_t begin = 0, end = length;
+  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
+  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
+  char number[256];
+  const size_t count = end - begin < sizeof number ? end - begin : sizeof number - 1;
+  std::memcpy(number, value + begin, count);
+  number[count] = '\0';
+  const double d = std::strtod(number, nullptr);
+  if (!std::isfinite(d)) return Fill(out, width, '\0', NumberCarry::Overflow);
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof d);
+  if (kind == Kind::Double) {
+    PutLittle(out, 8, bits);
+  } else {
+    PutBig(out, 8, (bits & kSign64) == 0 ? bits ^ kSign64 : ~bits);
+  }
+  return NumberCarry::Kept;
+}
+
+template <Kind From>
+NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t width, int places) {
+  char text[48];
+  size_t count = 0;
+  if (!DecodeText(From, value, length, true, text, count)) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  return CarryNumber(text, count, out, width, places);
+}
+
+template <Kind From>
+NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t width, int) {
+  char text[48];
+  size_t count = 0;
+  if (!DecodeText(From, value, length, false, text, count)) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  if (count > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  std::memcpy(out, text, count);
+  std::memset(out + count, ' ', width - count);
+  return NumberCarry::Kept;
+}
+
+template <Kind To>
+NumberCarry NumberToBinary(const char* value, size_t length, char* out, size_t width, int) {
+  return EncodeNumber(To, value, length, out, width);
+}
+
+// A FoxPro datetime: the Julian day number (0 for an empty value) and the milliseconds
+// after midnight.
+bool CivilDate(const char* value, size_t length, int& year, int& month, int& day, bool& empty) {
+  if (length != 8) return false;
+  const int64_t julian = static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4)));
+  empty = julian == 0;
+  if (empty) return true;
+  if (julian < 1721426 || julian > 5373484) return false;  // years 1 to 9999
+  // Fliegel and Van Flandern's conversion of a Julian day number to the Gregorian calendar.
+  int64_t l = julian + 68569;
+  const int64_t n = 4 * l / 146097;
+  l -= (146097 * n + 3) / 4;
+  const int64_t i = 4000 * (l + 1) / 1461001;
+  l = l - 1461 * i / 4 + 31;
+  const int64_t j = 80 * l / 2447;
+  day = static_cast<int>(l - 2447 * j / 80);
+  l = j / 11;
+  month = static_cast<int>(j + 2 - 12 * l);
+  year = static_cast<int>(100 * (n - 49) + i + l);
+  return true;
+}
+
+NumberCarry DateTimeToDate(const char* value, size_t length, char* out, size_t width, int) {
+  int year = 0, month = 0, day = 0;
+  bool empty = false;
+  if (width != 8 || !CivilDate(value, length, year, month, day, empty)) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  if (empty) return Fill(out, width, ' ', NumberCarry::Blank);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  std::memcpy(out, text, 8);
+  return NumberCarry::Kept;
+}
+
+// As "YYYY-MM-DD hh:mm:ss", 19 characters.
+NumberCarry DateTimeToText(const char* value, size_t length, char* out, size_t width, int) {
+  int year = 0, month = 0, day = 0;
+  bool empty = false;
+  if (!CivilDate(value, length, year, month, day, empty)) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  if (empty) return Fill(out, width, ' ', NumberCarry::Blank);
+  constexpr size_t kTextWidth = 19;
+  if (width < kTextWidth) return Fill(out, width, '*', NumberCarry::Overflow);
+  const uint32_t ms = static_cast<uint32_t>(Little(value + 4, 4)) % 86400000u;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u", year, month, day, ms / 3600000u,
+                ms / 60000u % 60u, ms / 1000u % 60u);
+  std::memcpy(out, text, kTextWidth);
+  std::memset(out + kTextWidth, ' ', width - kTextWidth);
+  return NumberCarry::Kept;
+}
+
+std::string_view Trimmed(const char* value, size_t length) {
+  size_t begin = 0, end = length;
+  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
+  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
+  return {value + begin, end - begin};
+}
+
+// A date as dBase stores it, YYYYMMDD, from a text that holds one.
+NumberCarry TextToDate(const char* value, size_t length, char* out, size_t width, int) {
+  const std::string_view text = Trimmed(value, length);
+  if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
+  bool digits = text.size() == 8 && width == 8;
+  for (size_t i = 0; digits && i < text.size(); ++i) digits = text[i] >= '0' && text[i] <= '9';
+  const int month = digits ? (text[4] - '0') * 10 + (text[5] - '0') : 0;
+  const int day = digits ? (text[6] - '0') * 10 + (text[7] - '0') : 0;
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  std::memcpy(out, text.data(), 8);
+  return NumberCarry::Kept;
+}
+
+// T, Y, F, N or ? (dBase's unknown), in either case.
+NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t width, int) {
+  const std::string_view text = Trimmed(value, length);
+  if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
+  const char c = text.size() == 1 ? text[0] : '\0';
+  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
+    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  }
+  out[0] = upper;
+  return NumberCarry::Kept;
+}
+
+NumberCarry NotConvertedText(const char*, size_t, char* out, size_t width, int) {
+  return Fill(out, width, ' ', NumberCarry::NotConverted);
+}
+
+NumberCarry NotConvertedBinary(const char*, size_t, char* out, size_t width, int) {
+  return Fill(out, width, '\0', NumberCarry::NotConverted);
+}
+
+struct Conversion {
+  Kind from;
+  Kind to;
+  ConvertValue convert;  // nullptr: the bytes as they are
+};
+
+// clang-format off
+constexpr Conversion kConversions[] = {
+    {Kind::Number, Kind::Number, CarryNumber},
+    {Kind::Text, Kind::Number, CarryNumber},
+    {Kind::Number, Kind::Text, nullptr},
+    {Kind::Date, Kind::Text, nullptr},
+    {Kind::Logical, Kind::Text, nullptr},
+    {Kind::Text, Kind::Date, TextToDate},
+    {Kind::Text, Kind::Logical, TextToLogical},
+    {Kind::DateTime, Kind::Date, DateTimeToDate},
+    {Kind::DateTime, Kind::Text, DateTimeToText},
+    {Kind::Int32, Kind::Number, BinaryToNumber<Kind::Int32>},
+    {Kind::Int32Seven, Kind::Number, BinaryToNumber<Kind::Int32Seven>},
+    {Kind::Currency, Kind::Number, BinaryToNumber<Kind::Currency>},
+    {Kind::Double, Kind::Number, BinaryToNumber<Kind::Double>},
+    {Kind::DoubleSeven, Kind::Number, BinaryToNumber<Kind::DoubleSeven>},
+    {Kind::Int32, Kind::Text, BinaryToText<Kind::Int32>},
+    {Kind::Int32Seven, Kind::Text, BinaryToText<Kind::Int32Seven>},
+    {Kind::Currency, Kind::Text, BinaryToText<Kind::Currency>},
+    {Kind::Double, Kind::Text, BinaryToText<Kind::Double>},
+    {Kind::DoubleSeven, Kind::Text, BinaryToText<Kind::DoubleSeven>},
+    {Kind::Number, Kind::Int32, NumberToBinary<Kind::Int32>},
+    {Kind::Number, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
+    {Kind::Number, Kind::Currency, NumberToBinary<Kind::Currency>},
+    {Kind::Number, Kind::Double, NumberToBinary<Kind::Double>},
+    {Kind::Number, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
+    {Kind::Text, Kind::Int32, NumberToBinary<Kind::Int32>},
+    {Kind::Text, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
+    {Kind::Text, Kind::Currency, NumberToBinary<Kind::Currency>},
+    {Kind::Text, Kind::Double, NumberToBinary<Kind::Double>},
+    {Kind::Text, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
+};
+// clang-format on
+
+// The letters the program has always carried among themselves as characters.
+bool IsPartLetter(char type) { return std::string_view("CNLDM").find(type) != std::string_view::npos; }
+
+}  // namespace
+
+bool IsBinaryType(const dbase::DialectRules& rules, char type) {
+  switch (rules.dialect) {
+    case dbase::Dialect::VisualFoxPro:
+      return std::string_view("YTBIMGPW0").find(type) != std::string_view::npos;
+    case dbase::Dialect::DBase7: return std::string_view("I+O@").find(type) != std::string_view::npos;
+    case dbase::Dialect::DBase3: return std::string_view("YTBI").find(type) != std::string_view::npos;
+    default: return false;
+  }
+}
+
+ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to) {
+  const Kind fromKind = KindOf(rules, from);
+  const Kind toKind = KindOf(rules, to);
+  // dBase III tables keep the program's own rule for its five letters: characters as they
+  // are, except into a number.
+  const bool three = rules.dialect == dbase::Dialect::DBase3 || rules.dialect == dbase::Dialect::DBase2;
+  if (three && IsPartLetter(from) && IsPartLetter(to)) {
+    return toKind == Kind::Number ? CarryNumber : nullptr;
+  }
+  for (const Conversion& c : kConversions) {
+    if (c.from == fromKind && c.to == toKind) return c.convert;
+  }
+  if (fromKind == toKind && fromKind != Kind::Other) return nullptr;
+  if (fromKind == Kind::Other && from == to) return nullptr;
+  return IsBinaryType(rules, to) ? NotConvertedBinary : NotConvertedText;
+}
+
+}  // namespace driver

@@ -1,0 +1,107 @@
+// Values of a changed type, converted by meaning through the one table of routines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "driver/value_conversions.h"
+
+namespace {
+
+using dbase::Dialect;
+using driver::NumberCarry;
+
+std::string LittleEndian(uint64_t v, size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i, v >>= 8) bytes[i] = static_cast<char>(v & 0xFF);
+  return bytes;
+}
+
+std::string BigEndian(uint64_t v, size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = n; i-- > 0; v >>= 8) bytes[i] = static_cast<char>(v & 0xFF);
+  return bytes;
+}
+
+std::string DoubleBytes(double d) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof d);
+  return LittleEndian(bits, 8);
+}
+
+// dBase 7's double: big-endian, the sign bit set for a positive number, every bit inverted
+// for a negative one.
+std::string SevenDouble(double d) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof d);
+  return BigEndian(d >= 0 ? bits ^ (uint64_t{1} << 63) : ~bits, 8);
+}
+
+// A FoxPro datetime: Julian day 2460370 is 2024-02-29; 13:45:30 is 49530000 ms.
+const std::string kLeapDay = LittleEndian(2460370, 4) + LittleEndian(49530000, 4);
+
+TEST(ValueConversions, ConvertByMeaning) {
+  struct {
+    Dialect dialect;
+    char from;
+    char to;
+    std::string value;
+    size_t width;
+    int places;
+    std::string out;
+    NumberCarry result;
+  } cases[] = {
+      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(static_cast<uint32_t>(-42), 4), 6, 0, "   -42", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(123456, 4), 4, 0, "****", NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'Y', 'N', LittleEndian(12345678, 8), 9, 2, "  1234.57", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'Y', 'C', LittleEndian(static_cast<uint64_t>(-5000), 8), 8, 0, "-0.5000 ", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'B', 'N', DoubleBytes(0.1), 8, 3, "   0.100", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'B', 'C', DoubleBytes(-2.5e-7), 10, 0, "-2.5e-07  ", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'I', "   -42", 4, 0, LittleEndian(static_cast<uint32_t>(-42), 4), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'I', " 1.5E3", 4, 0, LittleEndian(1500, 4), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'I', "99999999999", 4, 0, std::string(4, '\0'), NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'C', 'I', "abc", 4, 0, std::string(4, '\0'), NumberCarry::NotANumber},
+      {Dialect::VisualFoxPro, 'N', 'Y', "  1234.56789", 8, 0, LittleEndian(12345679, 8), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'Y', "   -0.5", 8, 0, LittleEndian(static_cast<uint64_t>(-5000), 8), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'B', " 2.5e-3", 8, 0, DoubleBytes(0.0025), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'T', 'D', kLeapDay, 8, 0, "20240229", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'T', 'D', std::string(8, '\0'), 8, 0, "        ", NumberCarry::Blank},
+      {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 20, 0, "2024-02-29 13:45:30 ", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 10, 0, "**********", NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'C', 'D', "20240229", 8, 0, "20240229", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'C', 'D', "29.2.2024", 8, 0, "        ", NumberCarry::NotConverted},
+      {Dialect::VisualFoxPro, 'C', 'L', "y  ", 1, 0, "Y", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'C', 'L', "yes", 1, 0, " ", NumberCarry::NotConverted},
+      {Dialect::VisualFoxPro, 'D', 'I', "20240229", 4, 0, std::string(4, '\0'), NumberCarry::NotConverted},
+      {Dialect::DBase7, 'I', 'N', BigEndian(0x80000000u + 7, 4), 3, 0, "  7", NumberCarry::Kept},
+      {Dialect::DBase7, 'I', 'N', BigEndian(0x7FFFFFFFu, 4), 3, 0, " -1", NumberCarry::Kept},
+      {Dialect::DBase7, '+', 'N', BigEndian(0x80000000u + 12, 4), 4, 0, "  12", NumberCarry::Kept},
+      {Dialect::DBase7, 'N', 'I', "  -1", 4, 0, BigEndian(0x7FFFFFFFu, 4), NumberCarry::Kept},
+      {Dialect::DBase7, 'O', 'N', SevenDouble(-1.25), 6, 2, " -1.25", NumberCarry::Kept},
+      {Dialect::DBase7, 'N', 'O', "  3.5", 8, 0, SevenDouble(3.5), NumberCarry::Kept},
+      // A FoxPro integer in a dBase III header, as GIS tools write it.
+      {Dialect::DBase3, 'I', 'N', LittleEndian(9, 4), 2, 0, " 9", NumberCarry::Kept},
+  };
+  for (const auto& c : cases) {
+    const dbase::DialectRules& rules = dbase::RulesOf(c.dialect);
+    const driver::ConvertValue convert = driver::FindConversion(rules, c.from, c.to);
+    const std::string what = std::string(rules.name) + " " + c.from + " to " + c.to + " " + c.out;
+    ASSERT_NE(convert, nullptr) << what;
+    std::string out(c.width, '?');
+    EXPECT_EQ(convert(c.value.data(), c.value.size(), out.data(), c.width, c.places), c.result) << what;
+    EXPECT_EQ(out, c.out) << what;
+  }
+}
+
+TEST(ValueConversions, TheFiveLettersOfDBaseThreeKeepTheirCharacters) {
+  const dbase::DialectRules& three = dbase::RulesOf(Dialect::DBase3);
+  for (const char* pair : {"NC", "DC", "LC", "CD", "CL", "DL", "MC", "CM"}) {
+    EXPECT_EQ(driver::FindConversion(three, pair[0], pair[1]), nullptr) << pair;
+  }
+  EXPECT_EQ(driver::FindConversion(three, 'C', 'N'), driver::ConvertValue{driver::CarryNumber});
+  EXPECT_EQ(driver::FindConversion(three, 'F', 'N'), driver::ConvertValue{driver::CarryNumber});
+  // In a later dialect a text becomes a date or a logical only where it reads as one.
+  EXPECT_NE(driver::FindConversion(dbase::RulesOf(Dialect::FoxPro2), 'C', 'D'), nullptr);
+}
+
+}  // namespace
