@@ -1,6 +1,6 @@
 // Times the table kit on generated tables: appending every record through the page
-// cache, reading every record and field, and copying a table the way the program's
-// record copier does, beside `cp` of the same file. Each table size runs in a child
+// cache, reading every record and field, and copying a table field by field through
+// GetField and PutField, beside `cp` of the same file. Each table size runs in a child
 // process, so that the peak memory reported is that size's alone.
 //
 //   dbase_bench [DIR] [RECORDS...]   (default: the current directory, 100000 1000000)
@@ -106,8 +106,8 @@ double ReadAll(TableKit& kit, const std::string& path, int32_t records) {
   return Seconds(start);
 }
 
-// The copier: the target made with the same fields, each looked up by name once and by
-// number after; per record ReadRecord, GetField and PutField per field, WriteRecord.
+// A copy through the field operations: the target made with the same fields, each
+// looked up by name once and by number after; per record ReadRecord, GetField and PutField per field, WriteRecord.
 double Copy(TableKit& kit, const std::string& from, const std::string& to, int32_t records) {
   const auto start = Clock::now();
   int16_t source = 0, status = -1, version = 0;

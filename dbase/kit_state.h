@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "dbase/table_dialect.h"
+#include "dbase/field_types.h"
 #include "dbase/table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
 #include "dbase/table_status.h"
 
 namespace dbase {
+
+// Field names and type letters are kept upper-cased; only a to z have another case.
+inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Conventional memory the pool may come from: 640 KB less what DOS and the program
 // itself take. There is no DOS memory here, so the kit takes this as the largest free

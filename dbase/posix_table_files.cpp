@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "dbase/table_status.h"
+#include "dos_codes/dos_codes.h"
 
 namespace dbase {
 namespace {
@@ -17,7 +18,7 @@ uint16_t Status(int16_t status) { return static_cast<uint16_t>(status); }
 
 uint16_t OpenWith(const std::string& name, int flags, uint16_t& handle) {
   const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return DosErrorOf(errno);
+  if (fd < 0) return dos_codes::FromErrno(errno, true);
   if (fd > UINT16_MAX) {
     ::close(fd);
     return Status(kNoFreeHandle);
@@ -27,30 +28,6 @@ uint16_t OpenWith(const std::string& name, int flags, uint16_t& handle) {
 }
 
 }  // namespace
-
-uint16_t DosErrorOf(int error) {
-  switch (error) {
-    case 0: return 0;
-    case ENOENT: return Status(kFileNotFound);
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return Status(kPathNotFound);
-    case EMFILE:
-    case ENFILE: return Status(kNoFreeHandle);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY: return Status(kAccessDenied);
-    case EBADF: return Status(kInvalidHandle);
-    case EEXIST: return Status(kFileExists);
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT: return Status(kDiskFull);
-    case EIO: return Status(kGeneralFailure);
-    default: return Status(kGeneralFailure);
-  }
-}
 
 uint16_t PosixTableFiles::Open(const std::string& name, uint16_t& handle) {
   return OpenWith(name, O_RDWR, handle);
@@ -70,7 +47,7 @@ uint16_t PosixTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, u
     const ssize_t moved = ::pread(handle, static_cast<char*>(buffer) + done, count - done,
                                   static_cast<off_t>(offset + done));
     if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return DosErrorOf(errno);
+    if (moved < 0) return dos_codes::FromErrno(errno, false);
     if (moved == 0) break;
     done += static_cast<uint32_t>(moved);
   }
@@ -86,7 +63,7 @@ uint16_t PosixTableFiles::Write(uint16_t handle, uint64_t offset, const void* bu
     const ssize_t moved = ::pwrite(handle, static_cast<const char*>(buffer) + done, count - done,
                                    static_cast<off_t>(offset + done));
     if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) return DosErrorOf(errno);
+    if (moved < 0) return dos_codes::FromErrno(errno, true);
     if (moved == 0) return Status(kDiskFull);
     done += static_cast<uint32_t>(moved);
   }
@@ -95,17 +72,17 @@ uint16_t PosixTableFiles::Write(uint16_t handle, uint64_t offset, const void* bu
 
 uint16_t PosixTableFiles::Size(uint16_t handle, uint64_t& size) {
   struct stat info {};
-  if (::fstat(handle, &info) != 0) return DosErrorOf(errno);
+  if (::fstat(handle, &info) != 0) return dos_codes::FromErrno(errno, false);
   size = static_cast<uint64_t>(info.st_size);
   return 0;
 }
 
 uint16_t PosixTableFiles::Truncate(uint16_t handle, uint64_t size) {
-  return ::ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : DosErrorOf(errno);
+  return ::ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : dos_codes::FromErrno(errno, true);
 }
 
 uint16_t PosixTableFiles::Close(uint16_t handle) {
-  return ::close(handle) == 0 ? 0 : DosErrorOf(errno);
+  return ::close(handle) == 0 ? 0 : dos_codes::FromErrno(errno, true);
 }
 
 void PosixTableFiles::Today(uint16_t& year, uint8_t& month, uint8_t& day) {

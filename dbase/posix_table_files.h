@@ -20,7 +20,4 @@ class PosixTableFiles : public TableFiles {
   const char* Environment(const char* name) override;
 };
 
-// The DOS error code for an errno value.
-uint16_t DosErrorOf(int error);
-
 }  // namespace dbase

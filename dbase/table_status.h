@@ -4,33 +4,35 @@
 // from 100 the kit's own numbers.
 #include <cstdint>
 
+#include "dos_codes/dos_codes.h"
+
 namespace dbase {
 
 inline constexpr int16_t kStatusOk = 0;
 
 // DOS error codes the file layer gives (interrupt 21h, AX on carry).
-inline constexpr int16_t kFileNotFound = 2;
-inline constexpr int16_t kPathNotFound = 3;
-inline constexpr int16_t kNoFreeHandle = 4;  // also the kit's own, at the open-table limit
-inline constexpr int16_t kAccessDenied = 5;
-inline constexpr int16_t kInvalidHandle = 6;
+inline constexpr int16_t kFileNotFound = dos_codes::kFileNotFound;
+inline constexpr int16_t kPathNotFound = dos_codes::kPathNotFound;
+inline constexpr int16_t kNoFreeHandle = dos_codes::kTooManyOpenFiles;  // also the kit's own, at the open-table limit
+inline constexpr int16_t kAccessDenied = dos_codes::kAccessDenied;
+inline constexpr int16_t kInvalidHandle = dos_codes::kInvalidHandle;
 // 19-31 are DOS critical errors, given unprompted (no Abort/Retry/Ignore).
-inline constexpr int16_t kFirstCriticalError = 19;
-inline constexpr int16_t kWriteFault = 29;
-inline constexpr int16_t kReadFault = 30;
-inline constexpr int16_t kGeneralFailure = 31;
-inline constexpr int16_t kFileExists = 80;  // create new (open mode 1) over an existing file
+inline constexpr int16_t kFirstCriticalError = dos_codes::kFirstCritical;
+inline constexpr int16_t kWriteFault = dos_codes::kWriteFault;
+inline constexpr int16_t kReadFault = dos_codes::kReadFault;
+inline constexpr int16_t kGeneralFailure = dos_codes::kGeneralFailure;
+inline constexpr int16_t kFileExists = dos_codes::kFileExists;  // create new (open mode 1) over an existing file
 
 // Chosen by the kit for the two cases where a transfer falls short, both DOS extended
 // error codes of the same meaning:
 // 38 "handle EOF": ReadRecord of a record that the header counts but the file does not
 //    hold whole (the file is cut short). The record string comes back empty.
-inline constexpr int16_t kEndOfFile = 38;
+inline constexpr int16_t kEndOfFile = dos_codes::kHandleEndOfFile;
 // 39 "insufficient disk space": a write that the file took short (disk full, file size
 //    limit). An append that gets it leaves the record count as it was; an append held in
 //    the page cache that later fails to reach the disk takes the count back to the
 //    records that are really in the file (see WriteRecord).
-inline constexpr int16_t kDiskFull = 39;
+inline constexpr int16_t kDiskFull = dos_codes::kDiskFull;
 
 // The kit's numbers.
 inline constexpr int16_t kPoolFull = 100;  // no room in the pool for a table's pages

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dbase/field_types.h"
 #include "dbase/table_traits.h"
 #include "driver/text.h"
 
@@ -134,6 +135,24 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
                                  static_cast<uint8_t>(1u << (sourceBit % 8)),
                                  static_cast<uint8_t>(1u << (targetBit % 8))});
       }
+    }
+  }
+  return 0;
+}
+
+int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
+                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow) {
+  FieldList sourceFields;
+  if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
+  byRow.assign(static_cast<size_t>(lastRow > 0 ? lastRow + 1 : 1), dbase::FieldTraits{});
+  FieldEntry wanted;
+  for (int16_t r = 2; r <= lastRow; ++r) {
+    const FieldRow& row = rows[static_cast<size_t>(r)];
+    wanted.name = RowName(row);
+    wanted.key = KeyOf(wanted.name);
+    const FieldEntry* from = FindByName(sourceFields, wanted);
+    if (from != nullptr && from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
+      byRow[static_cast<size_t>(r)] = from->traits;
     }
   }
   return 0;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
+#include "driver/field_table.h"
 #include "driver/value_conversions.h"
 
 namespace driver {
@@ -61,6 +63,12 @@ struct ChangedValues {
 // Matches every target field with the source field of the same name, whatever the case
 // of the names as stored. The status is that of the failing field operation.
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan);
+
+// For each row from 2 to lastRow, the traits of the source field of its name and type
+// (Visual FoxPro's field flags, autoincrement next value and step), so that the target's
+// fields keep them; a row without such a field gets none. Index: the row.
+int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
+                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow);
 
 // One target record from one source record, each the bytes of a whole record. A target
 // field the source has no field for is blank.

@@ -1,5 +1,6 @@
 #include "driver/field_load.h"
 
+#include "dbase/field_types.h"
 #include "dbase/table_traits.h"
 
 namespace driver {
@@ -35,7 +36,7 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
 
   FieldRow& flagRow = run.FieldTable[1];
   SetRowName(flagRow, "Deleted Fl");
-  SetRowType(flagRow, 'C');
+  SetRowType(flagRow, dbase::kCharacterType);
   SetRowWidth(flagRow, 1);
   SetRowPlaces(flagRow, 0);
 

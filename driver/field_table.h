@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/table_layout.h"
+
 namespace driver {
 
-constexpr int kFieldRowSize = 32;
-constexpr int kRowNameBytes = 10;   // bytes 0 to 9
-constexpr int kRowTypeByte = 11;
-constexpr int kRowWidthByte = 16;
-constexpr int kRowPlacesByte = 17;
+constexpr int kFieldRowSize = dbase::layout::three::kDescriptorBytes;
+constexpr int kRowNameBytes = dbase::layout::kMaxNameLength;  // bytes 0 to 9
+constexpr int kRowTypeByte = dbase::layout::three::kType;
+constexpr int kRowWidthByte = dbase::layout::three::kWidth;
+constexpr int kRowPlacesByte = dbase::layout::three::kDecimals;
 // As many rows as the list's three-digit row numbers show, and two spare rows after them.
 constexpr int kListedRows = 999;
 constexpr int kFieldTableRows = kListedRows + 2;

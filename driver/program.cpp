@@ -3,6 +3,7 @@
 #include "driver/program.h"
 
 #include "dbase/table_kit.h"
+#include "dbase/table_status.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
 #include "pc/dos.h"
@@ -134,7 +135,7 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
     PrintLine(run, "Error #" + Digits(run.LoadStatus) + " occurred reading the dBase header of " +
                        run.SourceName);
     PrintLine(run, "");
-    if (run.LoadStatus == 115) {
+    if (run.LoadStatus == dbase::kNotATable) {
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
       return kExitFailed;

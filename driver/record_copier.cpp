@@ -85,7 +85,11 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   dbase::TableTraits sourceTraits, targetTraits;
   dbase::GetTableTraits(run.kit, source, status, sourceTraits);
   if (status != 0) return status;
-  CreateTarget(run, tableName, sourceTraits, target, status);
+  std::vector<dbase::FieldTraits> fieldTraits;
+  status = SourceFieldTraits(run.kit, source, run.FieldTable,
+                             std::min<int16_t>(run.FieldCount, kFieldTableRows), fieldTraits);
+  if (status != 0) return status;
+  CreateTarget(run, tableName, sourceTraits, fieldTraits, target, status);
   if (status != 0) return status;
   dbase::GetTableTraits(run.kit, target, status, targetTraits);
   if (status != 0) return status;
@@ -146,7 +150,8 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
 }  // namespace
 
 void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
-                  int16_t& handle, int16_t& status) {
+                  const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
+                  int16_t& status) {
   int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, handle, status, targetName, version, kCreateReplacing);
   if (status != 0) return;
@@ -161,6 +166,9 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
     int16_t fieldStatus = 0;
     dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
                     RowPlaces(row));
+    if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
+      dbase::SetFieldTraits(run.kit, handle, fieldStatus, position, fieldTraits[static_cast<size_t>(r)]);
+    }
     if (fieldStatus != 0) {
       status = static_cast<int16_t>(-r);
       return;

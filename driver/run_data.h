@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "driver/dos_table_files.h"
@@ -32,9 +33,8 @@ struct RunData {
   std::string SourceName;
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
-  std::string TypeLetters = "CNLMD";
+  std::string TypeLetters = dbase::kTypeLetters;
   int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
-  int16_t AbortRun = kFalse;
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.
   dbase::Dialect SourceDialect = dbase::Dialect::DBase3;

@@ -2,6 +2,7 @@
 // at a whole row when the cursor leaves it.
 #include <string_view>
 
+#include "dbase/field_types.h"
 #include "driver/console_helpers.h"
 #include "editor/editor_state.h"
 
@@ -28,18 +29,21 @@ constexpr std::string_view kZeroWidthRefusal =
 
 constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
+// The widths a new "C" and "N" field may have.
+constexpr int32_t kLargestCharacterWidth = 254;
+constexpr int32_t kLargestNumberWidth = 19;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
 // Type letters the table does not know (the blank of an inserted row, which its Type cell
 // turns into "C", or another letter from the source) get the limit of "C".
-constexpr int32_t kOtherTypeWidth = 254;
+constexpr int32_t kOtherTypeWidth = kLargestCharacterWidth;
 
 // The fixed-width message of type "D", "M" or "L"; empty for any other type.
 std::string_view FixedWidthMessage(uint8_t type) {
   switch (type) {
-    case 'D': return kDateWidth;
-    case 'M': return kMemoWidth;
-    case 'L': return kLogicalWidth;
+    case dbase::kDateType: return kDateWidth;
+    case dbase::kMemoType: return kMemoWidth;
+    case dbase::kLogicalType: return kLogicalWidth;
     default: return {};
   }
 }
@@ -166,11 +170,11 @@ void SetMessageText(EditorState& ed, std::string_view text) {
 void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
   switch (type) {
-    case 'C': limit = 254; break;
-    case 'N': case 'F': limit = 19; break;
-    case 'D': limit = 8; fixed = true; break;
-    case 'M': limit = 10; fixed = true; break;
-    case 'L': limit = 1; fixed = true; break;
+    case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
+    case dbase::kNumericType: case dbase::kFloatType: limit = kLargestNumberWidth; break;
+    case dbase::kDateType: limit = dbase::kDateWidth; fixed = true; break;
+    case dbase::kMemoType: limit = dbase::kMemoWidth; fixed = true; break;
+    case dbase::kLogicalType: limit = dbase::kLogicalWidth; fixed = true; break;
     case 'c': limit = 32767; break;
     case 't': limit = 1; break;
     case 'i': limit = 2; break;

@@ -1,5 +1,6 @@
 #include "editor/field_list_editor.h"
 
+#include "dbase/field_types.h"
 #include "editor/editor_state.h"
 #include "screen/cell_editor.h"
 
@@ -21,7 +22,7 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 
 int16_t LastColumnOf(const EditorState& ed) {
   const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
-  return type == 'N' || type == 'F' ? kPlacesColumn : kWidthColumn;
+  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {

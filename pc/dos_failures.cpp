@@ -1,7 +1,6 @@
 #include "pc/dos_failures.h"
 
-#include <cerrno>
-
+#include "dos_codes/dos_codes.h"
 #include "pc/dos_errors.h"
 
 namespace pc {
@@ -24,29 +23,8 @@ uint16_t InjectedCriticalError(Machine& machine, bool writing) {
 }
 
 uint16_t DosErrorFromErrno(Machine& machine, int error, bool writing) {
-  switch (error) {
-    case ENOENT: return kDosFileNotFound;
-    case ENOTDIR: return kDosPathNotFound;
-    case ENAMETOOLONG: return kDosPathNotFound;
-    case EMFILE:
-    case ENFILE: return kDosTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case ETXTBSY: return kDosAccessDenied;
-    case EEXIST: return kDosFileExists;
-    case EBADF: return kDosInvalidHandle;
-    case ENOMEM: return kDosInsufficientMemory;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kDosDiskFull;
-    case EROFS: return RaiseCritical(machine, kDosWriteProtected);
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM: return RaiseCritical(machine, kDosDriveNotReady);
-    case EIO: return RaiseCritical(machine, writing ? kDosWriteFault : kDosReadFault);
-    default: return RaiseCritical(machine, kDosGeneralFailure);
-  }
+  const uint16_t code = dos_codes::FromErrno(error, writing);
+  return dos_codes::IsCritical(code) ? RaiseCritical(machine, code) : code;
 }
 
 }  // namespace pc

@@ -27,6 +27,8 @@ struct Table {
 std::string Bytes(const Table& table);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// A number as n bytes, least significant first, as FoxPro stores its binary fields.
+std::string LittleEndian(uint64_t value, size_t n);
 // The records of a table file: from its header length, as many as its count says.
 std::string RecordBytes(const std::string& file);
 

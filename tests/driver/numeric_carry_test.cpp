@@ -10,14 +10,27 @@ namespace {
 using driver::CarryNumber;
 using driver::NumberCarry;
 
+struct Case {
+  const char* value;
+  size_t width;
+  int places;
+  const char* out;
+  NumberCarry result;
+};
+
+template <size_t N>
+void ExpectCarries(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    const std::string value = c.value;
+    std::string out(c.width, '?');
+    const NumberCarry result = CarryNumber(value.data(), value.size(), out.data(), c.width, c.places);
+    EXPECT_EQ(out, c.out) << '"' << c.value << "\" into N " << c.width << "," << c.places;
+    EXPECT_EQ(result, c.result) << '"' << c.value << "\" into N " << c.width << "," << c.places;
+  }
+}
+
 TEST(CarryNumber, KeepsTheNumberInTheTargetsWidthAndPlaces) {
-  struct {
-    const char* value;
-    size_t width;
-    int places;
-    const char* out;
-    NumberCarry result;
-  } cases[] = {
+  const Case cases[] = {
       {"  123", 5, 0, "  123", NumberCarry::Kept},
       {"123  ", 5, 0, "  123", NumberCarry::Kept},
       {"123", 3, 0, "123", NumberCarry::Kept},
@@ -76,13 +89,7 @@ TEST(CarryNumber, KeepsTheNumberInTheTargetsWidthAndPlaces) {
 
 // Numbers as other programs write them, and numbers that do not fit the target's places.
 TEST(CarryNumber, ReadsWhatReadersReadAndGivesUpPlacesBeforeTheValue) {
-  struct {
-    const char* value;
-    size_t width;
-    int places;
-    const char* out;
-    NumberCarry result;
-  } cases[] = {
+  const Case cases[] = {
       // Exponent forms and a leading "+".
       {"1.5E-03", 8, 5, " 0.00150", NumberCarry::Kept},
       {"-2e5", 7, 0, "-200000", NumberCarry::Kept},
@@ -112,13 +119,7 @@ TEST(CarryNumber, ReadsWhatReadersReadAndGivesUpPlacesBeforeTheValue) {
       {"999999.5", 6, 0, "******", NumberCarry::Overflow},
       {"-99999", 5, 0, "*****", NumberCarry::Overflow},
   };
-  for (const auto& c : cases) {
-    const std::string value = c.value;
-    std::string out(c.width, '?');
-    const NumberCarry result = CarryNumber(value.data(), value.size(), out.data(), c.width, c.places);
-    EXPECT_EQ(out, c.out) << '"' << c.value << "\" into N " << c.width << "," << c.places;
-    EXPECT_EQ(result, c.result) << '"' << c.value << "\" into N " << c.width << "," << c.places;
-  }
+  ExpectCarries(cases);
 }
 
 }  // namespace

@@ -5,17 +5,13 @@
 #include <string>
 
 #include "driver/value_conversions.h"
+#include "tests/driver/copier_fixture.h"
 
 namespace {
 
 using dbase::Dialect;
+using copier_testing::LittleEndian;
 using driver::NumberCarry;
-
-std::string LittleEndian(uint64_t v, size_t n) {
-  std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i, v >>= 8) bytes[i] = static_cast<char>(v & 0xFF);
-  return bytes;
-}
 
 std::string BigEndian(uint64_t v, size_t n) {
   std::string bytes(n, '\0');

@@ -50,14 +50,13 @@ struct Fldcopy {
 
   // F2, the answer, and the end of the copy. The question comes with a warning sound of
   // 5 clock ticks (about 0.27 s), and the keys typed while it sounds are thrown away before
-  // the answer is read, as on the PC: so the answer waits for the sound to end, as a person
-  // would, and is given again should it still have been lost.
+  // the answer is read, as on the PC: so the answer is typed again until the question has
+  // left the message line.
   void Save(const char* answer) {
     tmux.SendKeys({"F2"});
     ASSERT_TRUE(tmux.WaitForText("Should I include the Deleted Record Flag?"));
     bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
       tmux.SendKeys({answer});
       answered = QuestionGone();
     }
@@ -74,7 +73,7 @@ struct Fldcopy {
   }
 
   bool QuestionGone() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < end) {
       if (tmux.Row(21).find("Should I") == std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
