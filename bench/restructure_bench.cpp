@@ -48,9 +48,9 @@ struct Field {
 };
 
 // 67 bytes a record.
-const std::vector<Field> kSourceFields = {{"ID", 'N', 8, 0},      {"NAME", 'C', 20, 0},
-                                          {"CITY", 'C', 15, 0},   {"AMOUNT", 'N', 10, 2},
-                                          {"CODE", 'C', 5, 0},    {"WHEN", 'D', 8, 0}};
+const std::vector<Field> kSourceFields = {{"ID", 'N', 8, 0},    {"NAME", 'C', 20, 0},
+                                          {"CITY", 'C', 15, 0}, {"AMOUNT", 'N', 10, 2},
+                                          {"CODE", 'C', 5, 0},  {"WHEN", 'D', 8, 0}};
 
 struct Case {
   const char* name;
@@ -276,9 +276,11 @@ void FloorCopy(const Case& c, uint32_t records, const std::string& source,
       char* into = outBuffer.data() + r * outLength;
       std::memset(into, ' ', outLength);
       into[0] = from[0];
-      for (const Carry& carry : carries) std::memcpy(into + carry.to, from + carry.from, carry.width);
+      for (const Carry& carry : carries)
+        std::memcpy(into + carry.to, from + carry.from, carry.width);
     }
-    ok = ok && write(out, outBuffer.data(), chunk * outLength) == static_cast<ssize_t>(chunk * outLength);
+    ok = ok &&
+         write(out, outBuffer.data(), chunk * outLength) == static_cast<ssize_t>(chunk * outLength);
     done += static_cast<uint32_t>(chunk);
   }
   ok = ok && write(out, "\x1A", 1) == 1 && fsync(out) == 0;
@@ -376,9 +378,10 @@ void BenchSize(const std::string& self, const std::string& directory, uint32_t r
   terminal.Deadline(1e9);
   const double catMedian = Median(cat);
   const double perRecord = 1e9 / records;
-  std::printf("\n%u records, %.1f MB: cat src > new && sync new median %.3f s (%d rounds, "
-              "interleaved)\n",
-              records, static_cast<double>(size) / 1e6, catMedian, kRounds);
+  std::printf(
+      "\n%u records, %.1f MB: cat src > new && sync new median %.3f s (%d rounds, "
+      "interleaved)\n",
+      records, static_cast<double>(size) / 1e6, catMedian, kRounds);
   std::printf("  %-16s %8s %9s %8s %10s %9s %16s\n", "save", "median", "/cat+sync", "floor",
               "/floor", "user", "system");
   for (size_t i = 0; i < cases; ++i) {
@@ -417,7 +420,8 @@ int main(int argc, char** argv) {
   const std::string directory =
       argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "fldcopy-bench").string();
   std::vector<uint32_t> sizes;
-  for (int i = 2; i < argc; ++i) sizes.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10)));
+  for (int i = 2; i < argc; ++i)
+    sizes.push_back(static_cast<uint32_t>(std::strtoul(argv[i], nullptr, 10)));
   if (sizes.empty()) sizes = {1000000, 4000000};
   const bool made = !std::filesystem::exists(directory);
   std::filesystem::create_directories(directory);

@@ -88,8 +88,8 @@ void TakeStreamWindow(KitState& state, Table& table, uint64_t workBytes) {
   const uint32_t most = kStreamWindowBytes / table.recordLength * table.recordLength;
   const uint64_t wanted = std::min<uint64_t>(workBytes, most);
   if (wanted <= table.windowCapacity) return;
-  const auto bytes = static_cast<uint32_t>(
-      (wanted + table.recordLength - 1) / table.recordLength * table.recordLength);
+  const auto bytes = static_cast<uint32_t>((wanted + table.recordLength - 1) / table.recordLength *
+                                           table.recordLength);
   std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[bytes]);
   if (window == nullptr) return;
   GiveBackWindow(state, table);

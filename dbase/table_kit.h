@@ -65,8 +65,7 @@ struct RecordRun {
 };
 // The records from `first` on that lie whole in the window, read in when it holds none of
 // them: at least one, at most to the last record.
-void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first,
-                   RecordRun& run);
+void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first, RecordRun& run);
 // The appends of WriteRecord without the copy, with the page cache only (else status 117):
 // counts the records taken from the last run given as appended (the caller has laid each
 // whole), then gives the place of up to `wanted` next records (0: none, which ends the

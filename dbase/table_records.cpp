@@ -77,8 +77,7 @@ struct WindowRecord {
   bool readFailed = false;
 };
 
-WindowRecord RecordInWindow(TableKit& kit, int16_t handle, int16_t& status,
-                            int32_t recordNumber) {
+WindowRecord RecordInWindow(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber) {
   WindowRecord found;
   Table* table = TableIn(kit, handle, Phase::Open, status);
   if (table == nullptr) return found;
@@ -183,13 +182,13 @@ void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNu
   }
 }
 
-void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first,
-                   RecordRun& run) {
+void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first, RecordRun& run) {
   const WindowRecord found = RecordInWindow(kit, handle, status, first);
   run.left = 0;
   if (found.bytes == nullptr) return;
   const Table& table = *found.table;
-  const auto inWindow = static_cast<uint32_t>(table.window.get() + table.windowLength - found.bytes);
+  const auto inWindow =
+      static_cast<uint32_t>(table.window.get() + table.windowLength - found.bytes);
   run.record = reinterpret_cast<char*>(found.bytes);
   run.length = table.recordLength;
   run.left = static_cast<int32_t>(
@@ -288,7 +287,8 @@ void StreamRecords(TableKit& kit, int16_t handle, int16_t& status, int32_t recor
   }
   status = FlushWindow(kit.files, *table);
   if (status != kStatusOk) return;
-  TakeStreamWindow(*kit.state, *table, uint64_t{static_cast<uint32_t>(records)} * table->recordLength);
+  TakeStreamWindow(*kit.state, *table,
+                   uint64_t{static_cast<uint32_t>(records)} * table->recordLength);
 }
 
 void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,

@@ -113,8 +113,8 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   progress.changed.reserve(Progress::kMostDigits);
   screen::PrintAt(run.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
                   kProgressLabelColumn, kProgressAttribute);
-  progress.cells = screen::DirectCells(run.video, kProgressRow, kProgressNumberColumn,
-                                       Progress::kMostDigits);
+  progress.cells =
+      screen::DirectCells(run.video, kProgressRow, kProgressNumberColumn, Progress::kMostDigits);
   const bool carryDeletedFlag = includeDeletedFlag != kFalse;
   const size_t sourceBytes = sourceTraits.recordLength;
   const size_t targetBytes = targetTraits.recordLength;

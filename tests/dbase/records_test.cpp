@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbase/memory_table_files.h"
@@ -297,8 +298,7 @@ TEST(WriteRecord, ShortWriteWithoutCacheLeavesTheCount) {
 // append that pushes them out or from the close, and the header then counts only the
 // records that really are in the file.
 TEST(WriteRecord, FailedFlushCountsOnlyTheRecordsThatReachedTheFile) {
-  for (const bool runs : {false, true}) {
-  for (const int mode : {0, 1}) {
+  for (const auto& [mode, runs] : {std::pair{0, false}, {1, false}, {0, true}, {1, true}}) {
     SCOPED_TRACE(testing::Message() << "mode " << mode << (runs ? ", runs" : ""));
     OpenSmall table(4);
     table.files.sizeLimit = 97 + 16 * 1000 + 9;
@@ -326,7 +326,6 @@ TEST(WriteRecord, FailedFlushCountsOnlyTheRecordsThatReachedTheFile) {
       ASSERT_EQ(std::string(file.begin() + 97 + 16 * (n - 1), file.begin() + 97 + 16 * n),
                 Record(static_cast<int>(n)));
     }
-  }
   }
 }
 
