@@ -72,13 +72,7 @@ TEST(CarryNumber, KeepsTheNumberInTheTargetsWidthAndPlaces) {
       {"1.2.3", 5, 0, "     ", NumberCarry::NotANumber},
       {"*****", 5, 0, "     ", NumberCarry::NotANumber},
   };
-  for (const auto& c : cases) {
-    const std::string value = c.value;
-    std::string out(c.width, '?');
-    const NumberCarry result = CarryNumber(value.data(), value.size(), out.data(), c.width, c.places);
-    EXPECT_EQ(out, c.out) << '"' << c.value << "\" into N " << c.width << "," << c.places;
-    EXPECT_EQ(result, c.result) << '"' << c.value << "\" into N " << c.width << "," << c.places;
-  }
+  ExpectCarries(cases);
   // Some writers pad values with zero bytes rather than blanks, on either side.
   for (const std::string& padded : {std::string("12\0\0", 4), std::string("\0\0 12", 5)}) {
     std::string out(4, '?');
