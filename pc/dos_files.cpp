@@ -153,16 +153,19 @@ uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count
   const int fd = FdOf(machine, handle);
   if (fd < 0) return kDosInvalidHandle;
   if (const uint16_t injected = InjectedCriticalError(machine, false)) return injected;
+  DosFile& file = machine.dos.files[handle];
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (done < count) {
     const ssize_t got = read(fd, bytes + done, count - done);
     if (got < 0) {
       if (errno == EINTR) continue;
+      file.position = -1;
       return DosErrorFromErrno(machine, errno, false);
     }
     if (got == 0) break;
     done += static_cast<uint32_t>(got);
   }
+  if (file.position >= 0) file.position += done;
   return kDosOk;
 }
 
@@ -182,18 +185,21 @@ uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_
     if (here < 0 || ftruncate(fd, here) != 0) return DosErrorFromErrno(machine, errno, true);
     return kDosOk;
   }
+  DosFile& file = machine.dos.files[handle];
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (done < count) {
     const ssize_t put = write(fd, bytes + done, count - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       // A full disk or the file size limit: DOS tells it by the short count alone.
-      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) return kDosOk;
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      file.position = -1;
       return DosErrorFromErrno(machine, errno, true);
     }
     done += static_cast<uint32_t>(put);
   }
-  WriteBehind(machine.dos.files[handle], done);
+  if (file.position >= 0) file.position += done;
+  WriteBehind(file, done);
   return kDosOk;
 }
 
@@ -203,8 +209,17 @@ uint16_t DosSeek(Machine& machine, uint16_t handle, int64_t offset, uint8_t orig
   if (fd < 0) return kDosInvalidHandle;
   const int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
   if (origin > kSeekEnd) return kDosInvalidFunction;
+  DosFile& file = machine.dos.files[handle];
+  if (origin == kSeekStart && offset >= 0 && offset == file.position) {
+    position = static_cast<uint64_t>(offset);
+    return kDosOk;
+  }
   const off_t at = lseek(fd, static_cast<off_t>(offset), whence);
-  if (at < 0) return errno == EINVAL ? kDosInvalidFunction : DosErrorFromErrno(machine, errno, false);
+  if (at < 0) {
+    file.position = -1;
+    return errno == EINVAL ? kDosInvalidFunction : DosErrorFromErrno(machine, errno, false);
+  }
+  file.position = at;
   position = static_cast<uint64_t>(at);
   return kDosOk;
 }

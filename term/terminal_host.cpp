@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,8 @@ int64_t Nanoseconds(clockid_t clock) {
   clock_gettime(clock, &ts);
   return static_cast<int64_t>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
-// The coarse clock is read in the vDSO without a system call: cheap enough for every
-// key check of a copy.
+// The coarse clock is read in the vDSO without a system call, and cheaper than the fine
+// one; both count from the same start.
 int64_t CoarseNow() { return Nanoseconds(CLOCK_MONOTONIC_COARSE); }
 int64_t Now() { return Nanoseconds(CLOCK_MONOTONIC); }
 
@@ -183,11 +184,22 @@ void TerminalHost::End(pc::Machine& machine) {
 }
 
 void TerminalHost::CheckKeys(pc::Machine& machine) {
-  const int64_t now = CoarseNow();
-  if (now < nextFrame_ && !guard_.SignalsSeen()) return;
-  nextFrame_ = now + kFrameNanoseconds;
-  Wait(machine, 0);
-  DrawFrame(machine);
+  // The fine clock: the coarse one moves in steps of milliseconds, as long as the time
+  // between two calls.
+  const int64_t now = Now();
+  const int64_t since = now - lastAsked_;
+  lastAsked_ = now;
+  if (since < kAskNanoseconds / 2) {
+    quietChecks_ = std::min(kMostQuietChecks, quietChecks_ * 2 + 1);
+  } else if (since > 2 * kAskNanoseconds) {
+    quietChecks_ /= 2;
+  }
+  if (now >= nextFrame_ || guard_.SignalsSeen()) {
+    nextFrame_ = now + kFrameNanoseconds;
+    Wait(machine, 0);
+    DrawFrame(machine);
+  }
+  if (!pc::KeyWaiting(machine)) machine.quietKeyChecks = quietChecks_;
 }
 
 void TerminalHost::AwaitKey(pc::Machine& machine) {

@@ -111,7 +111,8 @@ TEST(DriverChecks, SourceLargerThanTheFreeSpaceIsRefused) {
   struct statvfs fs;
   ASSERT_EQ(statvfs(".", &fs), 0);
   const uint64_t free = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize;
-  const uint64_t size = free + (1u << 20);
+  // Well past the free space, which other tests running beside this one change.
+  const uint64_t size = 2 * free + (uint64_t{1} << 30);
   dir.Write("big.dbf", "");
   if (truncate("big.dbf", static_cast<off_t>(size)) != 0) GTEST_SKIP() << "no sparse file that large here";
   DriverRun run("big.dbf new.dbf");

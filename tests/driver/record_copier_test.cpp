@@ -238,6 +238,7 @@ TEST_F(Copier, AnEmptySourceGivesTheNewStructureAlone) {
 
 // Row 23 as it stands at each key check, that is after each record.
 struct WatchingPc : harness::ScriptedPc {
+  using ScriptedPc::ScriptedPc;
   std::vector<std::string> progress;
   void CheckKeys(pc::Machine& m) override {
     progress.push_back(Row(23));
@@ -245,18 +246,26 @@ struct WatchingPc : harness::ScriptedPc {
   }
 };
 
+// The number goes straight into its cells where the adapter allows it, and through the
+// retrace rule on a CGA: the same screen either way.
 TEST(CopierProgress, ShowsTheRecordNumberOnRowTwentyThree) {
-  harness::TempDir dir;
-  WatchingPc pc;
-  driver::RunData run{pc.machine};
-  WriteFile("OLD.DBF", Bytes(Numbered(12)));
-  SetRows(run, {{"N", 'C', 4, 0}});
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
-  ASSERT_EQ(pc.progress.size(), 12u);
-  const std::string label = std::string(17, ' ') + "Working on record #  (Esc = Cancel) :  ";
-  EXPECT_EQ(pc.progress[0], label + "1" + std::string(23, ' '));
-  EXPECT_EQ(pc.progress[11], label + "12" + std::string(22, ' '));
-  EXPECT_EQ(pc.Row(23), kBlankLine);
+  for (const pc::Adapter adapter : {pc::Adapter::VgaColour, pc::Adapter::Mda, pc::Adapter::Cga}) {
+    SCOPED_TRACE(static_cast<int>(adapter));
+    harness::TempDir dir;
+    WatchingPc pc(adapter);
+    driver::RunData run{pc.machine};
+    WriteFile("OLD.DBF", Bytes(Numbered(12)));
+    SetRows(run, {{"N", 'C', 4, 0}});
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    ASSERT_EQ(pc.progress.size(), 12u);
+    const std::string label = std::string(17, ' ') + "Working on record #  (Esc = Cancel) :  ";
+    EXPECT_EQ(pc.progress[0], label + "1" + std::string(23, ' '));
+    EXPECT_EQ(pc.progress[8], label + "9" + std::string(23, ' '));
+    EXPECT_EQ(pc.progress[9], label + "10" + std::string(22, ' '));
+    EXPECT_EQ(pc.progress[11], label + "12" + std::string(22, ' '));
+    EXPECT_EQ(pc.Row(23), kBlankLine);
+    EXPECT_EQ(pc.machine.videoAccessesOutsideRetrace, 0u);
+  }
 }
 
 TEST_F(Copier, EscStopsWithAValidTableOfTheRecordsSoFar) {

@@ -38,6 +38,44 @@ TEST(DosFiles, ReadWriteSeekAndCutWithAZeroWrite) {
   EXPECT_EQ(pc::DosOpen(m, "D", pc::kDosRead, h), pc::kDosAccessDenied);
 }
 
+// The handle keeps the file pointer, so a seek to where it already is needs no system
+// call: reads and writes after every kind of move, a failed call included, still land
+// where DOS would put them.
+TEST(DosFiles, TransfersLandWhereTheFilePointerIs) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  auto& m = pc.machine;
+  uint16_t h = 0;
+  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), pc::kDosOk);
+  uint32_t done = 0;
+  uint64_t at = 0;
+  ASSERT_EQ(pc::DosWrite(m, h, "0123456789", 10, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
+  ASSERT_EQ(pc::DosWrite(m, h, "ab", 2, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, -4, pc::kSeekCurrent, at), pc::kDosOk);
+  EXPECT_EQ(at, 8u);
+  char buffer[16] = {};
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 2, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "89");
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 16, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "ab");
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), pc::kDosOk);  // cuts at 3
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "x", 1, done), pc::kDosOk);
+  EXPECT_EQ(pc::DosSeek(m, h, -1, pc::kSeekStart, at), pc::kDosInvalidFunction);
+  ASSERT_EQ(pc::DosSeek(m, h, 4, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "y", 1, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  ASSERT_EQ(pc::DosOpen(m, "T.BIN", pc::kDosWrite, h), pc::kDosOk);
+  EXPECT_NE(pc::DosRead(m, h, buffer, 4, done), pc::kDosOk) << "a handle opened to write only";
+  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "Z", 1, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  EXPECT_EQ(dir.Read("T.BIN"), "Z12xy");
+}
+
 TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
   harness::TempDir dir;
   dir.Write("plain.dbf", "12345");
