@@ -87,11 +87,14 @@ struct Table {
   // and, with the page cache, collecting appends. Bytes dirtyBegin..dirtyEnd of it are
   // not yet written.
   std::unique_ptr<uint8_t[]> window;
-  uint32_t windowCapacity = 0;  // whole pages taken from the pool
+  uint32_t windowCapacity = 0;  // whole pages taken from the pool, or a stream's window
+  uint32_t poolShare = 0;       // what the window holds of the pool: 0 for a stream's
   uint64_t windowOffset = 0;
   uint32_t windowLength = 0;
   uint32_t dirtyBegin = 0;
   uint32_t dirtyEnd = 0;
+  // Records given by AppendRecordRun from the first one after `count`, not yet counted.
+  int32_t appendRunGiven = 0;
 
   // Record `number` from 1; count + 1 is where the next append and the end marker go.
   uint64_t RecordOffset(uint64_t number) const {
@@ -159,6 +162,14 @@ inline Table* TableIn(TableKit& kit, int16_t handle, Phase phase, int16_t& statu
 // free. At the defaults (64 KB, 15 tables) the first two tables get 16 KB each.
 bool TakeWindow(KitState& state, Table& table);
 void GiveBackWindow(KitState& state, Table& table);
+
+// A table read or appended to in order gets a window of its own beside the pool, sized to
+// the work: `workBytes`, at most kStreamWindowBytes, in whole records, so that the file
+// moves in large transfers that each start where the last one ended. The pool's share
+// goes back to the pool. The window must hold nothing unwritten; a table whose window is
+// already as large, or for which the memory is not there, keeps the window it has.
+inline constexpr uint32_t kStreamWindowBytes = 1u << 20;
+void TakeStreamWindow(KitState& state, Table& table, uint64_t workBytes);
 
 // Transfers that go on until the count is moved or the file gives no more. The status is
 // the file layer's error, else 0, and `done` what moved: a short read is the end of the

@@ -2,6 +2,7 @@
 #include "dbase/table_kit.h"
 
 #include <algorithm>
+#include <new>
 
 #include "dbase/kit_state.h"
 #include "dbase/table_status.h"
@@ -68,6 +69,7 @@ bool TakeWindow(KitState& state, Table& table) {
   if (bytes > free) return false;
   table.window = std::make_unique<uint8_t[]>(bytes);
   table.windowCapacity = bytes;
+  table.poolShare = bytes;
   table.windowLength = 0;
   table.dirtyBegin = table.dirtyEnd = 0;
   state.poolUsed += bytes;
@@ -75,10 +77,25 @@ bool TakeWindow(KitState& state, Table& table) {
 }
 
 void GiveBackWindow(KitState& state, Table& table) {
-  state.poolUsed -= table.windowCapacity;
+  state.poolUsed -= table.poolShare;
+  table.poolShare = 0;
   table.window.reset();
   table.windowCapacity = 0;
   table.windowLength = 0;
+}
+
+void TakeStreamWindow(KitState& state, Table& table, uint64_t workBytes) {
+  const uint32_t most = kStreamWindowBytes / table.recordLength * table.recordLength;
+  const uint64_t wanted = std::min<uint64_t>(workBytes, most);
+  if (wanted <= table.windowCapacity) return;
+  const auto bytes = static_cast<uint32_t>((wanted + table.recordLength - 1) / table.recordLength *
+                                           table.recordLength);
+  std::unique_ptr<uint8_t[]> window(new (std::nothrow) uint8_t[bytes]);
+  if (window == nullptr) return;
+  GiveBackWindow(state, table);
+  table.window = std::move(window);
+  table.windowCapacity = bytes;
+  table.dirtyBegin = table.dirtyEnd = 0;
 }
 
 int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer,

@@ -51,6 +51,31 @@ void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNu
 // recordNumber 0 or count + 1 appends; 0 comes back as the new number.
 void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
                  const std::string& record);
+// Records in place, a run at a time, for a loop that goes through a table in order: the
+// run is the records' place in the table's window, good until the next operation on that
+// table. The caller takes the records one by one with Take.
+struct RecordRun {
+  char* record = nullptr;  // the run's next record
+  int32_t left = 0;        // records of the run not yet taken
+  uint32_t length = 0;     // the record length
+  void Take() {
+    record += length;
+    --left;
+  }
+};
+// The records from `first` on that lie whole in the window, read in when it holds none of
+// them: at least one, at most to the last record.
+void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first, RecordRun& run);
+// The appends of WriteRecord without the copy, with the page cache only (else status 117):
+// counts the records taken from the last run given as appended (the caller has laid each
+// whole), then gives the place of up to `wanted` next records (0: none, which ends the
+// appends). Nothing else may come between two of these calls on the table.
+void AppendRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t wanted,
+                     RecordRun& run);
+// The next `records` records are read in order or appended: the table's window is sized
+// to them, beyond its share of the pool (at most 1 MB), so that the file moves in large
+// transfers. It keeps that window until it is closed.
+void StreamRecords(TableKit& kit, int16_t handle, int16_t& status, int32_t records);
 // fieldNumber 0 looks the field up by name; the number and the stored name come back.
 void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,
               std::string& name, std::string& value, const std::string& record);

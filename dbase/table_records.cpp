@@ -1,8 +1,10 @@
-// ReadRecord, WriteRecord, GetField and PutField, and the window they share: records are
-// read ahead a window at a time, and appends through the page cache are collected in it.
+// ReadRecord, WriteRecord, GetField and PutField, the runs of records in place, and the
+// window they share: records are read ahead a window at a time, and appends through the
+// page cache are collected in it.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "dbase/kit_state.h"
 #include "dbase/table_status.h"
@@ -39,21 +41,23 @@ void PatchWindow(Table& table, uint64_t offset, const uint8_t* data, uint32_t le
   }
 }
 
-// With the page cache: the record goes into the window when it lands inside it or right
-// after its end; otherwise the window is written out and starts again at the record.
-int16_t HoldInWindow(TableFiles& files, Table& table, uint64_t offset, const uint8_t* data,
-                     uint32_t length) {
+// With the page cache, appends are collected in the window: a record that lands inside
+// it or right after its end goes in; otherwise the window is written out and starts again
+// at the record.
+int16_t MakeRoom(TableFiles& files, Table& table, uint64_t offset, uint32_t length) {
   const bool fits = offset >= table.windowOffset &&
                     offset - table.windowOffset <= table.windowLength &&
                     offset - table.windowOffset + length <= table.windowCapacity;
-  if (!fits) {
-    const int16_t status = FlushWindow(files, table);
-    if (status != kStatusOk) return status;
-    table.windowOffset = offset;
-    table.windowLength = 0;
-  }
-  const auto at = static_cast<uint32_t>(offset - table.windowOffset);
-  std::memcpy(table.window.get() + at, data, length);
+  if (fits) return kStatusOk;
+  const int16_t status = FlushWindow(files, table);
+  if (status != kStatusOk) return status;
+  table.windowOffset = offset;
+  table.windowLength = 0;
+  return kStatusOk;
+}
+
+// Bytes at..at + length of the window as held back, to be written.
+void Hold(Table& table, uint32_t at, uint32_t length) {
   table.windowLength = std::max(table.windowLength, at + length);
   if (table.dirtyBegin == table.dirtyEnd) {
     table.dirtyBegin = at;
@@ -62,8 +66,47 @@ int16_t HoldInWindow(TableFiles& files, Table& table, uint64_t offset, const uin
     table.dirtyBegin = std::min(table.dirtyBegin, at);
     table.dirtyEnd = std::max(table.dirtyEnd, at + length);
   }
-  return kStatusOk;
 }
+
+// Record `recordNumber` of an open table in its window, read in when the window does not
+// hold it. No bytes, with the status, when there is no such record; `readFailed` when the
+// file would not give it.
+struct WindowRecord {
+  Table* table = nullptr;
+  uint8_t* bytes = nullptr;
+  bool readFailed = false;
+};
+
+WindowRecord RecordInWindow(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber) {
+  WindowRecord found;
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return found;
+  if (recordNumber < 1 || static_cast<uint32_t>(recordNumber) > table->count) {
+    status = kBadRecordNumber;
+    return found;
+  }
+  const uint64_t offset = table->RecordOffset(static_cast<uint32_t>(recordNumber));
+  const uint32_t length = table->recordLength;
+  if (!InWindow(*table, offset, length)) {
+    status = FillWindow(kit.files, *table, offset);
+    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
+    if (status != kStatusOk) {
+      found.readFailed = true;
+      return found;
+    }
+  }
+  status = kStatusOk;
+  found.table = table;
+  found.bytes = table->window.get() + (offset - table->windowOffset);
+  return found;
+}
+
+// The most records a table may hold: a dBase II table counts in 16 bits.
+uint32_t MostRecords(const Table& table) {
+  return table.version == 2 ? layout::two::kMaxRecordCount : INT32_MAX;
+}
+
+bool RoomToAppend(const Table& table) { return table.count < MostRecords(table); }
 
 // The field that GetField and PutField name: by number, or by name when the number is 0.
 // Both come back; the name as stored.
@@ -131,25 +174,25 @@ int16_t LookUpField(const Table& table, const std::string& name, int16_t& number
 
 void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
                 std::string& record) {
-  Table* table = TableIn(kit, handle, Phase::Open, status);
-  if (table == nullptr) return;
-  if (recordNumber < 1 || static_cast<uint32_t>(recordNumber) > table->count) {
-    status = kBadRecordNumber;
-    return;
+  const WindowRecord found = RecordInWindow(kit, handle, status, recordNumber);
+  if (found.bytes != nullptr) {
+    record.assign(reinterpret_cast<const char*>(found.bytes), found.table->recordLength);
+  } else if (found.readFailed) {
+    record.clear();
   }
-  const uint64_t offset = table->RecordOffset(static_cast<uint32_t>(recordNumber));
-  const uint32_t length = table->recordLength;
-  if (!InWindow(*table, offset, length)) {
-    status = FillWindow(kit.files, *table, offset);
-    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
-    if (status != kStatusOk) {
-      record.clear();
-      return;
-    }
-  }
-  record.assign(
-      reinterpret_cast<const char*>(table->window.get() + (offset - table->windowOffset)), length);
-  status = kStatusOk;
+}
+
+void ReadRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t first, RecordRun& run) {
+  const WindowRecord found = RecordInWindow(kit, handle, status, first);
+  run.left = 0;
+  if (found.bytes == nullptr) return;
+  const Table& table = *found.table;
+  const auto inWindow =
+      static_cast<uint32_t>(table.window.get() + table.windowLength - found.bytes);
+  run.record = reinterpret_cast<char*>(found.bytes);
+  run.length = table.recordLength;
+  run.left = static_cast<int32_t>(
+      std::min(inWindow / table.recordLength, table.count - static_cast<uint32_t>(first) + 1));
 }
 
 void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& recordNumber,
@@ -166,8 +209,7 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
     status = kBadRecordNumber;
     return;
   }
-  const uint32_t most = table->version == 2 ? layout::two::kMaxRecordCount : INT32_MAX;
-  if (append && table->count >= most) {
+  if (append && !RoomToAppend(*table)) {
     status = kBadRecordNumber;
     return;
   }
@@ -178,7 +220,12 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
   // must put the header and the marker right.
   table->changed = true;
   if (table->pageCache) {
-    status = HoldInWindow(kit.files, *table, offset, data, table->recordLength);
+    status = MakeRoom(kit.files, *table, offset, table->recordLength);
+    if (status == kStatusOk) {
+      const auto at = static_cast<uint32_t>(offset - table->windowOffset);
+      std::memcpy(table->window.get() + at, data, table->recordLength);
+      Hold(*table, at, table->recordLength);
+    }
   } else {
     uint32_t done = 0;
     status = WriteAll(kit.files, table->file, offset, data, table->recordLength, done);
@@ -190,6 +237,58 @@ void WriteRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t& record
     if (!table->pageCache) table->durableCount = number;
   }
   recordNumber = static_cast<int32_t>(number);
+}
+
+void AppendRecordRun(TableKit& kit, int16_t handle, int16_t& status, int32_t wanted,
+                     RecordRun& run) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (!table->pageCache) {
+    status = kBadMode;
+    return;
+  }
+  const uint32_t length = table->recordLength;
+  const int32_t given = std::exchange(table->appendRunGiven, 0);
+  const int32_t taken = std::clamp(given - run.left, 0, given);
+  if (taken > 0) {
+    const auto at = static_cast<uint32_t>(table->RecordOffset(uint64_t{table->count} + 1) -
+                                          table->windowOffset);
+    Hold(*table, at, static_cast<uint32_t>(taken) * length);
+    table->count += static_cast<uint32_t>(taken);
+  }
+  run = RecordRun{nullptr, 0, length};
+  status = kStatusOk;
+  if (wanted <= 0) return;
+  if (!RoomToAppend(*table)) {
+    status = kBadRecordNumber;
+    return;
+  }
+  const uint64_t offset = table->RecordOffset(uint64_t{table->count} + 1);
+  // Even a write that fails may have reached the file (over the end marker), so the close
+  // must put the header and the marker right.
+  table->changed = true;
+  status = MakeRoom(kit.files, *table, offset, length);
+  if (status != kStatusOk) return;
+  const auto at = static_cast<uint32_t>(offset - table->windowOffset);
+  const uint32_t room =
+      std::min({(table->windowCapacity - at) / length, MostRecords(*table) - table->count,
+                static_cast<uint32_t>(wanted)});
+  run.record = reinterpret_cast<char*>(table->window.get() + at);
+  run.left = static_cast<int32_t>(room);
+  table->appendRunGiven = run.left;
+}
+
+void StreamRecords(TableKit& kit, int16_t handle, int16_t& status, int32_t records) {
+  Table* table = TableIn(kit, handle, Phase::Open, status);
+  if (table == nullptr) return;
+  if (records < 0) {
+    status = kBadRecordNumber;
+    return;
+  }
+  status = FlushWindow(kit.files, *table);
+  if (status != kStatusOk) return;
+  TakeStreamWindow(*kit.state, *table,
+                   uint64_t{static_cast<uint32_t>(records)} * table->recordLength);
 }
 
 void GetField(TableKit& kit, int16_t handle, int16_t& status, int16_t& fieldNumber,

@@ -33,7 +33,7 @@ void WriteOut(RunData& run, const char* bytes, size_t count) {
 
 }  // namespace
 
-bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
+bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key) {
   pc::Regs regs;
   regs.set_ah(0x01);  // is a key waiting? (ZF set when not)
   pc::KeyboardInterrupt(machine, regs);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/run_data.h"
+#include "pc/bios_keyboard.h"
 
 namespace driver {
 
@@ -13,8 +14,12 @@ extern const char kBanner[];
 // The editor's bottom line (78 characters).
 extern const char kSubtitle[];
 
-// Takes a key if one is waiting, without waiting for one; false when none is.
-bool TakeWaitingKey(pc::Machine& machine, uint16_t& key);
+// Takes a key if one is waiting, without waiting for one; false when none is. Mostly no
+// key can have come since the last check, and the answer is a load and a compare here.
+bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key);
+inline bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
+  return !pc::NoKeyYet(machine) && TakeKeyFromKeyboard(machine, key);
+}
 // Empties the keyboard buffer, waits for one key, gives it upper-cased: one character,
 // or two (NUL and the scan code) for an extended key.
 void WaitKey(RunData& run, std::string& key);

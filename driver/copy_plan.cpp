@@ -158,7 +158,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
   return 0;
 }
 
-void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
+void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, ChangedValues& changed) {
   char* out = target.data();
   std::memcpy(out, plan.blankRecord.data(), std::min(target.size(), plan.blankRecord.size()));

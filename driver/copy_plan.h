@@ -2,7 +2,9 @@
 // Where each target field's value comes from, worked out once a save from the two tables'
 // field lists, so that a record is built by offsets alone.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbase/table_kit.h"
@@ -68,9 +70,9 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
 int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
                           int16_t lastRow, std::vector<dbase::FieldTraits>& byRow);
 
-// One target record from one source record; `target` keeps its length. A target field
-// the source has no field for is blank.
-void BuildRecord(const CopyPlan& plan, const std::string& source, std::string& target,
+// One target record from one source record, each the bytes of a whole record. A target
+// field the source has no field for is blank.
+void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, ChangedValues& changed);
 
 }  // namespace driver

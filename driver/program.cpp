@@ -7,6 +7,7 @@
 #include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
+#include "driver/memo_copy.h"
 #include "pc/dos.h"
 #include "screen/dos_checks.h"
 
@@ -47,11 +48,24 @@ Checks CheckNames(RunData& run) {
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
     return Checks::Refused;
   }
+  // DOS refuses to create a file whose name has a wildcard in it.
+  if (run.TargetName.find_first_of("*?") != std::string::npos) {
+    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
+    return Checks::Refused;
+  }
   const std::string sourceFile = KitFile(run.SourceName);
   const std::string targetFile = KitFile(run.TargetName);
   if (!screen::FileExists(run.machine, sourceFile)) {
     PrintLine(run, "I can't find file: " + run.SourceName);
     return Checks::Refused;
+  }
+  // A pipe or a device is no table: reading one could wait for ever or never end.
+  for (const std::string& file :
+       {sourceFile, MemoFileFor(sourceFile, ".DBT"), MemoFileFor(sourceFile, ".FPT")}) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
+      return Checks::Refused;
+    }
   }
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
     PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");

@@ -9,6 +9,7 @@
 #include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
+#include "driver/progress_line.h"
 #include "driver/safe_target.h"
 #include "pc/keys.h"
 #include "screen/video.h"
@@ -24,20 +25,17 @@ constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records throug
 constexpr int16_t kOpenExistingCached = 4;
 constexpr int16_t kCloseAnyway = 1;
 
-constexpr int16_t kProgressRow = 23;
-constexpr int16_t kProgressLabelColumn = 18;
-constexpr int16_t kProgressNumberColumn = 57;
-constexpr int16_t kProgressAttribute = 0x0F;  // bright white on black
-constexpr uint8_t kEscChar = 27;
 
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last
-// one alone.
+// one alone. The cells of the number are found once a copy; when the adapter lets them be
+// written straight, a record costs a store or two.
 struct Progress {
-  char digits[20] = {'0'};
+  static constexpr size_t kMostDigits = 11;  // a 32-bit count and one more
+  char digits[kMostDigits] = {'0'};
   size_t length = 1;
+  uint8_t* cells = nullptr;
   // Kept for the whole copy, so that no record allocates.
-  std::string lastDigit = std::string(1, '0');
   std::string changed;
 };
 
@@ -50,14 +48,15 @@ void ShowNextRecordNumber(RunData& run, Progress& progress) {
   } else {
     ++progress.digits[--first];
   }
-  const std::string* text = &progress.lastDigit;
-  if (first + 1 == progress.length) {
-    progress.lastDigit[0] = progress.digits[first];
-  } else {
-    progress.changed.assign(progress.digits + first, progress.length - first);
-    text = &progress.changed;
+  if (progress.cells != nullptr) {
+    for (size_t i = first; i < progress.length; ++i) {
+      progress.cells[2 * i] = static_cast<uint8_t>(progress.digits[i]);
+      progress.cells[2 * i + 1] = kProgressAttribute;
+    }
+    return;
   }
-  screen::PrintAt(run.video, *text, kProgressRow,
+  progress.changed.assign(progress.digits + first, progress.length - first);
+  screen::PrintAt(run.video, progress.changed, kProgressRow,
                   static_cast<int16_t>(kProgressNumberColumn + first), kProgressAttribute);
 }
 
@@ -100,24 +99,47 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   status = PlanCopy(run.kit, source, target, plan);
   if (status != 0) return status;
 
-  std::string targetRecord(targetTraits.recordLength, ' ');
-  std::string sourceRecord;
-  sourceRecord.reserve(sourceTraits.recordLength);
+  // Both tables move through the file in windows sized to the copy.
+  dbase::StreamRecords(run.kit, source, status, sourceCount);
+  if (status != 0) return status;
+  dbase::StreamRecords(run.kit, target, status, sourceCount);
+  if (status != 0) return status;
+
   Progress progress;
+  progress.changed.reserve(Progress::kMostDigits);
   screen::PrintAt(run.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
                   kProgressLabelColumn, kProgressAttribute);
+  progress.cells =
+      screen::DirectCells(run.video, kProgressRow, kProgressNumberColumn, Progress::kMostDigits);
   const bool carryDeletedFlag = includeDeletedFlag != kFalse;
+  const size_t sourceBytes = sourceTraits.recordLength;
+  const size_t targetBytes = targetTraits.recordLength;
+  // Both records stay in the tables' windows, taken a run at a time: read in place, built
+  // in place.
+  dbase::RecordRun sourceRun, targetRun;
   for (int64_t recordNumber = 1;; ++recordNumber) {
     ShowNextRecordNumber(run, progress);
     if (recordNumber > sourceCount) break;
-    dbase::ReadRecord(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRecord);
-    if (status != 0) break;
-    BuildRecord(plan, sourceRecord, targetRecord, carryDeletedFlag, changed);
-    int32_t append = 0;
-    dbase::WriteRecord(run.kit, target, status, append, targetRecord);
+    if (sourceRun.left == 0) {
+      dbase::ReadRecordRun(run.kit, source, status, static_cast<int32_t>(recordNumber), sourceRun);
+      if (status != 0) break;
+    }
+    if (targetRun.left == 0) {
+      dbase::AppendRecordRun(run.kit, target, status,
+                             static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
+      if (status != 0) break;
+    }
+    BuildRecord(plan, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
+                carryDeletedFlag, changed);
+    sourceRun.Take();
+    targetRun.Take();
     uint16_t key = 0;
-    if ((TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) || status != 0) break;
+    if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) break;
   }
+  // The records built in the last run are appended.
+  int16_t appendStatus = 0;
+  dbase::AppendRecordRun(run.kit, target, appendStatus, 0, targetRun);
+  if (status == 0) status = appendStatus;
   return status;
 }
 
@@ -167,6 +189,14 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
                       changed);
   }
+  // Esc during the memo file's copy leaves the target as it was: a table whose memo file
+  // is cut short points at texts that are not there.
+  bool cancelled = false;
+  if (status == 0 && plan.memo) {
+    std::string sourceFile;
+    dbase::TableFileName(sourceName, sourceFile);
+    status = CopyMemoFile(run, sourceFile, plan.memoExtension, safe, cancelled);
+  }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   int16_t closeStatus = 0;
@@ -176,12 +206,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // The target's close writes what its page cache still holds, the header and the end
   // marker: if that fails, the table on disk is not the one that was built.
   if (status == 0) status = closeStatus;
-  if (status == 0 && plan.memo) {
-    std::string sourceFile;
-    dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run.machine, sourceFile, plan.memoExtension, safe);
-  }
-  if (status == 0) status = CommitSafeTarget(run.machine, safe);
+  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
   run.SaveStatus = status;
 

@@ -229,6 +229,10 @@ bool CivilDate(const char* value, size_t length, int& year, int& month, int& day
   return true;
 }
 
+// A date of years 1 to 9999 is what D and the text form hold; a datetime's day number
+// can name any other.
+bool FourDigitYear(int year) { return year >= 1 && year <= 9999; }
+
 NumberCarry DateTimeToDate(const char* value, size_t length, char* out, size_t width, int) {
   int year = 0, month = 0, day = 0;
   bool empty = false;
@@ -236,7 +240,9 @@ NumberCarry DateTimeToDate(const char* value, size_t length, char* out, size_t w
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   if (empty) return Fill(out, width, ' ', NumberCarry::Blank);
-  char text[16];
+  if (!FourDigitYear(year)) return Fill(out, width, ' ', NumberCarry::NotConverted);
+  // Room for any int, though the year has four digits by now.
+  char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
   std::memcpy(out, text, 8);
   return NumberCarry::Kept;
@@ -250,10 +256,11 @@ NumberCarry DateTimeToText(const char* value, size_t length, char* out, size_t w
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   if (empty) return Fill(out, width, ' ', NumberCarry::Blank);
+  if (!FourDigitYear(year)) return Fill(out, width, ' ', NumberCarry::NotConverted);
   constexpr size_t kTextWidth = 19;
   if (width < kTextWidth) return Fill(out, width, '*', NumberCarry::Overflow);
   const uint32_t ms = static_cast<uint32_t>(Little(value + 4, 4)) % 86400000u;
-  char text[32];
+  char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u", year, month, day, ms / 3600000u,
                 ms / 60000u % 60u, ms / 1000u % 60u);
   std::memcpy(out, text, kTextWidth);

@@ -104,6 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status == kStatusOk) ReadFields(kit, handle, fieldCount, record);
   }
   if (count > 0) ReadRecord(kit, handle, status, count, record);
+  // The same records a run at a time, in a window sized to them.
+  StreamRecords(kit, handle, status, count);
+  Check(status == kStatusOk);
+  RecordRun run;
+  for (int32_t k = 1; k <= count && k <= kRecordsRead; ++k) {
+    if (run.left == 0) {
+      ReadRecordRun(kit, handle, status, k, run);
+      if (status != kStatusOk) {
+        Check(status == kEndOfFile && run.left == 0);
+        break;
+      }
+      Check(run.left >= 1 && run.left <= count - k + 1);
+    }
+    run.Take();
+  }
   CopyStructure(kit, handle, fieldCount);
 
   record.assign(static_cast<size_t>(recordLength), ' ');

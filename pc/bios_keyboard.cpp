@@ -24,6 +24,7 @@ bool PushKey(Machine& machine, uint16_t key) {
   if (next == Head(machine)) return false;
   machine.PokeWord(kBiosDataSegment, tail, key);
   machine.PokeWord(kBiosDataSegment, kBdaKeyboardTail, next);
+  machine.quietKeyChecks = 0;
   return true;
 }
 
@@ -37,6 +38,10 @@ void KeyboardInterrupt(Machine& machine, Regs& regs) {
       break;
     }
     case 0x01:
+      if (NoKeyYet(machine)) {
+        regs.zf = true;
+        break;
+      }
       if (!KeyWaiting(machine)) machine.host.CheckKeys(machine);
       regs.zf = !KeyWaiting(machine);
       if (!regs.zf) regs.ax = machine.PeekWord(kBiosDataSegment, Head(machine));

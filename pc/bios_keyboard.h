@@ -12,6 +12,14 @@ namespace pc {
 // AH=02h: AL = shift flags.
 void KeyboardInterrupt(Machine& machine, Regs& regs);
 
+// Whether AH=01h may answer "no key" at once: the host has said it has none to give for a
+// while (Machine::quietKeyChecks), and this check is one of those.
+inline bool NoKeyYet(Machine& machine) {
+  if (machine.quietKeyChecks == 0) return false;
+  --machine.quietKeyChecks;
+  return true;
+}
+
 // The keyboard's side of the ring: adds a key; false when the ring is full (15 keys).
 bool PushKey(Machine& machine, uint16_t key);
 bool KeyWaiting(const Machine& machine);

@@ -12,7 +12,8 @@ class Host {
  public:
   virtual ~Host() = default;
   // The program asked whether a key is waiting and none is: the host may add keys to
-  // the keyboard buffer. Called once a record in a copy, so it must be cheap.
+  // the keyboard buffer. Called once a record in a copy, so it must be cheap; a host may
+  // let a number of checks pass without being asked (Machine::quietKeyChecks).
   virtual void CheckKeys(Machine& machine) = 0;
   // The program waits for a key and none is waiting: return once one is in the buffer.
   virtual void AwaitKey(Machine& machine) = 0;

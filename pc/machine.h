@@ -31,6 +31,9 @@ struct DiskTransferArea;
 struct DosFile {
   int fd = -1;  // -1: the handle is free
   uint32_t unscheduledBytes = 0;  // written since the disk was last asked to start on them
+  // The file pointer as the calls on the handle have moved it, so that a seek to where it
+  // already is needs no system call; -1 when a failed call left it unknown.
+  int64_t position = 0;
 };
 
 struct DosState {
@@ -39,6 +42,7 @@ struct DosState {
   InterruptVector criticalError;   // interrupt 24h
   DiskTransferArea* transferArea = nullptr;  // function 1Ah
   bool failNextWithCriticalError = false;  // tests: the next disk access meets a bad drive
+  bool namedTemporaries = false;  // tests: temporary files by name, as without O_TMPFILE
 };
 
 struct Machine {
@@ -61,6 +65,10 @@ struct Machine {
 
   uint16_t speakerHertz = 0;
   DosState dos;
+  // Checks for a waiting key that may be answered "none" without asking the host: the
+  // host sets it when it has nothing to give before that many more checks, a key put in
+  // the buffer clears it. So a copy's key check is a load and a compare between frames.
+  uint32_t quietKeyChecks = 0;
 
   uint8_t PeekByte(uint16_t segment, uint16_t offset) const {
     return memory[Linear(segment, offset) % kMemorySize];

@@ -16,4 +16,13 @@ void PrintAt(Video& video, const std::string& text, int16_t row, int16_t column,
   }
 }
 
+uint8_t* DirectCells(Video& video, int16_t row, int16_t column, uint16_t count) {
+  if (video.state.VideoSegment == 0) VideoSetup(video);
+  if (video.state.RetracePort != 0) return nullptr;
+  const uint16_t offset = CellOffset(LayoutOfPage(video, 0), row, column);
+  // The segment's 64 KB: a run past its end would wrap to its start.
+  if (uint32_t{offset} + 2u * count > 0x10000u) return nullptr;
+  return video.machine.memory.get() + pc::Linear(video.state.VideoSegment, offset);
+}
+
 }  // namespace screen

@@ -28,6 +28,13 @@ int16_t VideoSetup(Video& video);
 void PrintAt(Video& video, const std::string& text, int16_t row, int16_t column,
              int16_t attribute);
 
+// The bytes in video memory of `count` cells of the first display page from (row,
+// column) on, character then attribute, for a writer that puts text at one place again
+// and again, as a copy puts its record number: nullptr when each access must wait for the
+// retrace or the cells do not lie within the buffer, and the writer goes through PrintAt.
+// The place holds while the video mode stays.
+uint8_t* DirectCells(Video& video, int16_t row, int16_t column, uint16_t count);
+
 // Cell primitives: byte offsets into the buffer at VideoSegment; each single access waits
 // for the retrace when RetracePort is set.
 void PutCell(Video& video, uint16_t offset, uint16_t cell);

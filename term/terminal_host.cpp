@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,8 @@ int64_t Nanoseconds(clockid_t clock) {
   clock_gettime(clock, &ts);
   return static_cast<int64_t>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
-// The coarse clock is read in the vDSO without a system call: cheap enough for every
-// key check of a copy.
+// The coarse clock is read in the vDSO without a system call, and cheaper than the fine
+// one; both count from the same start.
 int64_t CoarseNow() { return Nanoseconds(CLOCK_MONOTONIC_COARSE); }
 int64_t Now() { return Nanoseconds(CLOCK_MONOTONIC); }
 
@@ -60,6 +61,18 @@ uint8_t ConsoleModifiers(int tty) {
   return modifiers;
 }
 
+int64_t EscWait() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return TerminalHost::kEscWaitNanoseconds;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(text, &end, 10);
+  // A minute is past any link's delay; beyond it the value is no delay but a mistake.
+  if (*end != '\0' || milliseconds < 0 || milliseconds > 60'000) {
+    return TerminalHost::kEscWaitNanoseconds;
+  }
+  return static_cast<int64_t>(milliseconds) * 1'000'000;
+}
+
 // The active display page in video memory.
 const uint8_t* PageCells(const pc::Machine& machine) {
   return machine.memory.get() + pc::Linear(pc::TextSegment(machine),
@@ -80,7 +93,11 @@ constexpr char kPasteOn[] = "\x1b[?2004h";  // bracketed paste: a paste comes ma
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
-    : tty_(tty), guard_(guard), consoleIsScreen_(isatty(1) == 1), startTime_(Now()) {
+    : tty_(tty),
+      guard_(guard),
+      consoleIsScreen_(isatty(1) == 1),
+      escWait_(EscWait()),
+      startTime_(Now()) {
   const char* terminal = std::getenv("TERM");
   linuxConsole_ = terminal != nullptr && std::string_view(terminal) == "linux";
   // The Linux console takes no DECSCUSR cursor shapes.
@@ -167,11 +184,22 @@ void TerminalHost::End(pc::Machine& machine) {
 }
 
 void TerminalHost::CheckKeys(pc::Machine& machine) {
-  const int64_t now = CoarseNow();
-  if (now < nextFrame_ && !guard_.SignalsSeen()) return;
-  nextFrame_ = now + kFrameNanoseconds;
-  Wait(machine, 0);
-  DrawFrame(machine);
+  // The fine clock: the coarse one moves in steps of milliseconds, as long as the time
+  // between two calls.
+  const int64_t now = Now();
+  const int64_t since = now - lastAsked_;
+  lastAsked_ = now;
+  if (since < kAskNanoseconds / 2) {
+    quietChecks_ = std::min(kMostQuietChecks, quietChecks_ * 2 + 1);
+  } else if (since > 2 * kAskNanoseconds) {
+    quietChecks_ /= 2;
+  }
+  if (now >= nextFrame_ || guard_.SignalsSeen()) {
+    nextFrame_ = now + kFrameNanoseconds;
+    Wait(machine, 0);
+    DrawFrame(machine);
+  }
+  if (!pc::KeyWaiting(machine)) machine.quietKeyChecks = quietChecks_;
 }
 
 void TerminalHost::AwaitKey(pc::Machine& machine) {
@@ -202,7 +230,7 @@ void TerminalHost::WaitTicks(pc::Machine& machine, uint32_t ticks) {
 
 int64_t TerminalHost::EscWaitLeft(int64_t now) const {
   if (partialSince_ < 0 || view_.TooSmall()) return -1;
-  const int64_t left = partialSince_ + kEscWaitNanoseconds - now;
+  const int64_t left = partialSince_ + escWait_ - now;
   return left < 0 ? 0 : left;
 }
 
@@ -250,7 +278,7 @@ void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
     DecodedKey key = pasting_ ? DecodePasted(bytes, count) : DecodeKey(bytes, count);
     if (key.match == KeyMatch::Partial) {
       if (partialSince_ < 0) partialSince_ = now;
-      if (now - partialSince_ < kEscWaitNanoseconds) break;
+      if (now - partialSince_ < escWait_) break;
       // In a paste, an Esc is never the Esc key.
       key = pasting_ ? DecodedKey{KeyMatch::NoMatch, 1, 0, false} : DecodeKeyAfterWait(bytes, count);
     }

@@ -1,8 +1,11 @@
-// ReadRecord, WriteRecord, GetField and PutField over tables in memory: the count, record
-// numbers, a file cut short, a disk that fills, and what the page cache holds back.
+// ReadRecord, WriteRecord, GetField and PutField, and the runs of records in place, over
+// tables in memory: the count, record numbers, a file cut short, a disk that fills, and
+// what the page cache holds back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbase/memory_table_files.h"
@@ -16,6 +19,11 @@ namespace {
 using harness::Bytes;
 using harness::SmallTable;
 using harness::ThreeTable;
+
+std::string Record(int n) {
+  std::string text = std::to_string(n);
+  return " R" + std::string(14 - text.size(), '.') + text;
+}
 
 // SmallTable's file opened with `mode`: NAME C 10, QTY N 5, three records, H 97, R 16.
 struct OpenSmall {
@@ -42,6 +50,26 @@ struct OpenSmall {
     int32_t number = 0;
     return Write(number, bytes);
   }
+  // Records first..last appended a run at a time, as a copy appends them, asking for at
+  // most `wanted` at a time; the failures that came back.
+  int AppendRuns(int first, int last, int32_t wanted) {
+    int failures = 0;
+    RecordRun run;
+    for (int n = first; n <= last; ++n) {
+      if (run.left == 0) {
+        AppendRecordRun(kit, handle, status, std::min(wanted, last - n + 1), run);
+        if (status != kStatusOk) {
+          ++failures;
+          continue;
+        }
+      }
+      const std::string bytes = Record(n);
+      std::copy(bytes.begin(), bytes.end(), run.record);
+      run.Take();
+    }
+    AppendRecordRun(kit, handle, status, 0, run);
+    return failures + (status != kStatusOk ? 1 : 0);
+  }
   int32_t Count() {
     int16_t version = 0, memo = 0, fields = 0, length = 0;
     int32_t count = -1;
@@ -55,11 +83,6 @@ struct OpenSmall {
   }
   std::vector<uint8_t>& File() { return files.files["T.DBF"]; }
 };
-
-std::string Record(int n) {
-  std::string text = std::to_string(n);
-  return " R" + std::string(14 - text.size(), '.') + text;
-}
 
 TEST(ReadRecord, GivesEachRecordRawWithItsDeletionFlag) {
   OpenSmall table;
@@ -174,6 +197,88 @@ TEST(ReadRecord, ReadsAheadRatherThanOneReadARecord) {
   EXPECT_LT(table.files.readCalls - reads, 10);
 }
 
+// A copy's way through two tables: records read a run at a time in place, appended a
+// run at a time in place, in windows sized to the copy.
+TEST(RecordRuns, ReadAndAppendInPlaceAsReadRecordAndWriteRecordDo) {
+  ThreeTable big = SmallTable();
+  for (int n = 4; n <= 20000; ++n) big.records.push_back(Record(n));
+  big.count = 20000;
+  OpenSmall source(0, big);
+  OpenSmall target(4), appended(4);
+  StreamRecords(source.kit, source.handle, source.status, 20000);
+  ASSERT_EQ(source.status, kStatusOk);
+  StreamRecords(target.kit, target.handle, target.status, 20000);
+  ASSERT_EQ(target.status, kStatusOk);
+  const int reads = source.files.readCalls;
+  const int writes = target.files.writeCalls;
+  RecordRun in, out;
+  int runs = 0;
+  for (int32_t n = 4; n <= 20000; ++n) {
+    if (in.left == 0) {
+      ReadRecordRun(source.kit, source.handle, source.status, n, in);
+      ASSERT_EQ(source.status, kStatusOk);
+      ASSERT_GT(in.left, 0);
+      ++runs;
+    }
+    if (out.left == 0) {
+      AppendRecordRun(target.kit, target.handle, target.status, 20001 - n, out);
+      ASSERT_EQ(target.status, kStatusOk);
+      ASSERT_GT(out.left, 0);
+    }
+    ASSERT_EQ(std::string(in.record, 16), Record(n)) << n;
+    std::copy(in.record, in.record + 16, out.record);
+    in.Take();
+    out.Take();
+    ASSERT_EQ(appended.Append(Record(n)), kStatusOk);
+  }
+  AppendRecordRun(target.kit, target.handle, target.status, 0, out);
+  ASSERT_EQ(target.status, kStatusOk);
+  EXPECT_EQ(target.Count(), 20000);
+  // 320 KB each way: the window holds far more than the pool's 16 KB share.
+  EXPECT_LE(runs, 2);
+  EXPECT_LE(source.files.readCalls - reads, 3);
+  EXPECT_LE(target.files.writeCalls - writes, 3);
+  EXPECT_EQ(target.Close(), kStatusOk);
+  EXPECT_EQ(appended.Close(), kStatusOk);
+  EXPECT_EQ(target.File(), appended.File());
+}
+
+TEST(RecordRuns, StopAtTheEndAndCountOnlyTheRecordsTaken) {
+  OpenSmall source;
+  RecordRun run;
+  ReadRecordRun(source.kit, source.handle, source.status, 2, run);
+  ASSERT_EQ(source.status, kStatusOk);
+  EXPECT_EQ(run.left, 2) << "records 2 and 3, the last";
+  EXPECT_EQ(std::string(run.record, 16), SmallTable().records[1]);
+  for (const int32_t n : {0, 4, -1}) {
+    ReadRecordRun(source.kit, source.handle, source.status, n, run);
+    EXPECT_EQ(source.status, kBadRecordNumber) << n;
+    EXPECT_EQ(run.left, 0);
+  }
+
+  OpenSmall target(4);
+  AppendRecordRun(target.kit, target.handle, target.status, 10, run);
+  ASSERT_EQ(target.status, kStatusOk);
+  EXPECT_EQ(run.left, 10);
+  for (const int n : {4, 5, 6}) {
+    const std::string bytes = Record(n);
+    std::copy(bytes.begin(), bytes.end(), run.record);
+    run.Take();
+  }
+  EXPECT_EQ(target.Count(), 3) << "counted when the run is handed back";
+  AppendRecordRun(target.kit, target.handle, target.status, 0, run);
+  EXPECT_EQ(target.status, kStatusOk);
+  EXPECT_EQ(run.left, 0);
+  EXPECT_EQ(target.Count(), 6);
+  EXPECT_EQ(target.Close(), kStatusOk);
+  EXPECT_EQ(target.File().size(), 97u + 16 * 6 + 1);
+  EXPECT_EQ(target.File()[4], 6);
+
+  OpenSmall direct(0);
+  AppendRecordRun(direct.kit, direct.handle, direct.status, 1, run);
+  EXPECT_EQ(direct.status, kBadMode) << "appends in place need the page cache";
+}
+
 TEST(WriteRecord, ShortWriteWithoutCacheLeavesTheCount) {
   OpenSmall table;
   table.files.sizeLimit = 97 + 16 * 5 + 4;  // room for two more and a bit
@@ -193,13 +298,17 @@ TEST(WriteRecord, ShortWriteWithoutCacheLeavesTheCount) {
 // append that pushes them out or from the close, and the header then counts only the
 // records that really are in the file.
 TEST(WriteRecord, FailedFlushCountsOnlyTheRecordsThatReachedTheFile) {
-  for (const int mode : {0, 1}) {
-    SCOPED_TRACE(mode);
+  for (const auto& [mode, runs] : {std::pair{0, false}, {1, false}, {0, true}, {1, true}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode << (runs ? ", runs" : ""));
     OpenSmall table(4);
     table.files.sizeLimit = 97 + 16 * 1000 + 9;
     int failures = 0;
-    for (int n = 4; n <= 3000; ++n) {
-      if (table.Append(Record(n)) != kStatusOk) ++failures;
+    if (runs) {
+      failures = table.AppendRuns(4, 3000, 7);
+    } else {
+      for (int n = 4; n <= 3000; ++n) {
+        if (table.Append(Record(n)) != kStatusOk) ++failures;
+      }
     }
     const int16_t closed = table.Close(static_cast<int16_t>(mode));
     if (mode == 0 && closed != kStatusOk) {
@@ -253,6 +362,12 @@ TEST(WriteRecord, DbaseTwoStopsAt65535) {
   number = 65535;
   WriteRecord(kit, handle, status, number, " x");
   EXPECT_EQ(status, kStatusOk) << "a record in the table can still be written";
+  CloseTable(kit, handle, status, 1);
+  OpenTable(kit, handle, status, "T", version, 4);
+  RecordRun run;
+  AppendRecordRun(kit, handle, status, 5, run);
+  EXPECT_EQ(status, kBadRecordNumber);
+  EXPECT_EQ(run.left, 0);
 }
 
 TEST(Records, NeedAFinishedTable) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
@@ -38,6 +39,34 @@ std::pair<int, int16_t> OpenUntilRefused(const std::map<std::string, std::string
     if (status != kStatusOk) return {opened, status};
   }
   return {300, kStatusOk};
+}
+
+// A table read or appended to in order takes a window beside the pool and gives its
+// pages back: the pool then holds as many other tables as if it were not open, and its
+// close gives back nothing it did not hold.
+TEST(Settings, AStreamedTableGivesItsPagesBackToThePool) {
+  MemoryTableFiles files;
+  files.environment = {{"DBPOOL", "8"}};
+  files.files["T.DBF"] = WideTable();
+  TableKit kit(files);
+  int16_t streamed = 0, status = -1, version = 0;
+  OpenTable(kit, streamed, status, "T", version, 0);
+  StreamRecords(kit, streamed, status, 10);
+  ASSERT_EQ(status, kStatusOk);
+  std::vector<int16_t> others;
+  for (int16_t handle = 0; others.size() < 10; others.push_back(handle)) {
+    OpenTable(kit, handle, status, "T", version, 0);
+    if (status != kStatusOk) break;
+  }
+  EXPECT_EQ(status, kPoolFull);
+  EXPECT_EQ(others.size(), 2u);
+  CloseTable(kit, streamed, status, 1);
+  int16_t handle = 0;
+  OpenTable(kit, handle, status, "T", version, 0);
+  EXPECT_EQ(status, kPoolFull);
+  CloseTable(kit, others[0], status, 1);
+  OpenTable(kit, handle, status, "T", version, 0);
+  EXPECT_EQ(status, kStatusOk);
 }
 
 struct SettingCase {

@@ -34,6 +34,36 @@ TEST(BiosKeyboard, RingHoldsFifteenKeysInOrder) {
   EXPECT_THROW(ReadKey(pc.machine), harness::ScriptEnded);
 }
 
+// A host that has no key to give for its next three checks says so; the machine answers
+// those alone, unless a key is put in the buffer meanwhile.
+struct QuietHostPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    ScriptedPc::CheckKeys(m);
+    if (!pc::KeyWaiting(m)) m.quietKeyChecks = 3;
+  }
+};
+
+bool KeyWaitingAnswer(pc::Machine& m) {
+  pc::Regs regs;
+  regs.set_ah(0x01);
+  pc::KeyboardInterrupt(m, regs);
+  return !regs.zf;
+}
+
+TEST(BiosKeyboard, ChecksTheHostLetsPassAreAnsweredWithoutIt) {
+  QuietHostPc pc;
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(KeyWaitingAnswer(pc.machine));
+  EXPECT_EQ(pc.keyChecks, 2u) << "asked once, then three quiet, then again";
+  EXPECT_EQ(pc.machine.quietKeyChecks, 0u);
+  EXPECT_FALSE(KeyWaitingAnswer(pc.machine));
+  EXPECT_EQ(pc.machine.quietKeyChecks, 3u);
+  ASSERT_TRUE(pc::PushKey(pc.machine, pc::kKeyEsc));
+  EXPECT_TRUE(KeyWaitingAnswer(pc.machine)) << "a key in the buffer ends the quiet checks";
+  EXPECT_EQ(ReadKey(pc.machine), pc::kKeyEsc);
+  pc.PressDuringWork(pc::kKeyF2, 0);
+  EXPECT_TRUE(KeyWaitingAnswer(pc.machine));
+}
+
 TEST(BiosKeyboard, CharactersCarryTheirKeysCodes) {
   EXPECT_EQ(pc::CharKey('a'), 0x1E61);
   EXPECT_EQ(pc::CharKey('A'), 0x1E41);

@@ -1,4 +1,4 @@
-// DOS file handles, find-first, free space, temporary files and critical errors.
+// DOS file handles, find-first, free space and critical errors.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +36,44 @@ TEST(DosFiles, ReadWriteSeekAndCutWithAZeroWrite) {
   EXPECT_EQ(pc::DosOpen(m, "NONE.BIN", pc::kDosRead, h), pc::kDosFileNotFound);
   std::filesystem::create_directory("d");
   EXPECT_EQ(pc::DosOpen(m, "D", pc::kDosRead, h), pc::kDosAccessDenied);
+}
+
+// The handle keeps the file pointer, so a seek to where it already is needs no system
+// call: reads and writes after every kind of move, a failed call included, still land
+// where DOS would put them.
+TEST(DosFiles, TransfersLandWhereTheFilePointerIs) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  auto& m = pc.machine;
+  uint16_t h = 0;
+  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), pc::kDosOk);
+  uint32_t done = 0;
+  uint64_t at = 0;
+  ASSERT_EQ(pc::DosWrite(m, h, "0123456789", 10, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
+  ASSERT_EQ(pc::DosWrite(m, h, "ab", 2, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, -4, pc::kSeekCurrent, at), pc::kDosOk);
+  EXPECT_EQ(at, 8u);
+  char buffer[16] = {};
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 2, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "89");
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 16, done), pc::kDosOk);
+  EXPECT_EQ(std::string(buffer, done), "ab");
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), pc::kDosOk);  // cuts at 3
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "x", 1, done), pc::kDosOk);
+  EXPECT_EQ(pc::DosSeek(m, h, -1, pc::kSeekStart, at), pc::kDosInvalidFunction);
+  ASSERT_EQ(pc::DosSeek(m, h, 4, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "y", 1, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  ASSERT_EQ(pc::DosOpen(m, "T.BIN", pc::kDosWrite, h), pc::kDosOk);
+  EXPECT_NE(pc::DosRead(m, h, buffer, 4, done), pc::kDosOk) << "a handle opened to write only";
+  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekStart, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "Z", 1, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  EXPECT_EQ(dir.Read("T.BIN"), "Z12xy");
 }
 
 TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
@@ -125,56 +163,6 @@ TEST(DosFiles, FreeSpaceIsTheFullCountOfTheRightFileSystem) {
   EXPECT_EQ(current.bytesPerSector, 512u);
   EXPECT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "NOWHERE/", byPath), pc::kDosPathNotFound);
   EXPECT_EQ(pc::DosGetFreeSpace(pc.machine, 40, current), pc::kDosInvalidDrive);
-}
-
-TEST(DosFiles, TemporaryFilesGoWhenRenamedOrOnASignal) {
-  harness::TempDir dir;
-  harness::ScriptedPc pc;
-  uint16_t h = 0;
-  std::string first, second;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, first), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, dir.path(), h, second), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  EXPECT_NE(first, second);
-  dir.Write("target.dbf", "old");
-  ASSERT_EQ(pc::DosRename(pc.machine, first, "TARGET.DBF"), pc::kDosOk);
-  EXPECT_EQ(dir.Read("target.dbf"), "");
-  pc::RemoveTemporaryFiles();  // as the signal handler does
-  EXPECT_FALSE(std::filesystem::exists(second));
-  EXPECT_TRUE(dir.Exists("target.dbf"));
-}
-
-mode_t PermissionsOf(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-// A temporary file is private while it is written; renamed over a table it takes that
-// table's permissions, renamed to a new name those of any new file.
-TEST(DosFiles, ARenamedTemporaryFileTakesThePermissionsOfTheFileItReplaces) {
-  harness::TempDir dir;
-  harness::ScriptedPc pc;
-  const mode_t mask = umask(022);
-  dir.Write("private.dbf", "old");
-  chmod("private.dbf", 0640);
-  uint16_t h = 0;
-  std::string replacing, making;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, making), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  EXPECT_EQ(PermissionsOf(replacing), 0600u);
-  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
-  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
-  // A file of the user's own keeps its permissions when it is renamed.
-  chmod("NEW.DBF", 0600);
-  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("OTHER.DBF"), 0600u);
-  umask(mask);
 }
 
 }  // namespace

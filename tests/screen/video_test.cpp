@@ -139,6 +139,23 @@ TEST(RetraceRule, OtherColourAdaptersNeverPollTheStatusPort) {
   EXPECT_EQ(pc.machine.statusReads, 0u);
 }
 
+TEST(DirectCells, AreTheCellsPrintAtWritesWhereNoRetraceWaitIsNeeded) {
+  for (const Adapter adapter : {Adapter::VgaColour, Adapter::Mda, Adapter::Hercules}) {
+    harness::ScriptedPc pc(adapter);
+    screen::Video video(pc.machine);
+    uint8_t* cells = screen::DirectCells(video, 23, 57, 11);
+    ASSERT_NE(cells, nullptr) << static_cast<int>(adapter);
+    cells[2] = '7';
+    cells[3] = 0x0F;
+    EXPECT_EQ(pc.Char(23, 58), '7');
+    EXPECT_EQ(pc.Attribute(23, 58), 0x0F);
+    EXPECT_EQ(screen::DirectCells(video, 1, 1, 0x8001), nullptr) << "past the segment's end";
+  }
+  harness::ScriptedPc cga(Adapter::Cga);
+  screen::Video video(cga.machine);
+  EXPECT_EQ(screen::DirectCells(video, 23, 57, 11), nullptr);
+}
+
 TEST(CellPrimitives, CopyCellsMovesOverlappingCellsEitherWay) {
   harness::ScriptedPc pc;
   screen::Video video(pc.machine);

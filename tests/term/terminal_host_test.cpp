@@ -1,0 +1,66 @@
+// The terminal host on a pseudo-terminal while the program works: between its rounds it
+// lets the key checks pass without being asked, and a key typed meanwhile still comes.
+#include "term/terminal_host.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "pc/bios_keyboard.h"
+#include "pc/machine.h"
+#include "pc/registers.h"
+#include "term/tty_guard.h"
+
+namespace {
+
+TEST(TerminalHost, LetsKeyChecksPassBetweenItsRoundsAndStillTakesAKey) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  term::TtyGuard guard;
+  ASSERT_TRUE(guard.Start(slave));
+  term::TerminalHost host(slave, guard);
+  pc::Machine machine(host, pc::Adapter::VgaColour);
+  host.Begin(machine);
+
+  // Checks as a copy makes them, the frames read off the other side now and then; a slow
+  // machine is allowed half a minute.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool letPass = false;
+  uint64_t checks = 0;
+  auto keyWaiting = [&] {
+    pc::Regs regs;
+    regs.set_ah(0x01);
+    pc::KeyboardInterrupt(machine, regs);
+    letPass = letPass || machine.quietKeyChecks > 0;
+    if ((++checks & 0xFFFF) == 0) {
+      char frames[65536];
+      while (read(master, frames, sizeof frames) > 0) {
+      }
+    }
+    return !regs.zf;
+  };
+  while (!letPass && std::chrono::steady_clock::now() < deadline) keyWaiting();
+  EXPECT_TRUE(letPass);
+  ASSERT_EQ(write(master, "x", 1), 1);
+  bool taken = false;
+  while (!taken && std::chrono::steady_clock::now() < deadline) taken = keyWaiting();
+  ASSERT_TRUE(taken);
+  pc::Regs regs;
+  regs.set_ah(0x00);
+  pc::KeyboardInterrupt(machine, regs);
+  EXPECT_EQ(regs.al(), 'x');
+  host.End(machine);
+  guard.Release();
+  close(slave);
+  close(master);
+}
+
+}  // namespace
