@@ -63,7 +63,7 @@ const DialectRules kDialects[] = {
     {Dialect::DBase4, "dBase IV", 0x03, 0x8B, 32, 32, 11, 10, 11, 16, 17, 12, -1, -1, -1, -1, 0, -1,
      true, MemoKind::Dbt4, ".DBT", kLong, kThreeFields, "CNFLDMBG", kFourTypes,
      std::size(kFourTypes)},
-    {Dialect::FoxPro2, "FoxPro", 0x03, 0xF5, 32, 32, 11, 10, 11, 16, 17, 12, -1, -1, -1, -1, 0, -1,
+    {Dialect::FoxPro2, "FoxPro", 0x03, 0xF5, 32, 32, 11, 10, 11, 16, 17, 12, -1, 18, -1, -1, 0, -1,
      true, MemoKind::Fpt, ".FPT", kLong, kThreeFields, "CNFLDMGP", kFoxTypes,
      std::size(kFoxTypes)},
     {Dialect::VisualFoxPro, "Visual FoxPro", 0x30, 0x30, 32, 32, 11, 10, 11, 16, 17, -1, 12, 18, 19,

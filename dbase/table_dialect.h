@@ -27,7 +27,8 @@ struct TypeRule {
   bool memo;           // the value points into the memo file
 };
 
-// The field flags of a Visual FoxPro descriptor (byte 18).
+// The field flags of a Visual FoxPro descriptor (byte 18). FoxPro 2 tables may have them
+// too (python3-dbf marks G and P binary, and reads them back by it), so they are kept there.
 inline constexpr uint8_t kFieldSystem = 0x01;    // hidden: _NullFlags
 inline constexpr uint8_t kFieldNullable = 0x02;
 inline constexpr uint8_t kFieldBinary = 0x04;

@@ -26,6 +26,8 @@ bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rule
   field.width = descriptor[rules.widthAt];
   field.decimals = descriptor[rules.decimalsAt];
   if (rules.flagsAt >= 0) field.flags = descriptor[rules.flagsAt];
+  // The system flag is _NullFlags' own: on another field it would hide a value.
+  if (type != '0') field.flags &= static_cast<uint8_t>(~kFieldSystem);
   if (rules.autoNextAt >= 0) field.autoNext = Get32(descriptor + rules.autoNextAt);
   if (rules.autoStepAt >= 0) field.autoStep = descriptor[rules.autoStepAt];
   if (type == '0' && (field.flags & kFieldSystem) != 0) {

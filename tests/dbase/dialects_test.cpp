@@ -118,7 +118,7 @@ const std::vector<Field> kSevenFields = {
 
 const Layout kFox = {0xF5, 32, 32, 11, 16, 17, false, false, 0, 0x03, ""};
 const std::vector<Field> kFoxFields = {
-    {"NAME", 'C', 8}, {"QTY", 'N', 6, 2}, {"RATIO", 'F', 10, 4}, {"NOTE", 'M', 10}, {"PIC", 'G', 10}};
+    {"NAME", 'C', 8}, {"QTY", 'N', 6, 2}, {"RATIO", 'F', 10, 4}, {"NOTE", 'M', 10}, {"PIC", 'G', 10, 0, kFieldBinary}};
 
 const Layout kFour = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x01, ""};
 const std::vector<Field> kFourFields = {{"NAME", 'C', 8}, {"RATIO", 'F', 20, 6}, {"NOTE", 'M', 10}};
@@ -233,6 +233,24 @@ TEST(Dialects, VisualFoxProNullFlagsAndBacklink) {
   EXPECT_EQ(made[96 + 11], '0');
   EXPECT_EQ(made[96 + 16], 1);
   EXPECT_EQ(made[96 + 12], 1 + 10 + 5) << "its displacement in the record";
+}
+
+// The system flag belongs to the hidden _NullFlags field alone: on any other field it is
+// not taken, so no value is hidden from the copy or read as null bits.
+TEST(Dialects, OnlyNullFlagsIsTheSystems) {
+  const Layout layouts[] = {kFox, kVisual};
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.version);
+    MemoryTableFiles files;
+    const std::vector<Field> fields = {{"NAME", 'C', 8, 0, kFieldSystem | kFieldBinary}, {"PIC", 'G', static_cast<uint8_t>(l.visual ? 4 : 10)}};
+    files.files["T.DBF"] = Build(l, fields, SomeRecords(fields));
+    TableKit kit(files);
+    int16_t handle = 0;
+    const Opened o = Open(files, kit, handle, "T");
+    ASSERT_EQ(o.status, kStatusOk);
+    EXPECT_EQ(o.traits.nullFlagsField, 0);
+    EXPECT_EQ(o.fieldTraits[0].flags, kFieldBinary);
+  }
 }
 
 TEST(Dialects, TypesWidthsAndNamesAreTheDialects) {

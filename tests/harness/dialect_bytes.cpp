@@ -40,6 +40,8 @@ std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<Dial
       b[at + 18] = f.flags;
       Put32(b, at + 19, f.autoNext);
       b[at + 23] = f.autoStep;
+    } else if (!l.seven) {
+      b[at + 18] = f.flags;  // FoxPro 2 as python3-dbf writes it
     }
     if (l.seven) Put32(b, at + 40, f.autoNext);
     offset += f.width;
