@@ -117,8 +117,11 @@ const std::vector<Field> kSevenFields = {
 };
 
 const Layout kFox = {0xF5, 32, 32, 11, 16, 17, false, false, 0, 0x03, ""};
-const std::vector<Field> kFoxFields = {
-    {"NAME", 'C', 8}, {"QTY", 'N', 6, 2}, {"RATIO", 'F', 10, 4}, {"NOTE", 'M', 10}, {"PIC", 'G', 10, 0, kFieldBinary}};
+const std::vector<Field> kFoxFields = {{"NAME", 'C', 8},
+                                       {"QTY", 'N', 6, 2},
+                                       {"RATIO", 'F', 10, 4},
+                                       {"NOTE", 'M', 10},
+                                       {"PIC", 'G', 10, 0, kFieldBinary}};
 
 const Layout kFour = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x01, ""};
 const std::vector<Field> kFourFields = {{"NAME", 'C', 8}, {"RATIO", 'F', 20, 6}, {"NOTE", 'M', 10}};
@@ -242,7 +245,8 @@ TEST(Dialects, OnlyNullFlagsIsTheSystems) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.version);
     MemoryTableFiles files;
-    const std::vector<Field> fields = {{"NAME", 'C', 8, 0, kFieldSystem | kFieldBinary}, {"PIC", 'G', static_cast<uint8_t>(l.visual ? 4 : 10)}};
+    const std::vector<Field> fields = {{"NAME", 'C', 8, 0, kFieldSystem | kFieldBinary},
+                                       {"PIC", 'G', static_cast<uint8_t>(l.visual ? 4 : 10)}};
     files.files["T.DBF"] = Build(l, fields, SomeRecords(fields));
     TableKit kit(files);
     int16_t handle = 0;

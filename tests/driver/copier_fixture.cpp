@@ -34,18 +34,4 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::string LittleEndian(uint64_t value, size_t n) {
-  std::string bytes(n, '\0');
-  for (size_t i = 0; i < n; ++i, value >>= 8) bytes[i] = static_cast<char>(value & 0xFF);
-  return bytes;
-}
-
-std::string RecordBytes(const std::string& file) {
-  const auto byte = [&file](size_t at) { return static_cast<uint8_t>(file.at(at)); };
-  const size_t header = byte(8) | byte(9) << 8;
-  const size_t length = byte(10) | byte(11) << 8;
-  const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
-  return file.substr(header, length * count);
-}
-
 }  // namespace copier_testing

@@ -6,13 +6,16 @@
 #include <vector>
 
 #include "driver/run_data.h"
+#include "tests/harness/dialect_bytes.h"
 #include "tests/harness/table_fixture.h"
 
 namespace copier_testing {
 
 using harness::DirectoryNames;
 using harness::Field;
+using harness::LittleEndian;
 using harness::Record;
+using harness::RecordBytes;
 using harness::SetRows;
 
 struct Table {
@@ -27,10 +30,6 @@ struct Table {
 std::string Bytes(const Table& table);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
-// A number as n bytes, least significant first, as FoxPro stores its binary fields.
-std::string LittleEndian(uint64_t value, size_t n);
-// The records of a table file: from its header length, as many as its count says.
-std::string RecordBytes(const std::string& file);
 
 // What python3-dbfread makes of a table, the deleted records counted.
 inline std::string DbfRead(const std::string& path, bool memoText = false) {

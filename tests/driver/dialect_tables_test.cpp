@@ -19,40 +19,13 @@ namespace {
 
 using copier_testing::ReadFile;
 using copier_testing::RecordBytes;
+using harness::DbtFile;
 using harness::DialectField;
 using harness::DialectLayout;
 
 const std::string kData = FLDCOPY_TEST_DATA;
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-// A big-endian number, the sign bit flipped: dBase 7's I and +.
-std::string SevenLong(int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value) ^ 0x80000000u;
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-          static_cast<char>(v)};
-}
-
-// A memo file of 512-byte blocks holding `texts` from block 1. dBase IV and 7: each block
-// starts FF FF 08 00 and the length with these 8 bytes, the block size at offset 20.
-// dBase III: the text ends with two 0x1A.
-std::string DbtFile(const std::vector<std::string>& texts, bool four) {
-  std::string file(512, '\0');
-  for (const std::string& text : texts) {
-    std::string block;
-    if (four) {
-      block = std::string("\xFF\xFF\x08\x00", 4) + copier_testing::LittleEndian(text.size() + 8, 4) + text;
-    } else {
-      block = text + "\x1A\x1A";
-    }
-    block.resize((block.size() + 511) / 512 * 512, '\0');
-    file += block;
-  }
-  const std::string next = copier_testing::LittleEndian(file.size() / 512, 4);
-  file.replace(0, 4, next);
-  if (four) file.replace(20, 2, copier_testing::LittleEndian(512, 2));
-  return file;
-}
 
 struct DialectTable {
   const char* what;
@@ -88,24 +61,16 @@ DialectTable DBaseFour() {
 }
 
 DialectTable DBaseSeven() {
-  const DialectLayout layout = {0x8C, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
-  const std::vector<DialectField> fields = {{"ID", '+', 4, 0, 0, 4}, {"NAME", 'C', 12},
-                                            {"STAMP", '@', 8},       {"RATE", 'O', 8},
-                                            {"COUNT", 'I', 4},       {"NOTE", 'M', 10}};
-  // RATE 0.5 and -2.0 as dBase 7 stores a double: big-endian, positives with the sign bit
-  // set, negatives inverted.
-  const std::string half("\xBF\xE0\0\0\0\0\0\0", 8), minusTwo("\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
-  const std::string stamp("\x42\xCC\xB1\xDA\x0A\x0E\x1F\x40", 8);
-  const std::vector<std::string> records = {
-      " " + SevenLong(1) + "Caf\xE9        " + stamp + half + SevenLong(42) + "         1",
-      "*" + SevenLong(2) + "Gel\xF6scht    " + stamp + minusTwo + SevenLong(-7) + "         2",
-      " " + SevenLong(3) + "\xC6r\xF8         " + std::string(8, '\0') + std::string(8, '\0') +
-          std::string(4, '\0') + "          "};
+  const harness::TableWithMemo seven = harness::SevenTable();
   return {"dBase 7",
-          Text(harness::DialectBytes(layout, fields, records)),
-          DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, true),
+          seven.table,
+          seven.memo,
           ".DBT",
-          {{"ID", '+', 4}, {"NAME", 'C', 16}, {"RATE", 'O', 8}, {"COUNT", 'N', 6}, {"NOTE", 'M', 10},
+          {{"ID", '+', 4},
+           {"NAME", 'C', 16},
+           {"RATE", 'O', 8},
+           {"COUNT", 'N', 6},
+           {"NOTE", 'M', 10},
            {"ADDED", 'C', 4}},
           "",
           false};

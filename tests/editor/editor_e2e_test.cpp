@@ -1,14 +1,20 @@
 // The built fldcopy in a real terminal (tmux): a table restructured from the first screen to
-// the last key, then read back with python3-dbfread.
+// the last key, then read back with python3-dbfread and GDAL; tables of the later dialects
+// saved unchanged and restructured in their own dialect.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/harness/dialect_bytes.h"
+#include "tests/harness/shell.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
 
@@ -242,6 +248,170 @@ TEST(EditorE2e, AFileThatIsNotATableEndsBeforeTheEditorWithStatus1) {
   EXPECT_TRUE(run.tmux.WaitForText("Error #115 occurred reading the dBase header of BAD.DBF"));
   EXPECT_TRUE(run.tmux.WaitForText("Invalid dBase DBF file!  Can't continue.  Ending."));
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>{"BAD.DBF"});
+}
+
+// Tables of the later dialects, each with a memo file, a deleted record and 8-bit text:
+// Visual FoxPro as python3-dbf writes it (tests/data), dBase 7 built byte by byte.
+struct DialectSource {
+  harness::TableWithMemo files;
+  const char* memoExtension;
+};
+
+std::string DataFile(const std::string& name) {
+  std::ifstream in(std::string(FLDCOPY_TEST_DATA) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+DialectSource VisualFoxPro() { return {{DataFile("VISUAL.DBF"), DataFile("VISUAL.FPT")}, ".FPT"}; }
+
+DialectSource DBaseSeven() { return {harness::SevenTable(), ".DBT"}; }
+
+// fldcopy on OLD.DBF, its memo file beside it, up to the editor.
+void StartOn(const harness::TempDir& dir, const DialectSource& source,
+             std::unique_ptr<Fldcopy>& run) {
+  dir.Write("OLD.DBF", source.files.table);
+  dir.Write(std::string("OLD") + source.memoExtension, source.files.memo);
+  run = std::make_unique<Fldcopy>(dir, "OLD.DBF NEW.DBF");
+  ASSERT_TRUE(run->tmux.WaitForText("Deleted Fl")) << run->ScreenText();
+}
+
+// The list line of `row` on the screen, from its number to its Places, shows these cells.
+void ExpectListed(Fldcopy& run, int row, const std::string& name, char type, int width,
+                  int places) {
+  const std::string line = editor_testing::ListLine(row, name, type, width, places);
+  EXPECT_NE(run.ScreenText().find(line), std::string::npos) << line << "\n" << run.ScreenText();
+}
+
+std::string OgrInfo(const std::string& options, const std::string& path) {
+  std::string out;
+  harness::RunCommand("ogrinfo -ro " + options + " " + harness::ShellQuoted(path) + " 2>&1", out);
+  return out;
+}
+
+class DialectE2e : public testing::TestWithParam<DialectSource (*)()> {};
+
+// F2, Y, Esc on the table as it is: the same dialect, records and memo file byte for byte.
+TEST_P(DialectE2e, AnUnchangedSaveIsByteForByte) {
+  harness::TempDir dir;
+  const DialectSource source = GetParam()();
+  std::unique_ptr<Fldcopy> run;
+  ASSERT_NO_FATAL_FAILURE(StartOn(dir, source, run));
+  run->Save("y");
+  EXPECT_EQ(run->tmux.Row(21).find("Note"), std::string::npos) << run->ScreenText();
+  run->Leave();
+  const std::string target = dir.Read("NEW.DBF");
+  ASSERT_GT(target.size(), 32u);
+  EXPECT_EQ(target[0], source.files.table[0]) << "the version byte";
+  EXPECT_EQ(target[29], source.files.table[29]) << "the code page";
+  EXPECT_EQ(harness::RecordBytes(target), harness::RecordBytes(source.files.table));
+  EXPECT_EQ(dir.Read(std::string("NEW") + source.memoExtension), source.files.memo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, DialectE2e, testing::Values(&VisualFoxPro, &DBaseSeven));
+
+// Visual FoxPro: the Type column shows its own letters; NAME widened, QTY I to N, WHEN T
+// to D, RATIO dropped, ADDED added; python3-dbfread and GDAL read the target.
+TEST(EditorE2e, AVisualFoxProTableIsRestructuredInItsDialect) {
+  harness::TempDir dir;
+  std::unique_ptr<Fldcopy> run;
+  ASSERT_NO_FATAL_FAILURE(StartOn(dir, VisualFoxPro(), run));
+  ExpectListed(*run, 3, "QTY", 'I', 4, 0);
+  ExpectListed(*run, 4, "PRICE", 'Y', 8, 0);
+  ExpectListed(*run, 5, "WHEN", 'T', 8, 0);
+  ExpectListed(*run, 7, "RATIO", 'B', 8, 0);
+  ExpectListed(*run, 10, "NOTE", 'M', 4, 0);
+  run->tmux.SendKeys(
+      {"Tab", "Tab", "C-Home", "1", "6", "Down", "BTab", "C-Home", "N", "Tab", "C-Home", "8"});
+  run->tmux.SendKeys({"Down", "Down", "BTab", "C-Home", "D", "Down", "Down", "C-d", "BTab", "C-a"});
+  run->tmux.SendText("added");
+  run->tmux.SendKeys({"Tab", "Tab", "C-Home", "4"});
+  ASSERT_TRUE(run->tmux.WaitForText("7  ADDED")) << run->ScreenText();
+  ExpectListed(*run, 3, "QTY", 'N', 8, 0);
+  ExpectListed(*run, 5, "WHEN", 'D', 8, 0);
+  ExpectListed(*run, 8, "BORN", 'D', 8, 0);
+  run->Save("y");
+  run->Leave();
+
+  const std::string target = dir.Read("NEW.DBF");
+  ASSERT_GT(target.size(), 32u);
+  EXPECT_EQ(target[0], '\x30');
+  // The deleted record comes last, its values as the source holds them.
+  EXPECT_EQ(harness::DbfRead(dir.path() + "/NEW.DBF", harness::DeletedShown::Lines, true),
+            "NAME:C:16:0 QTY:N:8:0 PRICE:Y:8:0 WHEN:D:8:0 AMOUNT:N:8:2 ADDED:C:4:0 BORN:D:8:0 "
+            "OK:L:1:0 NOTE:M:4:0 SMALL:F:8:3\n"
+            "M\xC3\xBCller|42|1234.5678|2024-02-29|1234.5||1961-03-07|True|"
+            "erste Zeile\r\nzweite: \xC3\xA4\xC3\xB6\xC3\xBC|3.25\n"
+            "\xC3\x86r\xC3\xB8|0|0|None|0.0||None|None||0.0\n"
+            "*Gel\xC3\xB6scht|-7|0.5|None|-0.25||None|False|weg|0.0\n");
+  // GDAL reads I, Y, T and the binary memo numbers raw; the fields changed to N and D it
+  // reads as numbers and dates.
+  const std::string fields = OgrInfo("-al -so", dir.path() + "/NEW.DBF");
+  for (const char* line : {"Feature Count: 3", "NAME: String (16.0)", "QTY: Integer (8.0)",
+                           "WHEN: Date (10.0)", "ADDED: String (4.0)", "SMALL: Real (8.3)"}) {
+    EXPECT_NE(fields.find(line), std::string::npos) << line << "\n" << fields;
+  }
+  EXPECT_EQ(fields.find("RATIO"), std::string::npos) << fields;
+  const std::string records = OgrInfo("-al -q", dir.path() + "/NEW.DBF");
+  EXPECT_EQ(records.find("ERROR"), std::string::npos) << records;
+  for (const char* line :
+       {"NAME (String) = M\xC3\xBCller", "QTY (Integer) = 42", "WHEN (Date) = 2024/02/29",
+        "AMOUNT (Real) = 1234.50", "BORN (Date) = 1961/03/07", "OGRFeature(NEW):2"}) {
+    EXPECT_NE(records.find(line), std::string::npos) << line << "\n" << records;
+  }
+}
+
+// dBase 7, which no peer reads: checked byte by byte. NAME widened, COUNT I to N, RATE
+// dropped, ADDED added; the autoincrement field and its next value, the language driver
+// and the memo texts stay.
+TEST(EditorE2e, ADBaseSevenTableIsRestructuredInItsDialect) {
+  harness::TempDir dir;
+  std::unique_ptr<Fldcopy> run;
+  ASSERT_NO_FATAL_FAILURE(StartOn(dir, DBaseSeven(), run));
+  ExpectListed(*run, 2, "ID", '+', 4, 0);
+  ExpectListed(*run, 4, "STAMP", '@', 8, 0);
+  ExpectListed(*run, 5, "RATE", 'O', 8, 0);
+  ExpectListed(*run, 6, "COUNT", 'I', 4, 0);
+  run->tmux.SendKeys({"Down", "Tab", "Tab", "C-Home", "1", "6", "Down", "Down", "C-d"});
+  run->tmux.SendKeys({"BTab", "C-Home", "N", "Tab", "C-Home", "6", "BTab", "BTab", "C-a"});
+  run->tmux.SendText("added");
+  run->tmux.SendKeys({"Tab", "Tab", "C-Home", "4"});
+  ASSERT_TRUE(run->tmux.WaitForText("5  ADDED")) << run->ScreenText();
+  ExpectListed(*run, 6, "COUNT", 'N', 6, 0);
+  run->Save("y");
+  run->Leave();
+
+  const std::string target = dir.Read("NEW.DBF");
+  const harness::TableWithMemo source = harness::SevenTable();
+  ASSERT_GT(target.size(), 68u + 6 * 48);
+  EXPECT_EQ(target[0], '\x8C');
+  EXPECT_EQ(target[29], '\x57') << "the language driver";
+  EXPECT_EQ(target.substr(32, 9), std::string("DBWINUS0\0", 9));
+  struct Descriptor {
+    const char* name;
+    char type;
+    int width;
+  };
+  const Descriptor descriptors[] = {{"ID", '+', 4},    {"NAME", 'C', 16}, {"STAMP", '@', 8},
+                                    {"ADDED", 'C', 4}, {"COUNT", 'N', 6}, {"NOTE", 'M', 10}};
+  for (size_t i = 0; i < std::size(descriptors); ++i) {
+    const std::string descriptor = target.substr(68 + 48 * i, 48);
+    const std::string name = descriptors[i].name;
+    EXPECT_EQ(descriptor.substr(0, 32), name + std::string(32 - name.size(), '\0'));
+    EXPECT_EQ(descriptor[32], descriptors[i].type) << name;
+    EXPECT_EQ(descriptor[33], descriptors[i].width) << name;
+  }
+  EXPECT_EQ(target.substr(68 + 40, 4), std::string("\4\0\0\0", 4)) << "ID's next value";
+  EXPECT_EQ(target[68 + 6 * 48], '\x0D');
+  const std::string stamp("\x42\xCC\xB1\xDA\x0A\x0E\x1F\x40", 8);
+  using harness::SevenLong;
+  EXPECT_EQ(harness::RecordBytes(target),
+            " " + SevenLong(1) + "Caf\xE9            " + stamp + "    " + "    42" + "         1" +
+                "*" + SevenLong(2) + "Gel\xF6scht        " + stamp + "    " + "    -7" +
+                "         2" + " " + SevenLong(3) + "\xC6r\xF8             " +
+                std::string(8, '\0') + std::string(20, ' '));
+  // Blocks 1 and 2, where the records point, still hold their texts.
+  const std::string memo = dir.Read("NEW.DBT");
+  EXPECT_EQ(memo.substr(512, 1024), source.memo.substr(512, 1024));
 }
 
 }  // namespace

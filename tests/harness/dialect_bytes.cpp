@@ -55,4 +55,61 @@ std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<Dial
   return b;
 }
 
+std::string LittleEndian(uint64_t value, size_t n) {
+  std::string bytes(n, '\0');
+  for (size_t i = 0; i < n; ++i, value >>= 8) bytes[i] = static_cast<char>(value & 0xFF);
+  return bytes;
+}
+
+std::string SevenLong(int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value) ^ 0x80000000u;
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::string RecordBytes(const std::string& file) {
+  const auto byte = [&file](size_t at) { return static_cast<uint8_t>(file.at(at)); };
+  const size_t header = byte(8) | byte(9) << 8;
+  const size_t length = byte(10) | byte(11) << 8;
+  const size_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | static_cast<size_t>(byte(7)) << 24;
+  return file.substr(header, length * count);
+}
+
+std::string DbtFile(const std::vector<std::string>& texts, bool four) {
+  std::string file(512, '\0');
+  for (const std::string& text : texts) {
+    std::string block;
+    if (four) {
+      block = std::string("\xFF\xFF\x08\x00", 4) + LittleEndian(text.size() + 8, 4) + text;
+    } else {
+      block = text + "\x1A\x1A";
+    }
+    block.resize((block.size() + 511) / 512 * 512, '\0');
+    file += block;
+  }
+  file.replace(0, 4, LittleEndian(file.size() / 512, 4));
+  if (four) file.replace(20, 2, LittleEndian(512, 2));
+  return file;
+}
+
+TableWithMemo SevenTable() {
+  const DialectLayout layout = {0x8C, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
+  const std::vector<DialectField> fields = {{"ID", '+', 4, 0, 0, 4}, {"NAME", 'C', 12},
+                                            {"STAMP", '@', 8},       {"RATE", 'O', 8},
+                                            {"COUNT", 'I', 4},       {"NOTE", 'M', 10}};
+  // RATE 0.5 and -2.0 as dBase 7 stores a double: big-endian, positives with the sign bit
+  // set, negatives inverted.
+  const std::string half("\xBF\xE0\0\0\0\0\0\0", 8),
+      minusTwo("\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+  const std::string stamp("\x42\xCC\xB1\xDA\x0A\x0E\x1F\x40", 8);
+  const std::vector<std::string> records = {
+      " " + SevenLong(1) + "Caf\xE9        " + stamp + half + SevenLong(42) + "         1",
+      "*" + SevenLong(2) + "Gel\xF6scht    " + stamp + minusTwo + SevenLong(-7) + "         2",
+      " " + SevenLong(3) + "\xC6r\xF8         " + std::string(8, '\0') + std::string(8, '\0') +
+          std::string(4, '\0') + "          "};
+  const std::vector<uint8_t> table = DialectBytes(layout, fields, records);
+  return {std::string(table.begin(), table.end()),
+          DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, true)};
+}
+
 }  // namespace harness

@@ -37,4 +37,24 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<DialectField>& fields,
                                   const std::vector<std::string>& records);
 
+// A number as n bytes, least significant first, as FoxPro stores its binary fields.
+std::string LittleEndian(uint64_t value, size_t n);
+// A big-endian number, the sign bit flipped: dBase 7's I and +.
+std::string SevenLong(int32_t value);
+// The records of a table file: from its header length, as many as its count says.
+std::string RecordBytes(const std::string& file);
+
+// A memo file of 512-byte blocks holding `texts` from block 1. dBase IV and 7: each block
+// starts FF FF 08 00 and the length with these 8 bytes, the block size at offset 20.
+// dBase III: the text ends with two 0x1A.
+std::string DbtFile(const std::vector<std::string>& texts, bool four);
+
+// A dBase 7 table (0x8C, language driver DBWINUS0) with every type of its own: ID +,
+// NAME C 12, STAMP @, RATE O, COUNT I, NOTE M; three records, the second deleted, names
+// with 8-bit letters, the third record's binary values empty; and its .DBT.
+struct TableWithMemo {
+  std::string table, memo;
+};
+TableWithMemo SevenTable();
+
 }  // namespace harness
