@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/memo_header.h"
+#include "dbase/memo_file.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(MemoHeader, CountsEveryBlockBeforeTheNextFreeOne) {
       {"FoxPro, nothing past the header", {0, 0, 0, 8, 0, 0, 0, 64}, true, 512},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(driver::MemoBytesInUse(c.header.data(), c.header.size(), c.foxPro), c.bytes) << c.what;
+    EXPECT_EQ(dbase::MemoBytesInUse(c.header.data(), c.header.size(), c.foxPro), c.bytes) << c.what;
   }
 }
 
