@@ -266,20 +266,39 @@ DialectSource VisualFoxPro() { return {{DataFile("VISUAL.DBF"), DataFile("VISUAL
 
 DialectSource DBaseSeven() { return {harness::SevenTable(), ".DBT"}; }
 
-// fldcopy on OLD.DBF, its memo file beside it, up to the editor.
+struct Listed {
+  int row;
+  const char* name;
+  char type;
+  int width, places;
+};
+
+// The list lines of these rows on the screen, from the number to the Places, show these
+// cells.
+void ExpectListed(Fldcopy& run, std::initializer_list<Listed> rows) {
+  const std::string screen = run.ScreenText();
+  for (const Listed& r : rows) {
+    const std::string line = editor_testing::ListLine(r.row, r.name, r.type, r.width, r.places);
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  }
+}
+
+// fldcopy on OLD.DBF, its memo file beside it, up to the editor, which lists these rows.
 void StartOn(const harness::TempDir& dir, const DialectSource& source,
-             std::unique_ptr<Fldcopy>& run) {
+             std::unique_ptr<Fldcopy>& run, std::initializer_list<Listed> rows = {}) {
   dir.Write("OLD.DBF", source.files.table);
   dir.Write(std::string("OLD") + source.memoExtension, source.files.memo);
   run = std::make_unique<Fldcopy>(dir, "OLD.DBF NEW.DBF");
   ASSERT_TRUE(run->tmux.WaitForText("Deleted Fl")) << run->ScreenText();
+  ExpectListed(*run, rows);
 }
 
-// The list line of `row` on the screen, from its number to its Places, shows these cells.
-void ExpectListed(Fldcopy& run, int row, const std::string& name, char type, int width,
-                  int places) {
-  const std::string line = editor_testing::ListLine(row, name, type, width, places);
-  EXPECT_NE(run.ScreenText().find(line), std::string::npos) << line << "\n" << run.ScreenText();
+// With the cursor in a Name cell: Ctrl-A and a new field there, ADDED C 4, on list row `row`.
+void InsertAdded(Fldcopy& run, int row) {
+  run.tmux.SendKeys({"C-a"});
+  run.tmux.SendText("added");
+  run.tmux.SendKeys({"Tab", "Tab", "C-Home", "4"});
+  ASSERT_TRUE(run.tmux.WaitForText(std::to_string(row) + "  ADDED")) << run.ScreenText();
 }
 
 std::string OgrInfo(const std::string& options, const std::string& path) {
@@ -314,21 +333,17 @@ INSTANTIATE_TEST_SUITE_P(Dialects, DialectE2e, testing::Values(&VisualFoxPro, &D
 TEST(EditorE2e, AVisualFoxProTableIsRestructuredInItsDialect) {
   harness::TempDir dir;
   std::unique_ptr<Fldcopy> run;
-  ASSERT_NO_FATAL_FAILURE(StartOn(dir, VisualFoxPro(), run));
-  ExpectListed(*run, 3, "QTY", 'I', 4, 0);
-  ExpectListed(*run, 4, "PRICE", 'Y', 8, 0);
-  ExpectListed(*run, 5, "WHEN", 'T', 8, 0);
-  ExpectListed(*run, 7, "RATIO", 'B', 8, 0);
-  ExpectListed(*run, 10, "NOTE", 'M', 4, 0);
+  ASSERT_NO_FATAL_FAILURE(StartOn(dir, VisualFoxPro(), run,
+                                  {{3, "QTY", 'I', 4, 0},
+                                   {4, "PRICE", 'Y', 8, 0},
+                                   {5, "WHEN", 'T', 8, 0},
+                                   {7, "RATIO", 'B', 8, 0},
+                                   {10, "NOTE", 'M', 4, 0}}));
   run->tmux.SendKeys(
       {"Tab", "Tab", "C-Home", "1", "6", "Down", "BTab", "C-Home", "N", "Tab", "C-Home", "8"});
-  run->tmux.SendKeys({"Down", "Down", "BTab", "C-Home", "D", "Down", "Down", "C-d", "BTab", "C-a"});
-  run->tmux.SendText("added");
-  run->tmux.SendKeys({"Tab", "Tab", "C-Home", "4"});
-  ASSERT_TRUE(run->tmux.WaitForText("7  ADDED")) << run->ScreenText();
-  ExpectListed(*run, 3, "QTY", 'N', 8, 0);
-  ExpectListed(*run, 5, "WHEN", 'D', 8, 0);
-  ExpectListed(*run, 8, "BORN", 'D', 8, 0);
+  run->tmux.SendKeys({"Down", "Down", "BTab", "C-Home", "D", "Down", "Down", "C-d", "BTab"});
+  ASSERT_NO_FATAL_FAILURE(InsertAdded(*run, 7));
+  ExpectListed(*run, {{3, "QTY", 'N', 8, 0}, {5, "WHEN", 'D', 8, 0}, {8, "BORN", 'D', 8, 0}});
   run->Save("y");
   run->Leave();
 
@@ -366,17 +381,15 @@ TEST(EditorE2e, AVisualFoxProTableIsRestructuredInItsDialect) {
 TEST(EditorE2e, ADBaseSevenTableIsRestructuredInItsDialect) {
   harness::TempDir dir;
   std::unique_ptr<Fldcopy> run;
-  ASSERT_NO_FATAL_FAILURE(StartOn(dir, DBaseSeven(), run));
-  ExpectListed(*run, 2, "ID", '+', 4, 0);
-  ExpectListed(*run, 4, "STAMP", '@', 8, 0);
-  ExpectListed(*run, 5, "RATE", 'O', 8, 0);
-  ExpectListed(*run, 6, "COUNT", 'I', 4, 0);
+  ASSERT_NO_FATAL_FAILURE(StartOn(dir, DBaseSeven(), run,
+                                  {{2, "ID", '+', 4, 0},
+                                   {4, "STAMP", '@', 8, 0},
+                                   {5, "RATE", 'O', 8, 0},
+                                   {6, "COUNT", 'I', 4, 0}}));
   run->tmux.SendKeys({"Down", "Tab", "Tab", "C-Home", "1", "6", "Down", "Down", "C-d"});
-  run->tmux.SendKeys({"BTab", "C-Home", "N", "Tab", "C-Home", "6", "BTab", "BTab", "C-a"});
-  run->tmux.SendText("added");
-  run->tmux.SendKeys({"Tab", "Tab", "C-Home", "4"});
-  ASSERT_TRUE(run->tmux.WaitForText("5  ADDED")) << run->ScreenText();
-  ExpectListed(*run, 6, "COUNT", 'N', 6, 0);
+  run->tmux.SendKeys({"BTab", "C-Home", "N", "Tab", "C-Home", "6", "BTab", "BTab"});
+  ASSERT_NO_FATAL_FAILURE(InsertAdded(*run, 5));
+  ExpectListed(*run, {{6, "COUNT", 'N', 6, 0}});
   run->Save("y");
   run->Leave();
 
