@@ -153,27 +153,159 @@ bool FewerPlacesChangeIt(const Decimal& number, size_t fewer, size_t places) {
   return false;
 }
 
-}  // namespace
+// A plain decimal as it stands in the text: an optional sign, digits with an optional "."
+// among or after them, no exponent. Its digits are read where they stand: the integer
+// digits (leading zeros skipped), then the places, zeros beyond.
+struct PlainDecimal {
+  bool negative = false;
+  const char* whole = nullptr;
+  size_t wholeCount = 0;
+  const char* fraction = nullptr;
+  size_t fractionCount = 0;
 
-NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places) {
-  Decimal number;
-  bool blank = false;
-  if (!Read(value, length, number, blank)) {
-    return Fill(out, width, ' ', blank ? NumberCarry::Blank : NumberCarry::NotANumber);
+  char At(size_t index) const {
+    if (index < wholeCount) return whole[index];
+    index -= wholeCount;
+    return index < fractionCount ? fraction[index] : '0';
   }
+  // Whether the first `count` digits are all `digit`.
+  bool AllOf(char digit, size_t count) const {
+    for (size_t i = 0; i < count; ++i) {
+      if (At(i) != digit) return false;
+    }
+    return true;
+  }
+};
+
+enum class PlainRead { Number, Blank, Other };
+
+// Other is any text the long road must read: an exponent, too long, or not a number.
+PlainRead ReadPlain(const char* value, size_t length, PlainDecimal& number) {
+  const char* begin = value;
+  const char* end = value + length;
+  while (begin < end && IsBlank(*begin)) ++begin;
+  while (end > begin && IsBlank(end[-1])) --end;
+  if (begin == end) return PlainRead::Blank;
+  if (static_cast<size_t>(end - begin) > kLongestField) return PlainRead::Other;
+  if (*begin == '-' || *begin == '+') number.negative = *begin++ == '-';
+  const char* at = begin;
+  while (at < end && *at == '0') ++at;
+  number.whole = at;
+  while (at < end && IsDigit(*at)) ++at;
+  number.wholeCount = static_cast<size_t>(at - number.whole);
+  bool digits = at > begin;
+  number.fraction = at;
+  if (at < end && *at == '.') {
+    number.fraction = ++at;
+    while (at < end && IsDigit(*at)) ++at;
+    number.fractionCount = static_cast<size_t>(at - number.fraction);
+    digits = digits || number.fractionCount > 0;
+  }
+  return at == end && digits ? PlainRead::Number : PlainRead::Other;
+}
+
+// Lays `count` digits so that they end at `at`, adding the carry from the right, and
+// returns where they begin; once the carry is spent the rest is copied as it stands.
+char* LayDigits(const char* digits, size_t count, char* at, bool& carry) {
+  while (carry && count > 0) {
+    const char d = digits[--count];
+    carry = d == '9';
+    *--at = carry ? '0' : static_cast<char>(d + 1);
+  }
+  at -= count;
+  std::memcpy(at, digits, count);
+  return at;
+}
+
+// LayRounded and FewerPlacesChangeIt for a plain decimal, read in place: what the number
+// rounds to at `places` places follows from the rounding digit and the runs of nines and
+// zeros in front of it, so whether it fits is known before a character is written.
+bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_t width) {
+  const size_t whole = number.wholeCount;
+  const bool roundUp = number.At(whole + places) >= '5';
+  const bool carryOut = roundUp && number.AllOf('9', whole + places);
+  const size_t wholeCount = whole + (carryOut ? 1 : 0);
+  const bool zero = wholeCount == 0 && !roundUp && number.AllOf('0', places);
+  const bool sign = number.negative && !zero;
+  size_t textWidth = (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
+  // ".5" still says the number when "0.5" is one too wide.
+  const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
+  if (dropZero) --textWidth;
+  if (textWidth > width) return false;
+  char* at = out + width;
+  bool carry = roundUp;
+  if (places > 0) {
+    // Places beyond the source's are zeros, and then the rounding digit is a zero too.
+    const size_t given = places < number.fractionCount ? places : number.fractionCount;
+    at -= places - given;
+    std::memset(at, '0', places - given);
+    at = LayDigits(number.fraction, given, at, carry);
+    *--at = '.';
+  }
+  at = LayDigits(number.whole, whole, at, carry);
+  if (carry) {
+    *--at = '1';
+  } else if (whole == 0 && !dropZero) {
+    *--at = '0';
+  }
+  if (sign) *--at = '-';
+  std::memset(out, ' ', static_cast<size_t>(at - out));
+  return true;
+}
+
+bool FewerPlainPlacesChangeIt(const PlainDecimal& number, size_t fewer, size_t places) {
+  const size_t whole = number.wholeCount;
+  const char same = number.At(whole + places) >= '5' ? '9' : '0';
+  for (size_t i = whole + fewer; i < whole + places; ++i) {
+    if (number.At(i) != same) return true;
+  }
+  return false;
+}
+
+// The places the number is laid with: the target's, or fewer until it fits; none fitting
+// is an overflow. `lay(q)` lays the number at q places, or says it does not fit.
+template <typename Lay, typename Changes>
+NumberCarry LayWithPlacesThatFit(size_t whole, char* out, size_t width, int places, Lay lay,
+                                 Changes fewerPlacesChangeIt) {
   const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
-  const size_t whole = number.WholeDigits();
   // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
   if (whole > width) return Fill(out, width, '*', NumberCarry::Overflow);
   // Places that leave no room beside the integer digits and the point cannot fit.
   const size_t room = width > whole + 1 ? width - whole - 1 : 0;
   for (size_t q = wanted < room ? wanted : room;; --q) {
-    if (LayRounded(number, q, out, width)) {
-      return q < wanted && FewerPlacesChangeIt(number, q, wanted) ? NumberCarry::RoundedToFit
-                                                                   : NumberCarry::Kept;
+    if (lay(q)) {
+      return q < wanted && fewerPlacesChangeIt(q, wanted) ? NumberCarry::RoundedToFit
+                                                          : NumberCarry::Kept;
     }
     if (q == 0) return Fill(out, width, '*', NumberCarry::Overflow);
   }
+}
+
+}  // namespace
+
+NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places) {
+  PlainDecimal number;
+  switch (ReadPlain(value, length, number)) {
+    case PlainRead::Blank: return Fill(out, width, ' ', NumberCarry::Blank);
+    case PlainRead::Other: return CarryAnyNumber(value, length, out, width, places);
+    case PlainRead::Number: break;
+  }
+  return LayWithPlacesThatFit(
+      number.wholeCount, out, width, places,
+      [&](size_t q) { return LayPlainRounded(number, q, out, width); },
+      [&](size_t fewer, size_t wanted) { return FewerPlainPlacesChangeIt(number, fewer, wanted); });
+}
+
+NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t width, int places) {
+  Decimal number;
+  bool blank = false;
+  if (!Read(value, length, number, blank)) {
+    return Fill(out, width, ' ', blank ? NumberCarry::Blank : NumberCarry::NotANumber);
+  }
+  return LayWithPlacesThatFit(
+      number.WholeDigits(), out, width, places,
+      [&](size_t q) { return LayRounded(number, q, out, width); },
+      [&](size_t fewer, size_t wanted) { return FewerPlacesChangeIt(number, fewer, wanted); });
 }
 
 }  // namespace driver
