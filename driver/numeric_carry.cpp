@@ -205,15 +205,17 @@ PlainRead ReadPlain(const char* value, size_t length, PlainDecimal& number) {
 }
 
 // Lays `count` digits so that they end at `at`, adding the carry from the right, and
-// returns where they begin; once the carry is spent the rest is copied as it stands.
+// returns where they begin. A byte at a time: the runs are a few characters, shorter than
+// a call to the library's copy costs.
 char* LayDigits(const char* digits, size_t count, char* at, bool& carry) {
-  while (carry && count > 0) {
-    const char d = digits[--count];
-    carry = d == '9';
-    *--at = carry ? '0' : static_cast<char>(d + 1);
+  while (count > 0) {
+    char d = digits[--count];
+    if (carry) {
+      carry = d == '9';
+      d = carry ? '0' : static_cast<char>(d + 1);
+    }
+    *--at = d;
   }
-  at -= count;
-  std::memcpy(at, digits, count);
   return at;
 }
 
@@ -237,8 +239,7 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
   if (places > 0) {
     // Places beyond the source's are zeros, and then the rounding digit is a zero too.
     const size_t given = places < number.fractionCount ? places : number.fractionCount;
-    at -= places - given;
-    std::memset(at, '0', places - given);
+    for (size_t i = given; i < places; ++i) *--at = '0';
     at = LayDigits(number.fraction, given, at, carry);
     *--at = '.';
   }
@@ -249,7 +250,7 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
     *--at = '0';
   }
   if (sign) *--at = '-';
-  std::memset(out, ' ', static_cast<size_t>(at - out));
+  while (at > out) *--at = ' ';
   return true;
 }
 
