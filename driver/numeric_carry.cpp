@@ -153,6 +153,21 @@ bool FewerPlacesChangeIt(const Decimal& number, size_t fewer, size_t places) {
   return false;
 }
 
+// Fills a few characters in stores of eight, four, two and one, the last two overlapping:
+// the runs are a few characters, shorter than a call to the library's fill costs.
+[[gnu::always_inline]] inline void FillFew(char* to, char with, size_t count) {
+  char word[8];
+  std::memset(word, with, sizeof word);
+  for (; count >= 8; count -= 8, to += 8) std::memcpy(to, word, 8);
+  if (count >= 4) {
+    std::memcpy(to, word, 4);
+    std::memcpy(to + count - 4, word, 4);
+    return;
+  }
+  if (count >= 2) std::memcpy(to + count - 2, word, 2);
+  if (count % 2 != 0) *to = with;
+}
+
 // A plain decimal as it stands in the text: an optional sign, digits with an optional "."
 // among or after them, no exponent. Its digits are read where they stand: the integer
 // digits (leading zeros skipped), then the places, zeros beyond.
@@ -229,7 +244,8 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
   const size_t wholeCount = whole + (carryOut ? 1 : 0);
   const bool zero = wholeCount == 0 && !roundUp && number.AllOf('0', places);
   const bool sign = number.negative && !zero;
-  size_t textWidth = (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
+  size_t textWidth =
+      (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
   // ".5" still says the number when "0.5" is one too wide.
   const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
   if (dropZero) --textWidth;
@@ -239,7 +255,8 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
   if (places > 0) {
     // Places beyond the source's are zeros, and then the rounding digit is a zero too.
     const size_t given = places < number.fractionCount ? places : number.fractionCount;
-    for (size_t i = given; i < places; ++i) *--at = '0';
+    at -= places - given;
+    FillFew(at, '0', places - given);
     at = LayDigits(number.fraction, given, at, carry);
     *--at = '.';
   }
@@ -250,7 +267,7 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
     *--at = '0';
   }
   if (sign) *--at = '-';
-  while (at > out) *--at = ' ';
+  FillFew(out, ' ', static_cast<size_t>(at - out));
   return true;
 }
 
@@ -291,9 +308,23 @@ NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t widt
     case PlainRead::Other: return CarryAnyNumber(value, length, out, width, places);
     case PlainRead::Number: break;
   }
+  // Most often every digit is kept as it stands at the target's places: an integer part
+  // that is not zero (so the sign stays), no more places than the target's, and room.
+  const size_t whole = number.wholeCount;
+  const size_t target = places > 0 ? static_cast<size_t>(places) : 0;
+  if (whole > 0 && target >= number.fractionCount &&
+      (number.negative ? 1 : 0) + whole + (target > 0 ? 1 + target : 0) <= width) {
+    char* at = out + width - (target - number.fractionCount);
+    FillFew(at, '0', target - number.fractionCount);
+    for (size_t i = number.fractionCount; i-- > 0;) *--at = number.fraction[i];
+    if (target > 0) *--at = '.';
+    for (size_t i = whole; i-- > 0;) *--at = number.whole[i];
+    if (number.negative) *--at = '-';
+    FillFew(out, ' ', static_cast<size_t>(at - out));
+    return NumberCarry::Kept;
+  }
   return LayWithPlacesThatFit(
-      number.wholeCount, out, width, places,
-      [&](size_t q) { return LayPlainRounded(number, q, out, width); },
+      whole, out, width, places, [&](size_t q) { return LayPlainRounded(number, q, out, width); },
       [&](size_t fewer, size_t wanted) { return FewerPlainPlacesChangeIt(number, fewer, wanted); });
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/numeric_carry.h"
 
@@ -145,19 +146,21 @@ testing::AssertionResult RoadsAgree(std::string_view value, size_t width, int pl
 }
 
 TEST(CarryNumber, PlainDecimalsLaidAsTheGeneralRuleLaysThem) {
-  using namespace std::string_view_literals;
   // Carries through nines, halves, zeros that round to nothing, signs of a rounded zero,
   // the "0." that may be dropped, padding of both kinds, and forms that are not plain.
-  const std::string_view tricky[] = {
-      "0"sv, "-0"sv, "+0"sv, "0."sv, ".0"sv, "-.0"sv, "00000"sv, "-0.000"sv, "9"sv, "-9"sv, "99.99"sv, "-99.995"sv,
-      "999999999999999999999"sv, "0.9999"sv, "-0.9999"sv, "0.5"sv, "-0.5"sv, ".05"sv, "-.05"sv, ".004999"sv,
-      "0.0005"sv, "-0.0005"sv, "4.4999"sv, "1.5"sv, "2.5"sv, "-2.5"sv, "12.345"sv, "-12.345"sv, "9999.95"sv,
-      "1234567.1"sv, "53679478.6801000013"sv, "007.50"sv, "+7"sv, "+.5"sv, "1."sv, "-1."sv, "  12\0\0"sv,
-      "\0 -3.25 \0"sv, "12 3"sv, "1.2.3"sv, "1,5"sv, "-"sv, "+"sv, "."sv, "-."sv, ""sv, "  "sv, "1e5"sv, "1.5E-03"sv,
-      "--1"sv, "+-1"sv, "0x10"sv, "1-"sv, "*****"sv, "12345678901234567890.123456789"sv,
-      "0.00000000000000000000000000001"sv, "-99999999999999999999.99999999999"sv,
-  };
-  for (const std::string_view text : tricky) {
+  // clang-format off
+  std::vector<std::string> tricky = {
+      "0", "-0", "+0", "0.", ".0", "-.0", "00000", "-0.000", "9", "-9", "99.99", "-99.995",
+      "999999999999999999999", "0.9999", "-0.9999", "0.5", "-0.5", ".05", "-.05", ".004999",
+      "0.0005", "-0.0005", "4.4999", "1.5", "2.5", "-2.5", "12.345", "-12.345", "9999.95",
+      "1234567.1", "53679478.6801000013", "007.50", "+7", "+.5", "1.", "-1.", "12 3", "1.2.3",
+      "1,5", "-", "+", ".", "-.", "", "  ", "1e5", "1.5E-03", "--1", "+-1", "0x10", "1-", "*****",
+      "12345678901234567890.123456789", "0.00000000000000000000000000001",
+      "-99999999999999999999.99999999999"};
+  // clang-format on
+  tricky.push_back(std::string("  12\0\0", 6));
+  tricky.push_back(std::string("\0 -3.25 \0", 9));
+  for (const std::string& text : tricky) {
     for (size_t width = 1; width <= 24; ++width) {
       for (int places = -1; places <= static_cast<int>(width) + 1; ++places) {
         EXPECT_TRUE(RoadsAgree(text, width, places));
