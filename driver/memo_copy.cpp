@@ -1,15 +1,48 @@
 #include "driver/memo_copy.h"
 
+#include <algorithm>
 #include <memory>
 
+#include "driver/console_helpers.h"
+#include "dbase/memo_file.h"
+#include "driver/progress_line.h"
 #include "pc/dos.h"
+#include "pc/keys.h"
+#include "screen/video.h"
 
 namespace driver {
 namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
 
-std::string MemoNameFor(const std::string& tableFile, const std::string& extension) {
+// Copies `bytes` bytes or up to the end of the file, whichever comes first; the first
+// kCopyBytes are already in the buffer.
+uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint8_t* buffer,
+                  uint32_t got, bool& cancelled) {
+  uint64_t copied = 0;
+  screen::PrintAt(run.video, "Copying memo texts, KB (Esc = Cancel): ", kProgressRow,
+                  kProgressLabelColumn, kProgressAttribute);
+  for (;;) {
+    const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(got, bytes - copied));
+    if (take == 0) return pc::kDosOk;
+    uint32_t put = 0;
+    if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
+    if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
+    copied += take;
+    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)),
+                    kProgressRow, kProgressNumberColumn, kProgressAttribute);
+    uint16_t key = 0;
+    if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
+      cancelled = true;
+      return pc::kDosOk;
+    }
+    if (const uint16_t error = pc::DosRead(run.machine, from, buffer, kCopyBytes, got)) return error;
+  }
+}
+
+}  // namespace
+
+std::string MemoFileFor(const std::string& tableFile, const std::string& extension) {
   const size_t separator = tableFile.find_last_of("\\/:");
   const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
   size_t dot = tableFile.find_last_of('.');
@@ -17,42 +50,34 @@ std::string MemoNameFor(const std::string& tableFile, const std::string& extensi
   return tableFile.substr(0, dot) + extension;
 }
 
-uint16_t CopyFile(pc::Machine& machine, uint16_t from, uint16_t to) {
-  const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
-  for (;;) {
-    uint32_t got = 0;
-    if (const uint16_t error = pc::DosRead(machine, from, buffer.get(), kCopyBytes, got)) {
-      return error;
-    }
-    if (got == 0) return pc::kDosOk;
-    uint32_t put = 0;
-    if (const uint16_t error = pc::DosWrite(machine, to, buffer.get(), got, put)) return error;
-    if (put < got) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
-  }
-}
-
-}  // namespace
-
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile,
-                     const std::string& memoExtension, SafeTarget& target) {
+int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
+                     const std::string& memoExtension, SafeTarget& target, bool& cancelled) {
+  cancelled = false;
+  const std::string memoFile = MemoFileFor(sourceTableFile, memoExtension);
+  // A pipe or a device would never end, or never begin.
+  if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
   uint16_t from = 0;
-  const uint16_t error =
-      pc::DosOpen(machine, MemoNameFor(sourceTableFile, memoExtension), pc::kDosRead, from);
+  const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
   if (error == pc::kDosFileNotFound) return 0;
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
+  const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
+  uint32_t got = 0;
+  uint16_t result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
   target.memoExtension = memoExtension;
-  if (const int16_t status = MakeTemporary(machine, target, target.memoTemp)) {
-    pc::DosClose(machine, from);
-    return status;
-  }
-  uint16_t to = 0;
-  uint16_t result = pc::DosOpen(machine, target.memoTemp, pc::kDosWrite, to);
   if (result == pc::kDosOk) {
-    result = CopyFile(machine, from, to);
-    const uint16_t closed = pc::DosClose(machine, to);
-    if (result == pc::kDosOk) result = closed;
+    result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   }
-  pc::DosClose(machine, from);
+  if (result == pc::kDosOk) {
+    uint16_t to = 0;
+    result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+    if (result == pc::kDosOk) {
+      const uint64_t inUse = dbase::MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT");
+      result = CopyFile(run, from, to, inUse, buffer.get(), got, cancelled);
+      const uint16_t closed = pc::DosClose(run.machine, to);
+      if (result == pc::kDosOk) result = closed;
+    }
+  }
+  pc::DosClose(run.machine, from);
   return static_cast<int16_t>(result);
 }
 

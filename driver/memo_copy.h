@@ -1,19 +1,25 @@
 #pragma once
 // The memo file of a source whose memo fields are carried: the target's memo values are
-// block numbers into it, so the file goes beside the target whole.
+// block numbers into it, so the file goes beside the target with every block in use.
 #include <cstdint>
 #include <string>
 
+#include "driver/run_data.h"
 #include "driver/safe_target.h"
-#include "pc/machine.h"
 
 namespace driver {
 
-// Copies the source's memo file (the source table file's base name with the memo
-// extension of its dialect, ".DBT" or ".FPT", found in any case) into a temporary file
-// beside the target, named in target.memoTemp, to get the same extension. A source
-// without a memo file gives status 0 and no copy; otherwise the status is a DOS error.
-int16_t CopyMemoFile(pc::Machine& machine, const std::string& sourceTableFile,
-                     const std::string& memoExtension, SafeTarget& target);
+// The memo file that goes with a table file: its base name with the memo extension
+// (".DBT", ".FPT"); DOS finds it in any case.
+std::string MemoFileFor(const std::string& tableFile, const std::string& extension);
+
+// Copies the part of the source's memo file (the source table file's base name with the
+// memo extension of its dialect) that its header accounts for into a temporary file
+// beside the target, named in target.memoTemp, to get the same extension. The kilobytes
+// copied show on the progress line; Esc stops the copy and sets `cancelled`. A source
+// without a memo file gives status 0 and no copy; one that is a device or a pipe gives 5,
+// access denied; otherwise the status is a DOS error.
+int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
+                     const std::string& memoExtension, SafeTarget& target, bool& cancelled);
 
 }  // namespace driver

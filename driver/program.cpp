@@ -4,8 +4,10 @@
 
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
+#include "driver/memo_copy.h"
 #include "pc/dos.h"
 #include "screen/dos_checks.h"
 
@@ -46,11 +48,24 @@ Checks CheckNames(RunData& run) {
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
     return Checks::Refused;
   }
+  // DOS refuses to create a file whose name has a wildcard in it.
+  if (run.TargetName.find_first_of("*?") != std::string::npos) {
+    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
+    return Checks::Refused;
+  }
   const std::string sourceFile = KitFile(run.SourceName);
   const std::string targetFile = KitFile(run.TargetName);
   if (!screen::FileExists(run.machine, sourceFile)) {
     PrintLine(run, "I can't find file: " + run.SourceName);
     return Checks::Refused;
+  }
+  // A pipe or a device is no table: reading one could wait for ever or never end.
+  for (const std::string& file :
+       {sourceFile, MemoFileFor(sourceFile, ".DBT"), MemoFileFor(sourceFile, ".FPT")}) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
+      return Checks::Refused;
+    }
   }
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
     PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");
@@ -128,6 +143,16 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   }
 
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
+  if (run.LoadStatus == kNameTooLong) {
+    PrintLine(run, "");
+    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName + " has a name of " +
+                       Digits(static_cast<int64_t>(run.LongFieldName.size())) +
+                       " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
+                       ".");
+    PrintLine(run, "Can't continue.  Ending.");
+    PrintLine(run, "");
+    return kExitFailed;
+  }
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
     PrintLine(run, "");
@@ -136,6 +161,10 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
                        run.SourceName);
     PrintLine(run, "");
     if (run.LoadStatus == dbase::kNotATable) {
+      // A table of a later dialect that is not laid out as the kit reads it is named.
+      if (const char* dialect = dbase::RefusedDialect(run.kit)) {
+        PrintLine(run, "It is a " + std::string(dialect) + " table laid out in a way this program can't read.");
+      }
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
       return kExitFailed;

@@ -9,6 +9,7 @@
 #include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
+#include "driver/progress_line.h"
 #include "driver/safe_target.h"
 #include "pc/keys.h"
 #include "screen/video.h"
@@ -24,11 +25,6 @@ constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records throug
 constexpr int16_t kOpenExistingCached = 4;
 constexpr int16_t kCloseAnyway = 1;
 
-constexpr int16_t kProgressRow = 23;
-constexpr int16_t kProgressLabelColumn = 18;
-constexpr int16_t kProgressNumberColumn = 57;
-constexpr int16_t kProgressAttribute = 0x0F;  // bright white on black
-constexpr uint8_t kEscChar = 27;
 
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last
@@ -193,6 +189,14 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
                       changed);
   }
+  // Esc during the memo file's copy leaves the target as it was: a table whose memo file
+  // is cut short points at texts that are not there.
+  bool cancelled = false;
+  if (status == 0 && plan.memo) {
+    std::string sourceFile;
+    dbase::TableFileName(sourceName, sourceFile);
+    status = CopyMemoFile(run, sourceFile, plan.memoExtension, safe, cancelled);
+  }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   int16_t closeStatus = 0;
@@ -202,12 +206,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // The target's close writes what its page cache still holds, the header and the end
   // marker: if that fails, the table on disk is not the one that was built.
   if (status == 0) status = closeStatus;
-  if (status == 0 && plan.memo) {
-    std::string sourceFile;
-    dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run.machine, sourceFile, plan.memoExtension, safe);
-  }
-  if (status == 0) status = CommitSafeTarget(run.machine, safe);
+  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
   run.SaveStatus = status;
 

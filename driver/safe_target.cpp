@@ -36,6 +36,12 @@ uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
   return error;
 }
 
+// The name an old table waits under while its memo file is replaced: the table
+// temporary's own name with .OLD, unique to this save.
+std::string AsideName(const std::string& tableTemp) {
+  return tableTemp.substr(0, tableTemp.find_last_of('.')) + ".OLD";
+}
+
 }  // namespace
 
 int16_t BeginSafeTarget(pc::Machine& machine, const std::string& targetName, SafeTarget& target) {
@@ -69,24 +75,42 @@ int16_t MakeTemporary(pc::Machine& machine, const SafeTarget& target, std::strin
 int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
   // The data first: a name must never stand for blocks that are not yet on the disk.
   if (const uint16_t error = CommitFile(machine, target.tableTemp)) return static_cast<int16_t>(error);
-  if (!target.memoTemp.empty()) {
-    if (const uint16_t error = CommitFile(machine, target.memoTemp)) {
-      return static_cast<int16_t>(error);
-    }
-    std::string tablePath;
-    if (const uint16_t error = pc::ResolveDosName(machine, target.tableFile, true, tablePath)) {
-      return static_cast<int16_t>(error);
-    }
-    if (const uint16_t error = pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath, target.memoExtension))) {
-      return static_cast<int16_t>(error);
-    }
-    target.memoTemp.clear();
-  }
-  if (const uint16_t error = pc::DosRename(machine, target.tableTemp, target.tableFile)) {
+  if (target.memoTemp.empty()) {
+    const uint16_t error = pc::DosRename(machine, target.tableTemp, target.tableFile);
+    if (error == pc::kDosOk) target.tableTemp.clear();
     return static_cast<int16_t>(error);
   }
-  target.tableTemp.clear();
-  return 0;
+  if (const uint16_t error = CommitFile(machine, target.memoTemp)) return static_cast<int16_t>(error);
+  std::string tablePath;
+  if (const uint16_t error = pc::ResolveDosName(machine, target.tableFile, true, tablePath)) {
+    return static_cast<int16_t>(error);
+  }
+  // A table and the memo file beside it must always belong together, and the two cannot
+  // be renamed in one step. So the old table leaves its name first, the new memo file
+  // replaces the old one, and the new table comes last: a crash at any point leaves
+  // under the target's name either the old table with its own memo file, or no table
+  // (the old one waiting under the .OLD name), or the new table with its memo file;
+  // never a table beside another's memo texts.
+  std::string aside, existing;
+  if (pc::ResolveDosName(machine, target.tableFile, false, existing) == pc::kDosOk) {
+    aside = AsideName(target.tableTemp);
+    if (const uint16_t error = pc::DosRename(machine, target.tableFile, aside)) {
+      return static_cast<int16_t>(error);
+    }
+  }
+  uint16_t error =
+      pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath, target.memoExtension));
+  if (error == pc::kDosOk) {
+    target.memoTemp.clear();
+    error = pc::DosRename(machine, target.tableTemp, target.tableFile);
+  }
+  if (error == pc::kDosOk) {
+    target.tableTemp.clear();
+    if (!aside.empty()) pc::DosDelete(machine, aside);
+  } else if (!aside.empty()) {
+    pc::DosRename(machine, aside, target.tableFile);  // the old table takes its name back
+  }
+  return static_cast<int16_t>(error);
 }
 
 void AbandonSafeTarget(pc::Machine& machine, SafeTarget& target) {

@@ -47,9 +47,11 @@ uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle);
 // 5Bh: creates a file that must not exist yet (80 when it does).
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle);
 // 5Ah: creates a file of a new, unique name in a directory ("" = the current one); the
-// name comes back. Such a file is removed if the program is stopped by a signal before it
-// is renamed or deleted (see RemoveTemporaryFiles). Only its owner may read or write it
-// until it is renamed.
+// name comes back. The file is its own, not the name's: it may have no name in the
+// directory at all until it is renamed, opening the name opens the file itself, and
+// nothing done to names in the directory meanwhile redirects it. It is removed if the
+// program ends by a signal or is killed before it is renamed or deleted (see
+// RemoveTemporaryFiles). Only its owner may read or write it until it is renamed.
 uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
                             std::string& name);
 // 3Eh.
@@ -68,7 +70,9 @@ uint16_t DosCommit(Machine& machine, uint16_t handle);
 // 41h.
 uint16_t DosDelete(Machine& machine, const std::string& name);
 // 56h. Unlike DOS, an existing file of the new name is replaced, in one step. A file of
-// DosCreateTemporary takes the permissions of the file it replaces, or a new file's.
+// DosCreateTemporary stays in the directory it was made in, under the new name's last
+// part, and takes the owner, group and permissions of the file it replaces (as far as
+// the user may set them), or a new file's.
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to);
 
 // The disk transfer area that find-first fills (43 bytes, as DOS lays it out).
@@ -110,6 +114,11 @@ uint16_t DosResizeMemory(Machine& machine);
 // Not a DOS call: whether two names reach the same file (the same name, another case,
 // another path, a link). False when either does not exist.
 bool DosSameFile(Machine& machine, const std::string& first, const std::string& second);
+
+// Not a DOS call: whether a name stands for a device, a pipe or a socket rather than a
+// file or a directory (DOS has its devices by name too: CON, NUL). False when it does not
+// exist.
+bool DosIsDevice(Machine& machine, const std::string& name);
 
 // The Linux path a DOS name resolves to, for an existing file or, with forCreate, for one
 // to be made (its directory must exist). Gives 2 or 3 when it does not resolve.

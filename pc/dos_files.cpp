@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/dos_failures.h"
+#include "pc/dos_temporary.h"
 
 namespace pc {
 namespace {
@@ -19,35 +18,6 @@ namespace {
 constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kStandardError = 2;
 constexpr size_t kMostHandles = 255;
-
-// Files made by DosCreateTemporary and not yet renamed or deleted, for the signal handler.
-constexpr int kTemporarySlots = 8;
-char temporaryPaths[kTemporarySlots][PATH_MAX];
-std::atomic<bool> temporaryUsed[kTemporarySlots];
-
-void RememberTemporary(const std::string& path) {
-  if (path.size() >= PATH_MAX) return;
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    if (!temporaryUsed[i].load()) {
-      std::memcpy(temporaryPaths[i], path.c_str(), path.size() + 1);
-      temporaryUsed[i].store(true);
-      return;
-    }
-  }
-}
-
-bool IsTemporary(const std::string& path) {
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    if (temporaryUsed[i].load() && path == temporaryPaths[i]) return true;
-  }
-  return false;
-}
-
-void ForgetTemporary(const std::string& path) {
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    if (temporaryUsed[i].load() && path == temporaryPaths[i]) temporaryUsed[i].store(false);
-  }
-}
 
 // Written data is handed to the disk each megabyte, so that it is written while the
 // program goes on and a commit at the end waits only for the last of it.
@@ -60,7 +30,9 @@ void WriteBehind(DosFile& file, uint32_t count) {
   sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-uint16_t NewHandle(Machine& machine, int fd, uint16_t& handle) {
+}  // namespace
+
+uint16_t NewDosHandle(Machine& machine, int fd, uint16_t& handle) {
   auto& files = machine.dos.files;
   for (size_t h = 5; h < files.size(); ++h) {
     if (files[h].fd < 0) {
@@ -77,6 +49,8 @@ uint16_t NewHandle(Machine& machine, int fd, uint16_t& handle) {
   handle = static_cast<uint16_t>(files.size() - 1);
   return kDosOk;
 }
+
+namespace {
 
 int FdOf(const Machine& machine, uint16_t handle) {
   if (handle < 5 || handle >= machine.dos.files.size()) return -1;
@@ -95,14 +69,33 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
       S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
     return kDosAccessDenied;
   }
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, permissions);
+  // Not blocking: a pipe without a writer must not stop the open.
+  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
   if (fd < 0) return DosErrorFromErrno(machine, errno, (flags & O_ACCMODE) != O_RDONLY);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
     return kDosAccessDenied;
   }
-  return NewHandle(machine, fd, handle);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return NewDosHandle(machine, fd, handle);
+}
+
+// A temporary file is reopened through its descriptor, never through a name.
+uint16_t OpenTemporary(Machine& machine, int temporary, int flags, uint16_t& handle) {
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", temporary);
+  const uint16_t error = OpenPath(machine, self, flags, handle);
+  if (error != kDosFileNotFound) return error;
+  // No /proc (a chroot): a copy of the descriptor, which shares its file position; the
+  // program uses one handle of a temporary file at a time, from its start.
+  const int fd = fcntl(temporary, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return DosErrorFromErrno(machine, errno, false);
+  if (((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    return DosErrorFromErrno(machine, errno, true);
+  }
+  return NewDosHandle(machine, fd, handle);
 }
 
 void WriteConsole(Machine& machine, const char* bytes, uint32_t count) {
@@ -122,51 +115,29 @@ void WriteConsole(Machine& machine, const char* bytes, uint32_t count) {
 }  // namespace
 
 uint16_t DosOpen(Machine& machine, const std::string& name, uint8_t mode, uint16_t& handle) {
+  const int flags = mode == kDosRead ? O_RDONLY : mode == kDosWrite ? O_WRONLY : O_RDWR;
+  if (const int temporary = TemporaryDescriptor(name); temporary >= 0) {
+    return OpenTemporary(machine, temporary, flags, handle);
+  }
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
-  const int flags = mode == kDosRead ? O_RDONLY : mode == kDosWrite ? O_WRONLY : O_RDWR;
   return OpenPath(machine, path, flags, handle);
 }
 
 uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle) {
+  if (const int temporary = TemporaryDescriptor(name); temporary >= 0) {
+    return OpenTemporary(machine, temporary, O_RDWR | O_TRUNC, handle);
+  }
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
   return OpenPath(machine, path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle) {
+  if (TemporaryDescriptor(name) >= 0) return kDosFileExists;
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
   return OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
-}
-
-uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
-                            std::string& name) {
-  std::string base;
-  if (!directory.empty()) {
-    if (const uint16_t error = ResolveDosName(machine, directory, false, base)) {
-      return kDosPathNotFound;
-    }
-    if (base.back() != '/') base += '/';
-  }
-  // DOS makes the name from the clock; a counter and the process number do as well.
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char unique[32];
-    std::snprintf(unique, sizeof unique, "FC%05X%02X.TMP",
-                  static_cast<unsigned>(getpid()) & 0xFFFFF, (serial++) & 0xFF);
-    const std::string path = base + unique;
-    // Only its owner may read it while it is written; it gets its lasting permissions
-    // when it is renamed.
-    const uint16_t error = OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle, 0600);
-    if (error == kDosFileExists) continue;
-    if (error == kDosOk) {
-      RememberTemporary(path);
-      name = path;
-    }
-    return error;
-  }
-  return kDosAccessDenied;
 }
 
 uint16_t DosClose(Machine& machine, uint16_t handle) {
@@ -263,33 +234,25 @@ uint16_t DosCommit(Machine& machine, uint16_t handle) {
 }
 
 uint16_t DosDelete(Machine& machine, const std::string& name) {
+  if (TemporaryDescriptor(name) >= 0) return DeleteTemporary(machine, name);
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
   struct stat st;
   if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
-  ForgetTemporary(path);
   return kDosOk;
 }
 
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to) {
-  std::string source, target;
+  std::string target;
+  if (TemporaryDescriptor(from) >= 0) {
+    if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
+    return PlaceTemporary(machine, from, target);
+  }
+  std::string source;
   if (const uint16_t error = ResolveDosName(machine, from, false, source)) return error;
   if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
-  // A temporary file that takes a table's place takes its permissions too, and one that
-  // makes a new file gets those any new file gets.
-  if (IsTemporary(source)) {
-    struct stat replaced;
-    if (stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-      chmod(source.c_str(), replaced.st_mode & 07777);
-    } else {
-      const mode_t mask = umask(0);
-      umask(mask);
-      chmod(source.c_str(), 0666 & ~mask);
-    }
-  }
   if (rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
-  ForgetTemporary(source);
   // The new name must outlast a crash: commit the directory entry.
   const size_t slash = target.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
@@ -299,12 +262,6 @@ uint16_t DosRename(Machine& machine, const std::string& from, const std::string&
     close(dir);
   }
   return kDosOk;
-}
-
-void RemoveTemporaryFiles() {
-  for (int i = 0; i < kTemporarySlots; ++i) {
-    if (temporaryUsed[i].exchange(false)) unlink(temporaryPaths[i]);
-  }
 }
 
 }  // namespace pc

@@ -123,7 +123,12 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
-  if (parts.empty()) return kDosFileNotFound;
+  if (parts.empty()) {
+    // The root directory ("\", "C:\", "/") is a name of its own.
+    if (resolved.empty()) return kDosFileNotFound;
+    path = resolved;
+    return kDosOk;
+  }
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool last = k + 1 == parts.size();
     const std::string exact = Join(resolved, parts[k]);

@@ -75,4 +75,11 @@ bool DosSameFile(Machine& machine, const std::string& first, const std::string& 
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool DosIsDevice(Machine& machine, const std::string& name) {
+  std::string path;
+  if (ResolveDosName(machine, name, false, path) != kDosOk) return false;
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace pc

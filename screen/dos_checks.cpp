@@ -1,5 +1,6 @@
 #include "screen/dos_checks.h"
 
+#include <climits>
 #include <limits>
 
 #include "pc/dos.h"
@@ -7,7 +8,9 @@
 namespace screen {
 namespace {
 
-constexpr size_t kLongestDosName = 64;            // DOS's 65-byte name buffer, NUL included
+// DOS's name buffer holds 64 characters; this machine's paths may be as long as the host
+// takes, so that an existing file is never missed for its long path.
+constexpr size_t kLongestName = PATH_MAX - 1;
 constexpr uint8_t kFindFiles = 0x27;              // read-only, hidden, system, archive
 
 // The critical-error guard: while FileExists asks DOS, a failing drive answers "ignore"
@@ -40,7 +43,7 @@ int16_t FileExists(pc::Machine& machine, const std::string& name) {
   pc::DiskTransferArea* previous = machine.dos.transferArea;
   pc::DosSetTransferArea(machine, &area);
   bool found = false;
-  if (!name.empty() && name.size() <= kLongestDosName) {
+  if (!name.empty() && name.size() <= kLongestName) {
     found = pc::DosFindFirst(machine, name, kFindFiles) == pc::kDosOk;
   }
   if (guard.happened) found = false;

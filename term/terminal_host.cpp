@@ -61,6 +61,18 @@ uint8_t ConsoleModifiers(int tty) {
   return modifiers;
 }
 
+int64_t EscWait() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return TerminalHost::kEscWaitNanoseconds;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(text, &end, 10);
+  // A minute is past any link's delay; beyond it the value is no delay but a mistake.
+  if (*end != '\0' || milliseconds < 0 || milliseconds > 60'000) {
+    return TerminalHost::kEscWaitNanoseconds;
+  }
+  return static_cast<int64_t>(milliseconds) * 1'000'000;
+}
+
 // The active display page in video memory.
 const uint8_t* PageCells(const pc::Machine& machine) {
   return machine.memory.get() + pc::Linear(pc::TextSegment(machine),
@@ -81,7 +93,11 @@ constexpr char kPasteOn[] = "\x1b[?2004h";  // bracketed paste: a paste comes ma
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
-    : tty_(tty), guard_(guard), consoleIsScreen_(isatty(1) == 1), startTime_(Now()) {
+    : tty_(tty),
+      guard_(guard),
+      consoleIsScreen_(isatty(1) == 1),
+      escWait_(EscWait()),
+      startTime_(Now()) {
   const char* terminal = std::getenv("TERM");
   linuxConsole_ = terminal != nullptr && std::string_view(terminal) == "linux";
   // The Linux console takes no DECSCUSR cursor shapes.
@@ -214,7 +230,7 @@ void TerminalHost::WaitTicks(pc::Machine& machine, uint32_t ticks) {
 
 int64_t TerminalHost::EscWaitLeft(int64_t now) const {
   if (partialSince_ < 0 || view_.TooSmall()) return -1;
-  const int64_t left = partialSince_ + kEscWaitNanoseconds - now;
+  const int64_t left = partialSince_ + escWait_ - now;
   return left < 0 ? 0 : left;
 }
 
@@ -262,7 +278,7 @@ void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
     DecodedKey key = pasting_ ? DecodePasted(bytes, count) : DecodeKey(bytes, count);
     if (key.match == KeyMatch::Partial) {
       if (partialSince_ < 0) partialSince_ = now;
-      if (now - partialSince_ < kEscWaitNanoseconds) break;
+      if (now - partialSince_ < escWait_) break;
       // In a paste, an Esc is never the Esc key.
       key = pasting_ ? DecodedKey{KeyMatch::NoMatch, 1, 0, false} : DecodeKeyAfterWait(bytes, count);
     }

@@ -17,7 +17,10 @@ namespace term {
 class TerminalHost : public pc::Host {
  public:
   static constexpr int64_t kFrameNanoseconds = 33'000'000;   // about 30 frames a second
-  static constexpr int64_t kEscWaitNanoseconds = 10'000'000;  // the rest of a sequence
+  // How long the rest of a key's sequence may take before a lone Esc is taken as the Esc
+  // key: long enough for a slow remote link. ESCDELAY (milliseconds) sets it, as it does
+  // for curses programs.
+  static constexpr int64_t kEscWaitNanoseconds = 100'000'000;
   // While the program works, the host is asked about this often for keys and frames; the
   // checks in between are answered by the machine alone.
   static constexpr int64_t kAskNanoseconds = 1'000'000;
@@ -65,6 +68,7 @@ class TerminalHost : public pc::Host {
   int64_t lastAsked_ = 0;
   uint8_t input_[256];
   size_t inputCount_ = 0;
+  int64_t escWait_;
   int64_t partialSince_ = -1;  // when the bytes in input_ were first seen to be unfinished
   bool pasting_ = false;       // between the marks of a bracketed paste
   bool noticeShown_ = false;   // the terminal shows the notice of its size

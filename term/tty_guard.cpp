@@ -33,10 +33,26 @@ struct SignalState {
 };
 SignalState state;
 
-// Every signal handled here, and what it did before, put back at the end.
-constexpr int kHandled[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,
-                            SIGBUS,  SIGFPE,  SIGILL,  SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction previous[std::size(kHandled)];
+// Every signal handled here, and what it did before, put back at the end: each one whose
+// default would end the process, the stop and continue signals and the window's size.
+// The real-time signals, which end it too, are numbered only when the program runs.
+constexpr int kFixedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU,
+                                 SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,
+                                 SIGPWR,  SIGSTKFLT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE,
+                                 SIGXFSZ};
+constexpr size_t kMostSignals = std::size(kFixedSignals) + 64;
+int handled[kMostSignals];
+size_t handledCount = 0;
+struct sigaction previous[kMostSignals];
+
+void ListSignals() {
+  handledCount = 0;
+  for (const int signal : kFixedSignals) handled[handledCount++] = signal;
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && handledCount < kMostSignals; ++signal) {
+    handled[handledCount++] = signal;
+  }
+}
 
 void Wake() {
   const char byte = 0;
@@ -129,12 +145,17 @@ bool TtyGuard::Start(int fd) {
   state.wakeRead = pipeFds[0];
   state.wakeWrite = pipeFds[1];
   SetLeave("\x1b[0m\x1b[?25h\r\n");
-  for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], nullptr, &previous[i]);
-  for (size_t i = 0; i < std::size(kHandled); ++i) {
-    const int signal = kHandled[i];
+  ListSignals();
+  for (size_t i = 0; i < handledCount; ++i) sigaction(handled[i], nullptr, &previous[i]);
+  for (size_t i = 0; i < handledCount; ++i) {
+    const int signal = handled[i];
     // A signal the parent told us to ignore (nohup, a background job) stays ignored.
     if (previous[i].sa_handler == SIG_IGN && signal != SIGCONT && signal != SIGWINCH) continue;
-    if (signal == SIGTSTP) {
+    if (signal == SIGPIPE || signal == SIGXFSZ) {
+      // A write to a closed pipe or past the file size limit then fails with its error
+      // (EPIPE, EFBIG), which the writer reports: a full disk for a table.
+      SetHandler(signal, SIG_IGN);
+    } else if (signal == SIGTSTP) {
       SetHandler(signal, OnStop);
     } else if (signal == SIGCONT) {
       SetHandler(signal, OnContinue);
@@ -176,7 +197,7 @@ TtyGuard::~TtyGuard() {
   state.running = 0;
   if (started_) LeaveTerminal();
   if (handlersSet_) {
-    for (size_t i = 0; i < std::size(kHandled); ++i) sigaction(kHandled[i], &previous[i], nullptr);
+    for (size_t i = 0; i < handledCount; ++i) sigaction(handled[i], &previous[i], nullptr);
   }
   if (state.wakeRead >= 0) close(state.wakeRead);
   if (state.wakeWrite >= 0) close(state.wakeWrite);

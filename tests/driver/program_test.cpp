@@ -1,4 +1,5 @@
 // The driver's start-up: the command line, the checks and their console lines.
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -151,6 +152,55 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     }
     EXPECT_EQ(run.pc.Beeps(), c.beeps);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
+  }
+}
+
+// DOS's 64-character limit is not this machine's: a longer path is found, and an existing
+// target behind one is asked about.
+TEST(DriverChecks, LongPathsAreFoundAndAnExistingTargetIsAskedAbout) {
+  harness::TempDir dir;
+  const std::string folder = std::string(56, 'D');
+  std::filesystem::create_directory(folder);
+  dir.Write(folder + "/old.dbf", "x");
+  dir.Write(folder + "/target.dbf", "keep");
+  const std::string target = folder + "/TARGET.DBF";  // 67 characters
+  ASSERT_GT(target.size(), 64u);
+  DriverRun run(folder + "/old.dbf " + target);
+  run.pc.Type(pc::CharKey('q'));
+  run.Go();
+  EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "\r\n" + target +
+                                " exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> " +
+                                kEnding);
+  EXPECT_EQ(dir.Read(folder + "/target.dbf"), "keep");
+}
+
+// Names the checks refuse before anything is read: a wildcard in the New name, a source or
+// a memo file that is a pipe.
+TEST(DriverChecks, WildcardTargetsAndPipesAreRefused) {
+  struct {
+    const char* tail;
+    const char* fifo;  // made as a pipe first, or nullptr
+    const char* line;
+  } cases[] = {
+      {"old.dbf *.DBF", nullptr, "Error:   *.DBF has a wildcard (* or ?).  Name one New file."},
+      {"old.dbf NE?.DBF", nullptr, "Error:   NE?.DBF has a wildcard (* or ?).  Name one New file."},
+      {"pipe.dbf new.dbf", "pipe.dbf",
+       "Error:   PIPE.DBF is a device or a pipe, not a file.  Can't continue."},
+      {"old new.dbf", "old.dbt", "Error:   OLD.DBT is a device or a pipe, not a file.  Can't continue."},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    dir.Write("old.dbf", "x");
+    dir.Write("new.dbf", "keep");
+    if (c.fifo != nullptr) {
+      ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
+    }
+    DriverRun run(c.tail);
+    run.Go();
+    EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + c.line + "\r\n" + kEnding) << c.tail;
+    EXPECT_EQ(run.pc.Beeps(), 1);
+    EXPECT_EQ(dir.Read("new.dbf"), "keep");
+    EXPECT_FALSE(dir.Exists("*.DBF"));
   }
 }
 

@@ -2,7 +2,9 @@
 // save that replaces an existing target only with a whole table.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
@@ -410,6 +413,97 @@ TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   ExpectQuietSuccess();
 }
 
+// A memo file that carries more than its header accounts for (here 3 KB past its two
+// blocks) gives the target only the blocks in use.
+TEST_F(Copier, TheMemoCopyStopsAtTheBlocksItsHeaderCounts) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  WriteFile("old.dbt", MemoFile("Hello memo") + std::string(3072, 'z'));
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  Copy();
+  EXPECT_EQ(ReadFile("NEW.DBT"), MemoFile("Hello memo"));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
+  ExpectQuietSuccess();
+}
+
+// The memo copy shows the kilobytes copied where the record numbers go and stops at Esc; the
+// target is then left as it was, since a memo file cut short would not hold its texts.
+struct EscDuringMemoPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    if (progress.empty() && Row(23).find("Copying memo") != std::string::npos) {
+      progress = Row(23);
+      PressDuringWork(pc::kKeyEsc, 0);
+    }
+    ScriptedPc::CheckKeys(m);
+  }
+  std::string progress;
+};
+
+TEST(CopierMemo, EscStopsTheMemoCopyAndLeavesTheTarget) {
+  harness::TempDir dir;
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  WriteFile("OLD.DBF", Bytes(Table{fields, {Record(fields, {"         1"})}, 0x83}));
+  std::string memo = MemoFile("Hello memo");
+  memo[0] = static_cast<char>(300 % 256);  // 300 blocks: 150 KB, three pieces of 64 KB
+  memo[1] = static_cast<char>(300 / 256);
+  memo.resize(300 * 512, 'm');
+  WriteFile("OLD.DBT", memo);
+  WriteFile("NEW.DBF", kPrecious);
+  WriteFile("NEW.DBT", kPrecious);
+  EscDuringMemoPc pc;
+  driver::RunData run{pc.machine};
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  EXPECT_EQ(pc.progress, std::string(17, ' ') + "Copying memo texts, KB (Esc = Cancel): 64" +
+                             std::string(80 - 17 - 41, ' '));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(ReadFile("NEW.DBT"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "OLD.DBT"}));
+  EXPECT_EQ(pc.Row(23), kBlankLine);
+  EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+}
+
+// A memo file that became a pipe after the start is refused at the save, which goes on
+// neither waiting nor reading for ever.
+TEST_F(Copier, AMemoFileThatIsAPipeIsRefusedAtTheSave) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  ASSERT_EQ(mkfifo("old.dbt", 0600), 0);
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.MessageLine, Message("Error #: 5 occurred.  Check you manual for details."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF", "old.dbt"}));
+}
+
+// Replacing a table and its memo file: the old table leaves its name first, the memo file
+// follows, the new table comes last, and the old one is deleted. When the new memo file
+// cannot take its place (here its name is a directory's), the old table gets its name
+// back and nothing of the save is left.
+TEST_F(Copier, AReplacedTableAndMemoFileChangeTogetherOrNotAtAll) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  WriteFile("old.dbt", MemoFile("Hello memo"));
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  WriteFile("NEW.DBF", kPrecious);
+  mkdir("NEW.DBT", 0755);
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_NE(run.MessageLine, std::string(70, ' '));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
+
+  rmdir("NEW.DBT");
+  WriteFile("NEW.DBT", kPrecious);
+  run.MessageLine = std::string(70, ' ');
+  Copy();
+  EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("old.dbt"));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
+}
+
 // Runs a save in a child process, so that it can meet a file size limit or a signal
 // without the test itself doing so. The child's exit status and message come back.
 struct ChildSave {
@@ -458,6 +552,50 @@ TEST_F(Copier, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
 }
 
+// A source that a read-only file system holds (here a read-only bind mount, made in a
+// mount namespace of the child's own) is loaded and copied.
+TEST_F(Copier, ASourceOnAReadOnlyFileSystemLoadsAndIsCopied) {
+  mkdir("RO", 0755);
+  Source(kPeople, "RO/OLD.DBF");
+  const ChildSave save = InChild([&]() -> std::string {
+    const std::string ro = dir.path() + "/RO";
+    if (unshare(CLONE_NEWNS) != 0) return "no mount namespace";
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, ro.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return "no read-only bind mount";
+    }
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "RO/OLD.DBF", status);
+    if (status != 0) return "load status " + std::to_string(status);
+    driver::CopyRecords(run, "RO/OLD.DBF", "NEW.DBF", driver::kFalse);
+    return run.MessageLine;
+  });
+  if (save.message.rfind("no ", 0) == 0) GTEST_SKIP() << save.message;
+  EXPECT_EQ(save.exitStatus, 0);
+  EXPECT_EQ(save.message, std::string(70, ' '));
+  EXPECT_EQ(Target(), "NAME:C:10:0 QTY:N:5:0 CITY:C:8:0\nSmith     |   12|Leeds   \nJones     |    7|York    \ndeleted 0\n");
+}
+
+// A target in the root directory, by either spelling: here the root of a directory the
+// child has made its root.
+TEST_F(Copier, ATargetInTheRootDirectoryIsSaved) {
+  Source(kPeople);
+  SetRows(run, {{"CITY", 'C', 8, 0}});
+  const ChildSave save = InChild([&]() -> std::string {
+    if (chroot(dir.path().c_str()) != 0 || chdir("/") != 0) return "no chroot";
+    Copy(driver::kFalse, "/X.DBF");
+    std::string messages = run.MessageLine;
+    Copy(driver::kFalse, "C:\\Y.DBF");
+    return messages + run.MessageLine;
+  });
+  if (save.message == "no chroot") GTEST_SKIP() << save.message;
+  EXPECT_EQ(save.message, std::string(140, ' '));
+  EXPECT_EQ(DbfRead(dir.path() + "/X.DBF"), "CITY:C:8:0\nLeeds   \nYork    \ndeleted 0\n");
+  EXPECT_EQ(DbfRead(dir.path() + "/Y.DBF"), "CITY:C:8:0\nLeeds   \nYork    \ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"OLD.DBF", "X.DBF", "Y.DBF"}));
+}
+
 // As the terminal's handlers do: temporary files go before the program does.
 extern "C" void RemoveTemporariesAndLeave(int) {
   pc::RemoveTemporaryFiles();
@@ -465,28 +603,35 @@ extern "C" void RemoveTemporariesAndLeave(int) {
 }
 
 struct SignallingPc : harness::ScriptedPc {
+  explicit SignallingPc(int signal) : signal_(signal) {}
   void CheckKeys(pc::Machine& m) override {
-    if (++checks == 100) raise(SIGTERM);
+    if (++checks == 100) raise(signal_);
     ScriptedPc::CheckKeys(m);
   }
   int checks = 0;
+  int signal_;
 };
 
+// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves nothing
+// either, for the temporary table has no name.
 TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
-  harness::TempDir dir;
-  WriteFile("OLD.DBF", Bytes(Numbered(1000)));
-  WriteFile("NEW.DBF", kPrecious);
-  const ChildSave save = InChild([] {
-    signal(SIGTERM, RemoveTemporariesAndLeave);
-    SignallingPc pc;
-    driver::RunData run{pc.machine};
-    SetRows(run, {{"N", 'C', 4, 0}});
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
-    return std::string("the save ran to its end");
-  });
-  EXPECT_EQ(save.exitStatus, 3) << save.message;
-  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
-  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  for (const int sent : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(sent);
+    harness::TempDir dir;
+    WriteFile("OLD.DBF", Bytes(Numbered(1000)));
+    WriteFile("NEW.DBF", kPrecious);
+    const ChildSave save = InChild([sent] {
+      signal(SIGTERM, RemoveTemporariesAndLeave);
+      SignallingPc pc(sent);
+      driver::RunData run{pc.machine};
+      SetRows(run, {{"N", 'C', 4, 0}});
+      driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+      return std::string("the save ran to its end");
+    });
+    EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
+    EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// DOS file handles, find-first, free space, temporary files and critical errors.
+// DOS file handles, find-first, free space and critical errors.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -163,56 +163,6 @@ TEST(DosFiles, FreeSpaceIsTheFullCountOfTheRightFileSystem) {
   EXPECT_EQ(current.bytesPerSector, 512u);
   EXPECT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "NOWHERE/", byPath), pc::kDosPathNotFound);
   EXPECT_EQ(pc::DosGetFreeSpace(pc.machine, 40, current), pc::kDosInvalidDrive);
-}
-
-TEST(DosFiles, TemporaryFilesGoWhenRenamedOrOnASignal) {
-  harness::TempDir dir;
-  harness::ScriptedPc pc;
-  uint16_t h = 0;
-  std::string first, second;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, first), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, dir.path(), h, second), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  EXPECT_NE(first, second);
-  dir.Write("target.dbf", "old");
-  ASSERT_EQ(pc::DosRename(pc.machine, first, "TARGET.DBF"), pc::kDosOk);
-  EXPECT_EQ(dir.Read("target.dbf"), "");
-  pc::RemoveTemporaryFiles();  // as the signal handler does
-  EXPECT_FALSE(std::filesystem::exists(second));
-  EXPECT_TRUE(dir.Exists("target.dbf"));
-}
-
-mode_t PermissionsOf(const std::string& path) {
-  struct stat st {};
-  stat(path.c_str(), &st);
-  return st.st_mode & 07777;
-}
-
-// A temporary file is private while it is written; renamed over a table it takes that
-// table's permissions, renamed to a new name those of any new file.
-TEST(DosFiles, ARenamedTemporaryFileTakesThePermissionsOfTheFileItReplaces) {
-  harness::TempDir dir;
-  harness::ScriptedPc pc;
-  const mode_t mask = umask(022);
-  dir.Write("private.dbf", "old");
-  chmod("private.dbf", 0640);
-  uint16_t h = 0;
-  std::string replacing, making;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, making), pc::kDosOk);
-  pc::DosClose(pc.machine, h);
-  EXPECT_EQ(PermissionsOf(replacing), 0600u);
-  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
-  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
-  // A file of the user's own keeps its permissions when it is renamed.
-  chmod("NEW.DBF", 0600);
-  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), pc::kDosOk);
-  EXPECT_EQ(PermissionsOf("OTHER.DBF"), 0600u);
-  umask(mask);
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ TEST(DosNames, ResolvesLikeDos) {
       // A blank inside a name comes as 0FFh.
       {"my old.dbf", "MY\xFFOLD.DBF", false, pc::kDosOk, "my old.dbf"},
       {"My Data/", "MY\xFF" "DATA/NEW.DBF", true, pc::kDosOk, "My Data/NEW.DBF"},
+      // The root directory, and a file to be made in it.
+      {"", "C:\\", false, pc::kDosOk, "/"},
+      {"", "/", false, pc::kDosOk, "/"},
+      {"", "\\FLDCOPY-NOT-THERE.DBF", true, pc::kDosOk, "/FLDCOPY-NOT-THERE.DBF"},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;

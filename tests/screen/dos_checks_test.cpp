@@ -17,6 +17,9 @@ TEST(FileExists, FindsFilesNotDirectories) {
   dir.Write("old.dbf", "x");
   dir.Write(".hidden", "x");
   std::filesystem::create_directory("folder");
+  const std::string longPath = std::string(60, 'L') + "/OLD.DBF";  // past DOS's 64
+  std::filesystem::create_directory(std::string(60, 'L'));
+  dir.Write(longPath, "x");
   harness::ScriptedPc pc;
   struct {
     std::string name;
@@ -24,7 +27,7 @@ TEST(FileExists, FindsFilesNotDirectories) {
   } cases[] = {
       {"OLD.DBF", -1}, {"old.dbf", -1}, {"*.DBF", -1},   {"O?D.*", -1},
       {".HIDDEN", -1}, {"FOLDER", 0},   {"NEW.DBF", 0},  {"", 0},
-      {"NODIR\\OLD.DBF", 0}, {std::string(65, 'A'), 0},
+      {"NODIR\\OLD.DBF", 0}, {std::string(65, 'A'), 0}, {longPath, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(screen::FileExists(pc.machine, c.name), c.exists) << c.name;
 }

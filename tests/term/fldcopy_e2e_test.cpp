@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/harness/shell.h"
+#include "tests/harness/table_bytes.h"
 #include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
@@ -263,6 +264,46 @@ TEST(FldcopyE2eRun, APasteWithAnEscIsTypedAndDoesNotLeave) {
   // The Esc key itself still leaves.
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+}
+
+// A key typed until the condition holds: a message's beep runs before WaitKey empties
+// the keyboard buffer, so a key typed during it is lost.
+bool TypeUntil(TmuxSession& tmux, std::string_view key, const std::function<bool()>& done) {
+  for (int tries = 0; tries < 5; ++tries) {
+    tmux.SendKeys({key});
+    if (term_e2e::WaitUntil(done, std::chrono::seconds(2))) return true;
+  }
+  return false;
+}
+
+// 5000 records of 40 bytes: 200 KB.
+void WriteLargeSource(const harness::TempDir& dir) {
+  harness::ThreeTable table;
+  table.fields = {{"LINE", 'C', 40, 0}};
+  table.count = 5000;
+  table.records.assign(table.count, " " + std::string(40, 'x'));
+  const std::vector<uint8_t> bytes = harness::Bytes(table);
+  dir.Write("OLD.DBF", std::string(bytes.begin(), bytes.end()));
+}
+
+// A file size limit is a full disk to the save: its message, no file left, and the
+// terminal as it was at the end.
+TEST(FldcopyE2eRun, AFileSizeLimitIsAFullDisk) {
+  harness::TempDir dir;
+  WriteLargeSource(dir);
+  TmuxSession tmux(term_e2e::WithTtyModes("prlimit --fsize=65536 " + FldcopyLine("OLD.DBF NEW.DBF")),
+                   dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  EXPECT_NE(tmux.Row(21).find("Error #: 39 occurred.  Check you manual for details."),
+            std::string::npos) << tmux.Row(21);
+  ASSERT_TRUE(TypeUntil(tmux, "Enter", [&] { return tmux.Row(21).find("Error") == std::string::npos; }));
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+  EXPECT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            (std::vector<std::string>{"OLD.DBF", "after.txt", "before.txt"}));
 }
 
 TEST(FldcopyE2eRun, CtrlCAtTheQuestionRestoresTheTerminalAndTouchesNothing) {

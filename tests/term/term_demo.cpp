@@ -3,7 +3,7 @@
 // does, beeps, and prints console lines, on whatever terminal it is run in.
 //
 // Words of the command line: pidfile=NAME writes the process id there; tempfile creates
-// a DOS temporary file in the current directory and keeps it open; called=NAME creates
+// a DOS temporary file by name in the current directory and keeps it open; called=NAME creates
 // that file when the program starts; rows puts text on rows 24 and 25.
 // Keys: c counts (Esc stops it), b beeps, a crashes (abort), q ends; every key shows as
 // "Key n: XXXX".
@@ -87,6 +87,8 @@ int Demo(pc::Machine& m) {
     if (word.rfind("pidfile=", 0) == 0) std::ofstream(word.substr(8)) << getpid() << "\n";
     if (word.rfind("called=", 0) == 0) std::ofstream(word.substr(7)) << "called\n";
     if (word == "tempfile") {
+      // By name, so that there is a file to see go.
+      m.dos.namedTemporaries = true;
       std::string name;
       pc::DosCreateTemporary(m, "", handle, name);
     }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/harness/shell.h"
 #include "tests/harness/table_fixture.h"
@@ -48,6 +50,35 @@ TEST(TerminalE2e, KeysArriveAsTheirBiosWords) {
   }
   tmux.SendText("é");
   EXPECT_TRUE(tmux.WaitForText("Key " + std::to_string(++n) + ": 0082")) << tmux.Row(10);
+}
+
+// The bytes of a key that a slow link delivers in two parts are still one key, as long as
+// the rest comes within the Esc wait: 100 ms unless ESCDELAY (milliseconds) says other.
+// The gap between the parts is what is tested, so it is made with a sleep.
+TEST(TerminalE2e, ASplitKeySequenceIsOneKeyWithinTheEscWait) {
+  const struct {
+    const char* environment;
+    std::chrono::milliseconds gap;
+    const char* lastKey;  // the last key the two parts gave
+    const char* thenX;    // the word of "x" typed next, numbered after them
+  } cases[] = {
+      {"", std::chrono::milliseconds(30), "Key 1: 4800", "Key 2: 2D78"},
+      {"ESCDELAY=300 ", std::chrono::milliseconds(150), "Key 1: 4800", "Key 2: 2D78"},
+      // Esc, then "[" and "A" as typed
+      {"ESCDELAY=5 ", std::chrono::milliseconds(150), "Key 3: 1E41", "Key 4: 2D78"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    harness::TempDir dir;
+    TmuxSession tmux(ThenShowExit(c.environment + DemoLine()), dir.path());
+    ASSERT_TRUE(tmux.WaitForText("Ready"));
+    tmux.SendText("\x1b[");  // the Up arrow, ESC [ A, cut after its second byte
+    std::this_thread::sleep_for(c.gap);
+    tmux.SendText("A");
+    EXPECT_TRUE(tmux.WaitForText(c.lastKey)) << tmux.Row(10);
+    tmux.SendKeys({"x"});
+    EXPECT_TRUE(tmux.WaitForText(c.thenX)) << tmux.Row(10);
+  }
 }
 
 TEST(TerminalE2e, ScreenShowsColoursGlyphsAndCursor) {
@@ -118,7 +149,7 @@ TEST(TerminalE2e, ShortTerminalShowsRowsUpTo24AndRedrawsWhenItGrows) {
 // prompt below it, and removes the temporary file of a save in progress.
 TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
   const struct {
-    const char* way;
+    std::string way;
     int signal;       // sent to the program, or 0
     const char* key;  // typed, or nullptr
     int exitStatus;
@@ -126,6 +157,12 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
       {"Ctrl-C", 0, "C-c", 128 + SIGINT},
       {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+      {"SIGUSR1", SIGUSR1, nullptr, 128 + SIGUSR1},
+      {"SIGUSR2", SIGUSR2, nullptr, 128 + SIGUSR2},
+      {"SIGALRM", SIGALRM, nullptr, 128 + SIGALRM},
+      {"SIGVTALRM", SIGVTALRM, nullptr, 128 + SIGVTALRM},
+      {"SIGPROF", SIGPROF, nullptr, 128 + SIGPROF},
+      {"a real-time signal", SIGRTMIN + 2, nullptr, 128 + SIGRTMIN + 2},
       {"a crash", 0, "a", 128 + SIGABRT},
   };
   // The prompt comes below the last frame drawn, whose last row is "Ready" on row 8 (a
@@ -155,6 +192,21 @@ TEST(TerminalE2e, EveryWayOutRestoresTheTerminalAndRemovesTemporaryFiles) {
     EXPECT_EQ(tmux.Row(row), exitLine);
     EXPECT_EQ(tmux.Row(kPromptRow - 1), "Ready");
   }
+}
+
+// A broken pipe and the file size limit are told by the failing write, which reports them;
+// the signals themselves pass unnoticed.
+TEST(TerminalE2e, BrokenPipeAndFileSizeSignalsAreIgnored) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(DemoLine("pidfile=pid.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("Ready"));
+  const int pid = std::stoi(ReadFile(dir.path() + "/pid.txt"));
+  ASSERT_EQ(kill(pid, SIGPIPE), 0);
+  ASSERT_EQ(kill(pid, SIGXFSZ), 0);
+  tmux.SendKeys({"x"});
+  EXPECT_TRUE(tmux.WaitForText("Key 1: 2D78"));
+  tmux.SendKeys({"q"});
+  EXPECT_TRUE(tmux.WaitForText("[exit 0]"));
 }
 
 TEST(TerminalE2e, StopRestoresTheTerminalAndContinueTakesItBack) {

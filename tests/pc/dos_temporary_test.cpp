@@ -1,0 +1,192 @@
+// Temporary files: held by their descriptor from creation to their place, with nothing
+// left behind, both where the file system makes files without a name and where they
+// have one.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "pc/dos.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string LastPart(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Both ways: without a name (O_TMPFILE) and by name.
+class Temporary : public testing::TestWithParam<bool> {
+ protected:
+  Temporary() { pc.machine.dos.namedTemporaries = GetParam(); }
+  bool Named() const { return GetParam(); }
+  // The directory's entries while the temporary files are open.
+  Names WhileOpen(std::initializer_list<std::string> temporaries, Names others) {
+    if (Named()) {
+      for (const std::string& t : temporaries) others.push_back(LastPart(t));
+    }
+    std::sort(others.begin(), others.end());
+    return others;
+  }
+  std::string Create(const std::string& directory = "") {
+    uint16_t handle = 0;
+    std::string name;
+    EXPECT_EQ(pc::DosCreateTemporary(pc.machine, directory, handle, name), pc::kDosOk);
+    pc::DosClose(pc.machine, handle);
+    return name;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    uint16_t handle = 0;
+    ASSERT_EQ(pc::DosOpen(pc.machine, name, pc::kDosWrite, handle), pc::kDosOk);
+    uint32_t done = 0;
+    pc::DosWrite(pc.machine, handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
+    pc::DosClose(pc.machine, handle);
+  }
+
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Temporary, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& way) {
+                           return std::string(way.param ? "ByName" : "WithoutName");
+                         });
+
+TEST_P(Temporary, GoesWhenRenamedDeletedOrOnASignal) {
+  dir.Write("target.dbf", "old");
+  const std::string renamed = Create();
+  const std::string deleted = Create(dir.path());
+  const std::string signalled = Create(dir.path() + "/");
+  EXPECT_NE(renamed, deleted);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({renamed, deleted, signalled}, {"target.dbf"}));
+  Write(renamed, "new table");
+  ASSERT_EQ(pc::DosRename(pc.machine, renamed, "TARGET.DBF"), pc::kDosOk);
+  EXPECT_EQ(dir.Read("target.dbf"), "new table");
+  EXPECT_EQ(pc::DosDelete(pc.machine, deleted), pc::kDosOk);
+  pc::RemoveTemporaryFiles();  // as the signal handler does
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"target.dbf"}));
+}
+
+// A link put in place of the temporary file's name, by someone who may write the
+// directory, is neither written through, nor given permissions, nor saved as the table.
+// A file without a name is saved all the same; one whose name was taken away can no
+// longer be, and the rename fails with nothing put in place.
+TEST_P(Temporary, ALinkPlantedAtItsNameIsNotFollowed) {
+  const mode_t mask = umask(022);
+  dir.Write("victim", "secret");
+  chmod("victim", 0600);
+  const std::string name = Create();
+  std::filesystem::remove(name);
+  std::filesystem::create_symlink("victim", name);
+  Write(name, "the table");
+  struct stat st {};
+  if (Named()) {
+    EXPECT_NE(pc::DosRename(pc.machine, name, "NEW.DBF"), pc::kDosOk);
+    EXPECT_FALSE(dir.Exists("NEW.DBF"));
+  } else {
+    ASSERT_EQ(pc::DosRename(pc.machine, name, "NEW.DBF"), pc::kDosOk);
+    ASSERT_EQ(lstat("NEW.DBF", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(dir.Read("NEW.DBF"), "the table");
+  }
+  EXPECT_EQ(dir.Read("victim"), "secret");
+  ASSERT_EQ(stat("victim", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  umask(mask);
+}
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// A temporary file is private while it is written; renamed over a table it takes that
+// table's owner, group and permissions, renamed to a new name those of any new file.
+TEST_P(Temporary, TakesTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
+  const mode_t mask = umask(022);
+  dir.Write("private.dbf", "old");
+  chmod("private.dbf", 0640);
+  // Root may give a file to anybody: the replaced table's owner and group stay.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("private.dbf", 4321, 4322), 0);
+  }
+  uint16_t h = 0;
+  std::string replacing;
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), pc::kDosOk);
+  struct stat st {};
+  ASSERT_EQ(fstat(pc.machine.dos.files[h].fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  pc::DosClose(pc.machine, h);
+  const std::string making = Create();
+  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
+  if (root) {
+    ASSERT_EQ(stat("private.dbf", &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
+  // A file of the user's own keeps its permissions when it is renamed.
+  chmod("NEW.DBF", 0600);
+  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), pc::kDosOk);
+  EXPECT_EQ(PermissionsOf("OTHER.DBF"), 0600u);
+  umask(mask);
+}
+
+// A process killed with its temporary file open: without a name nothing is left; by name
+// the file stays until a later temporary file in the directory finds its process gone.
+// A file of a process that still runs (here init, process 1) stays.
+TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
+  dir.Write("FC00000100.TMP", "init's");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    harness::ScriptedPc own;
+    own.machine.dos.namedTemporaries = Named();
+    uint16_t handle = 0;
+    std::string name;
+    if (pc::DosCreateTemporary(own.machine, "", handle, name) != pc::kDosOk) _exit(1);
+    uint32_t done = 0;
+    pc::DosWrite(own.machine, handle, "half a table", 12, done);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "FC%06X", static_cast<unsigned>(child));
+  const Names left = harness::DirectoryNames(dir.path());
+  ASSERT_EQ(left.size(), Named() ? 2u : 1u);
+  if (Named()) {
+    EXPECT_EQ(left[1].rfind(prefix, 0), 0u) << left[1];
+  }
+  // A kill in the middle of a commit leaves its private directory with the link in it.
+  const std::string placing = std::string(prefix) + "FF.TMP";
+  ASSERT_EQ(mkdir((dir / placing).c_str(), 0700), 0);
+  dir.Write(placing + "/TABLE", "a whole table");
+  const std::string later = Create();
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({later}, {"FC00000100.TMP"}));
+  pc::DosDelete(pc.machine, later);
+}
+
+}  // namespace
