@@ -144,7 +144,8 @@ bool LayRounded(const Decimal& number, size_t places, char* out, size_t width) {
 // Whether rounding to `fewer` places gives another value than rounding to `places`: it
 // does unless the digits between are zeros that stay zeros, or nines that the rounding
 // turns into zeros.
-bool FewerPlacesChangeIt(const Decimal& number, size_t fewer, size_t places) {
+template <typename Number>
+bool FewerPlacesChangeIt(const Number& number, size_t fewer, size_t places) {
   const size_t whole = number.WholeDigits();
   const char same = number.Place(whole + places) >= '5' ? '9' : '0';
   for (size_t i = whole + fewer; i < whole + places; ++i) {
@@ -178,15 +179,16 @@ struct PlainDecimal {
   const char* fraction = nullptr;
   size_t fractionCount = 0;
 
-  char At(size_t index) const {
-    if (index < wholeCount) return whole[index];
-    index -= wholeCount;
-    return index < fractionCount ? fraction[index] : '0';
+  size_t WholeDigits() const { return wholeCount; }
+  char Place(size_t position) const {
+    if (position < wholeCount) return whole[position];
+    position -= wholeCount;
+    return position < fractionCount ? fraction[position] : '0';
   }
   // Whether the first `count` digits are all `digit`.
   bool AllOf(char digit, size_t count) const {
     for (size_t i = 0; i < count; ++i) {
-      if (At(i) != digit) return false;
+      if (Place(i) != digit) return false;
     }
     return true;
   }
@@ -234,12 +236,12 @@ char* LayDigits(const char* digits, size_t count, char* at, bool& carry) {
   return at;
 }
 
-// LayRounded and FewerPlacesChangeIt for a plain decimal, read in place: what the number
-// rounds to at `places` places follows from the rounding digit and the runs of nines and
-// zeros in front of it, so whether it fits is known before a character is written.
-bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_t width) {
+// LayRounded for a plain decimal, read in place: what the number rounds to at `places`
+// places follows from the rounding digit and the runs of nines and zeros in front of it,
+// so whether it fits is known before a character is written.
+bool LayRounded(const PlainDecimal& number, size_t places, char* out, size_t width) {
   const size_t whole = number.wholeCount;
-  const bool roundUp = number.At(whole + places) >= '5';
+  const bool roundUp = number.Place(whole + places) >= '5';
   const bool carryOut = roundUp && number.AllOf('9', whole + places);
   const size_t wholeCount = whole + (carryOut ? 1 : 0);
   const bool zero = wholeCount == 0 && !roundUp && number.AllOf('0', places);
@@ -271,29 +273,20 @@ bool LayPlainRounded(const PlainDecimal& number, size_t places, char* out, size_
   return true;
 }
 
-bool FewerPlainPlacesChangeIt(const PlainDecimal& number, size_t fewer, size_t places) {
-  const size_t whole = number.wholeCount;
-  const char same = number.At(whole + places) >= '5' ? '9' : '0';
-  for (size_t i = whole + fewer; i < whole + places; ++i) {
-    if (number.At(i) != same) return true;
-  }
-  return false;
-}
-
 // The places the number is laid with: the target's, or fewer until it fits; none fitting
-// is an overflow. `lay(q)` lays the number at q places, or says it does not fit.
-template <typename Lay, typename Changes>
-NumberCarry LayWithPlacesThatFit(size_t whole, char* out, size_t width, int places, Lay lay,
-                                 Changes fewerPlacesChangeIt) {
+// is an overflow.
+template <typename Number>
+NumberCarry LayWithPlacesThatFit(const Number& number, char* out, size_t width, int places) {
   const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
+  const size_t whole = number.WholeDigits();
   // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
   if (whole > width) return Fill(out, width, '*', NumberCarry::Overflow);
   // Places that leave no room beside the integer digits and the point cannot fit.
   const size_t room = width > whole + 1 ? width - whole - 1 : 0;
   for (size_t q = wanted < room ? wanted : room;; --q) {
-    if (lay(q)) {
-      return q < wanted && fewerPlacesChangeIt(q, wanted) ? NumberCarry::RoundedToFit
-                                                          : NumberCarry::Kept;
+    if (LayRounded(number, q, out, width)) {
+      return q < wanted && FewerPlacesChangeIt(number, q, wanted) ? NumberCarry::RoundedToFit
+                                                                  : NumberCarry::Kept;
     }
     if (q == 0) return Fill(out, width, '*', NumberCarry::Overflow);
   }
@@ -323,9 +316,7 @@ NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t widt
     FillFew(out, ' ', static_cast<size_t>(at - out));
     return NumberCarry::Kept;
   }
-  return LayWithPlacesThatFit(
-      whole, out, width, places, [&](size_t q) { return LayPlainRounded(number, q, out, width); },
-      [&](size_t fewer, size_t wanted) { return FewerPlainPlacesChangeIt(number, fewer, wanted); });
+  return LayWithPlacesThatFit(number, out, width, places);
 }
 
 NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t width, int places) {
@@ -334,10 +325,7 @@ NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t w
   if (!Read(value, length, number, blank)) {
     return Fill(out, width, ' ', blank ? NumberCarry::Blank : NumberCarry::NotANumber);
   }
-  return LayWithPlacesThatFit(
-      number.WholeDigits(), out, width, places,
-      [&](size_t q) { return LayRounded(number, q, out, width); },
-      [&](size_t fewer, size_t wanted) { return FewerPlacesChangeIt(number, fewer, wanted); });
+  return LayWithPlacesThatFit(number, out, width, places);
 }
 
 }  // namespace driver
