@@ -12,6 +12,7 @@ uint64_t MemoBytesInUse(const uint8_t* header, size_t size, bool foxPro) {
       nextBlock = (nextBlock << 8) | header[at];
     }
   }
+  if (nextBlock == 0) return kWholeMemoFile;
   uint64_t blockBytes = 0;
   if (foxPro) {
     blockBytes = size >= 8 ? (static_cast<uint64_t>(header[6]) << 8 | header[7]) : 0;
