@@ -11,6 +11,12 @@ constexpr int16_t kCloseAnyway = 1;
 
 }  // namespace
 
+void SetSourceDialect(RunData& run, dbase::Dialect dialect) {
+  run.SourceDialect = dialect;
+  const bool ownTypes = dialect == dbase::Dialect::DBase2 || dialect == dbase::Dialect::DBase3;
+  run.TypeLetters = ownTypes ? dbase::kTypeLetters : dbase::RulesOf(dialect).typeLetters;
+}
+
 void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadStatus) {
   int16_t handle = 0;
   int16_t version = 3;
@@ -28,7 +34,7 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   dbase::TableTraits traits;
   int16_t traitsStatus = 0;
   dbase::GetTableTraits(run.kit, handle, traitsStatus, traits);
-  run.SourceDialect = traitsStatus == 0 ? traits.dialect : dbase::Dialect::DBase3;
+  SetSourceDialect(run, traitsStatus == 0 ? traits.dialect : dbase::Dialect::DBase3);
   // Visual FoxPro's hidden _NullFlags is no field of the list: the target gets its own.
   if (traitsStatus == 0 && traits.nullFlagsField == run.FieldCount && run.FieldCount > 0) {
     --run.FieldCount;
@@ -49,6 +55,11 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
     int16_t status = 0;
     dbase::GetFieldInfo(run.kit, handle, status, i, name, type, width, decimals);
     if (status != 0) break;
+    if (name.size() > static_cast<size_t>(kRowNameBytes)) {
+      run.LongFieldName = name;
+      loadStatus = kNameTooLong;
+      break;
+    }
     FieldRow& target = run.FieldTable[static_cast<size_t>(row)];
     SetRowName(target, name);
     SetRowType(target, type.empty() ? ' ' : static_cast<uint8_t>(type[0]));
@@ -56,7 +67,9 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
     SetRowPlaces(target, static_cast<uint8_t>(decimals));
   }
 
-  dbase::CloseTable(run.kit, handle, loadStatus, kCloseAnyway);
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  if (loadStatus == 0) loadStatus = closeStatus;
   run.FieldCount = static_cast<int16_t>(run.FieldCount + 1);
 }
 

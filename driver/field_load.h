@@ -5,7 +5,17 @@
 
 namespace driver {
 
-// Reads the source's header into FieldTable after the "Deleted Fl" row; sets FieldCount.
+// The load's status for a table with a field name longer than a row's 10 characters
+// (dBase 7 names take 31): a cut name would find no value to copy, so the table is not
+// taken; the name is in RunData::LongFieldName.
+constexpr int16_t kNameTooLong = -1;
+
+// The source's dialect and the type letters its Type cells take: the program's own five
+// for dBase II and III tables, every letter of a later dialect's.
+void SetSourceDialect(RunData& run, dbase::Dialect dialect);
+
+// Reads the source's header into FieldTable after the "Deleted Fl" row; sets FieldCount
+// and the source's dialect.
 void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadStatus);
 
 }  // namespace driver

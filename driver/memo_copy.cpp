@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "driver/console_helpers.h"
-#include "driver/memo_header.h"
+#include "dbase/memo_file.h"
 #include "driver/progress_line.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
@@ -71,7 +71,7 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
     if (result == pc::kDosOk) {
-      const uint64_t inUse = MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT");
+      const uint64_t inUse = dbase::MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT");
       result = CopyFile(run, from, to, inUse, buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);
       if (result == pc::kDosOk) result = closed;

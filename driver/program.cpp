@@ -4,6 +4,7 @@
 
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
 #include "driver/memo_copy.h"
@@ -142,6 +143,16 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   }
 
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
+  if (run.LoadStatus == kNameTooLong) {
+    PrintLine(run, "");
+    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName + " has a name of " +
+                       Digits(static_cast<int64_t>(run.LongFieldName.size())) +
+                       " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
+                       ".");
+    PrintLine(run, "Can't continue.  Ending.");
+    PrintLine(run, "");
+    return kExitFailed;
+  }
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
     PrintLine(run, "");
@@ -150,6 +161,10 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
                        run.SourceName);
     PrintLine(run, "");
     if (run.LoadStatus == dbase::kNotATable) {
+      // A table of a later dialect that is not laid out as the kit reads it is named.
+      if (const char* dialect = dbase::RefusedDialect(run.kit)) {
+        PrintLine(run, "It is a " + std::string(dialect) + " table laid out in a way this program can't read.");
+      }
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
       return kExitFailed;

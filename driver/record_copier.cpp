@@ -81,6 +81,12 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   dbase::TableTraits sourceTraits, targetTraits;
   dbase::GetTableTraits(run.kit, source, status, sourceTraits);
   if (status != 0) return status;
+  // A dBase II table, which has no code page byte, is written in dBase III's layout as
+  // every target was before the later dialects.
+  if (sourceTraits.dialect == dbase::Dialect::DBase2) {
+    sourceTraits.versionByte = 0;
+    sourceTraits.languageDriver = 0;
+  }
   std::vector<dbase::FieldTraits> fieldTraits;
   status = SourceFieldTraits(run.kit, source, run.FieldTable,
                              std::min<int16_t>(run.FieldCount, kFieldTableRows), fieldTraits);

@@ -167,8 +167,19 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   return NumberCarry::Kept;
 }
 
+// dBase 7 stores no value in its binary numbers as zero bytes: their sign bit is flipped,
+// so that a zero is 80 00 00 00 and all zeros is no number at all.
+bool EmptySeven(Kind kind, const char* value, size_t length) {
+  if (kind != Kind::Int32Seven && kind != Kind::DoubleSeven) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (value[i] != '\0') return false;
+  }
+  return true;
+}
+
 template <Kind From>
 NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t width, int places) {
+  if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
   if (!DecodeText(From, value, length, true, text, count)) {
@@ -179,6 +190,7 @@ NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t w
 
 template <Kind From>
 NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t width, int) {
+  if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
   if (!DecodeText(From, value, length, false, text, count)) {

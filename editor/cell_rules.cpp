@@ -21,6 +21,10 @@ constexpr std::string_view kPlacesHint = "Enter 1 - 15";
 constexpr std::string_view kDateWidth = "dBase DATE fields must be 8 characters wide.";
 constexpr std::string_view kMemoWidth = "dBase MEMO fields must be 10 characters wide.";
 constexpr std::string_view kLogicalWidth = "dBase LOGICAL fields must be 1 character wide.";
+// The other fixed widths of the later dialects: "Visual FoxPro Y fields must be 8
+// characters wide."
+constexpr std::string_view kFixedWidthMiddle = " fields must be ";
+constexpr std::string_view kFixedWidthEnd = " characters wide.";
 constexpr std::string_view kNameRefusal = "Enter a name first, then move on.";
 constexpr std::string_view kNumberRefusal = "Error:  this number must be > 0 and <";
 constexpr std::string_view kNumberRefusalEnd = "   ctrl-D = Delete Field";
@@ -38,12 +42,13 @@ constexpr int32_t kLargestWidthByte = 255;
 // turns into "C", or another letter from the source) get the limit of "C".
 constexpr int32_t kOtherTypeWidth = kLargestCharacterWidth;
 
-// The fixed-width message of type "D", "M" or "L"; empty for any other type.
-std::string_view FixedWidthMessage(uint8_t type) {
+// The fixed-width message of type "D", "M" or "L" at dBase's widths; empty for any other.
+std::string_view FixedWidthMessage(uint8_t type, int32_t width) {
   switch (type) {
-    case dbase::kDateType: return kDateWidth;
-    case dbase::kMemoType: return kMemoWidth;
-    case dbase::kLogicalType: return kLogicalWidth;
+    case dbase::kDateType: return width == dbase::kDateWidth ? kDateWidth : std::string_view{};
+    case dbase::kMemoType: return width == dbase::kMemoWidth ? kMemoWidth : std::string_view{};
+    case dbase::kLogicalType:
+      return width == dbase::kLogicalWidth ? kLogicalWidth : std::string_view{};
     default: return {};
   }
 }
@@ -59,6 +64,30 @@ void AppendDigits(std::string& text, int32_t number) {
   } while (rest != 0);
   if (negative) text += '-';
   while (count > 0) text += digits[--count];
+}
+
+// Lays the message of a type that takes one width only into MessageLine and says whether
+// the type is one: for dBase II and III tables "D", "M" and "L"; for the later dialects
+// every type the kit gives a fixed width, with dBase's message where its width is dBase's
+// and otherwise one that names the dialect, the letter and the width.
+bool SetFixedWidthMessage(EditorState& ed, uint8_t type) {
+  int32_t width = 0;
+  bool fixed = false;
+  WidthLimit(ed, type, width, fixed);
+  if (!fixed) return false;
+  const std::string_view dbaseMessage = FixedWidthMessage(type, width);
+  if (!dbaseMessage.empty()) {
+    SetMessageText(ed, dbaseMessage);
+    return true;
+  }
+  ed.message.assign(LaterDialect(ed)->name);
+  ed.message += ' ';
+  ed.message += static_cast<char>(type);
+  ed.message += kFixedWidthMiddle;
+  AppendDigits(ed.message, width);
+  ed.message += kFixedWidthEnd;
+  driver::SetMessage(ed.run, ed.message);
+  return true;
 }
 
 void TrimCellText(std::string& text) {
@@ -80,14 +109,13 @@ void SetNumberCell(EditorState& ed, int32_t number) {
 void PrepareWidth(EditorState& ed, const FieldRow& row) {
   const uint8_t width = driver::RowWidth(row);
   SetNumberCell(ed, width == 0 ? 1 : width);
-  int32_t limit = 0;
-  bool fixed = false;
-  WidthLimit(driver::RowType(row), limit, fixed);
-  if (fixed) {
-    SetMessageText(ed, FixedWidthMessage(driver::RowType(row)));
+  if (SetFixedWidthMessage(ed, driver::RowType(row))) {
     driver::ShowMessage(ed.run);
     return;
   }
+  int32_t limit = 0;
+  bool fixed = false;
+  WidthLimit(ed, driver::RowType(row), limit, fixed);
   ed.message.assign(kWidthHint);
   AppendDigits(ed.message, limit);
   driver::SetMessage(ed.run, ed.message);
@@ -103,9 +131,25 @@ void CommitName(EditorState& ed, FieldRow& row) {
   // An empty name on the last row is not stored and the key goes ahead.
 }
 
+// In the later dialects a type changed to one of fixed width takes that width at once,
+// and a type without places loses them, so that the row is one the kit can create.
+// dBase II and III rows keep their width and places whatever the type.
+void FillDialectWidth(EditorState& ed, FieldRow& row) {
+  const dbase::DialectRules* rules = LaterDialect(ed);
+  if (rules == nullptr) return;
+  const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(driver::RowType(row)));
+  if (rule == nullptr) return;
+  if (rule->fixedWidth != 0) driver::SetRowWidth(row, rule->fixedWidth);
+  if (!rule->places) driver::SetRowPlaces(row, 0);
+  ed.RedrawList = driver::kTrue;
+}
+
 void CommitType(EditorState& ed, FieldRow& row) {
   if (ed.CellText.size() == 1 && ed.run.TypeLetters.find(ed.CellText[0]) != std::string::npos) {
-    driver::SetRowType(row, static_cast<uint8_t>(ed.CellText[0]));
+    const uint8_t type = static_cast<uint8_t>(ed.CellText[0]);
+    const bool changed = type != driver::RowType(row);
+    driver::SetRowType(row, type);
+    if (changed) FillDialectWidth(ed, row);
     return;
   }
   // A letter of the source's dialect that the Type cell does not take from the keyboard,
@@ -127,9 +171,9 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   const uint8_t type = driver::RowType(row);
   int32_t limit = 0;
   bool fixed = false;
-  WidthLimit(type, limit, fixed);
+  WidthLimit(ed, type, limit, fixed);
   if (fixed && n != limit) {
-    SetMessageText(ed, FixedWidthMessage(type));
+    SetFixedWidthMessage(ed, type);
     ShowAndBeep(ed);
   } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes; a width
@@ -167,8 +211,22 @@ void SetMessageText(EditorState& ed, std::string_view text) {
   driver::SetMessage(ed.run, ed.message);
 }
 
-void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
+const dbase::DialectRules* LaterDialect(const EditorState& ed) {
+  const dbase::Dialect dialect = ed.run.SourceDialect;
+  if (dialect == dbase::Dialect::DBase2 || dialect == dbase::Dialect::DBase3) return nullptr;
+  return &dbase::RulesOf(dialect);
+}
+
+void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
+  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
+    // A letter the dialect has not (the blank of an inserted row) gets the limit of "C".
+    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
+    if (rule == nullptr) rule = dbase::FindType(*rules, dbase::kCharacterType);
+    fixed = rule->fixedWidth != 0;
+    limit = fixed ? rule->fixedWidth : rule->maxWidth;
+    return;
+  }
   switch (type) {
     case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
     case dbase::kNumericType: case dbase::kFloatType: limit = kLargestNumberWidth; break;
@@ -186,11 +244,7 @@ void WidthLimit(uint8_t type, int32_t& limit, bool& fixed) {
 }
 
 void NumberError(EditorState& ed, uint8_t type, int32_t limit) {
-  const std::string_view fixedMessage = FixedWidthMessage(type);
-  if (!fixedMessage.empty()) {
-    SetMessageText(ed, fixedMessage);
-    return;
-  }
+  if (SetFixedWidthMessage(ed, type)) return;
   ed.message.assign(kNumberRefusal);
   AppendDigits(ed.message, limit + 1);
   ed.message += kNumberRefusalEnd;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dbase/table_dialect.h"
 #include "driver/run_data.h"
 #include "driver/text.h"
 
@@ -90,7 +91,13 @@ void WriteCounters(EditorState& ed);
 void PrepareCell(EditorState& ed);
 void CommitCell(EditorState& ed);
 void LeaveRowCheck(EditorState& ed);
-void WidthLimit(uint8_t type, int32_t& limit, bool& fixed);
+// The largest width of a type letter and whether it is the only one: for dBase II and III
+// tables the program's own table of types; for the later dialects the kit's description.
+void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed);
+// The rules of the source's dialect when it is one of the later ones (dBase IV, FoxPro,
+// Visual FoxPro, dBase 7), whose letters and widths the cells then follow; nullptr for
+// dBase II and III tables.
+const dbase::DialectRules* LaterDialect(const EditorState& ed);
 void NumberError(EditorState& ed, uint8_t type, int32_t limit);
 void ShowAndBeep(EditorState& ed);
 // Lays a text into MessageLine without showing it.

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "driver/memo_header.h"
+#include "dbase/memo_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const bool foxPro : {false, true}) {
-    const uint64_t bytes = driver::MemoBytesInUse(data, size, foxPro);
-    if (bytes < driver::kMemoHeaderBytes) __builtin_trap();
+    const uint64_t bytes = dbase::MemoBytesInUse(data, size, foxPro);
+    if (bytes < dbase::kMemoHeaderBytes) __builtin_trap();
     if (size < 4) continue;
     uint64_t nextBlock = 0;
     for (int i = 0; i < 4; ++i) nextBlock = (nextBlock << 8) | data[foxPro ? i : 3 - i];

@@ -5,6 +5,11 @@
 // it cannot, the file is made exclusively under a name that tells it and its process,
 // "FC" + the process id + a serial in hexadecimal + ".TMP"; a signal removes it, and a
 // later temporary file in the same directory removes those of processes that are gone.
+//
+// At the commit the file is linked into a directory of the process's own (named as a
+// temporary file, mode 0700) made beside the target, and renamed from there into place:
+// nobody else can change a name in that directory, so nothing can be swapped in between
+// the link and the rename.
 #include "pc/dos_temporary.h"
 
 #include <dirent.h>
@@ -26,6 +31,8 @@ namespace pc {
 namespace {
 
 constexpr size_t kNameLength = 14;  // FC, 6 digits of the process id, 2 of the serial, .TMP
+// The one name inside the private directory of the commit.
+constexpr char kPlacedName[] = "TABLE";
 
 struct Temporary {
   int fd = -1;
@@ -33,8 +40,9 @@ struct Temporary {
   char dosName[kNameLength + 1] = {};  // the last part of the name the program knows it by
   char name[kNameLength + 1] = {};     // its name in the directory, when named
   bool named = false;
-  char placing[kNameLength + 1] = {};  // the link that the commit renames into place
-  bool linked = false;
+  char placing[kNameLength + 1] = {};  // the private directory of the commit
+  int placingDirectory = -1;
+  bool linked = false;  // kPlacedName in it is a link to the file
 };
 
 // Slots a signal handler may read: a slot is filled before it is marked used.
@@ -60,6 +68,16 @@ void Release(int slot) {
   used[slot].store(false);
   close(temporaries[slot].fd);
   close(temporaries[slot].directory);
+  if (temporaries[slot].placingDirectory >= 0) close(temporaries[slot].placingDirectory);
+}
+
+// Removes the private directory of a commit and the link in it, if still there.
+void RemovePlacing(int directory, const char* name) {
+  const int placing = openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (placing < 0) return;
+  unlinkat(placing, kPlacedName, 0);
+  close(placing);
+  unlinkat(directory, name, AT_REMOVEDIR);
 }
 
 // The process a name of ours tells, or 0 for any other name.
@@ -86,7 +104,9 @@ void RemoveStale(int directory) {
     if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
     struct stat st;
     if (fstatat(directory, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(directory, entry->d_name, 0);
+    if (st.st_uid != geteuid()) continue;
+    if (S_ISREG(st.st_mode)) unlinkat(directory, entry->d_name, 0);
+    if (S_ISDIR(st.st_mode)) RemovePlacing(directory, entry->d_name);
   }
   closedir(dir);
 }
@@ -97,25 +117,52 @@ void NewName(char (&name)[kNameLength + 1]) {
                 (serial++) & 0xFF);
 }
 
-// A new name for the very file, made exclusively: linkat never replaces nor follows the
-// name it makes, so whatever has been put at the temporary's own name is left out.
-uint16_t Link(Machine& machine, Temporary& file) {
+// A directory that only this process's user may change, made exclusively beside the target
+// and held by its descriptor.
+uint16_t MakePlacing(Machine& machine, Temporary& file) {
   for (int attempt = 0; attempt < 256; ++attempt) {
     NewName(file.placing);
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
-    int linked = linkat(AT_FDCWD, self, file.directory, file.placing, AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT) {
-      // No /proc: the descriptor itself, where the process may link one.
-      linked = linkat(file.fd, "", file.directory, file.placing, AT_EMPTY_PATH);
-    }
-    if (linked == 0) {
-      file.linked = true;
-      return kDosOk;
-    }
+    if (mkdirat(file.directory, file.placing, 0700) == 0) break;
     if (errno != EEXIST) return DosErrorFromErrno(machine, errno, true);
   }
-  return kDosAccessDenied;
+  file.placingDirectory =
+      openat(file.directory, file.placing, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (file.placingDirectory < 0 || fstat(file.placingDirectory, &st) != 0 ||
+      st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
+// A new name for the very file, in the private directory: linkat never replaces nor
+// follows the name it makes, so whatever has been put at the temporary's own name is left
+// out.
+uint16_t Link(Machine& machine, Temporary& file) {
+  if (const uint16_t error = MakePlacing(machine, file)) return error;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", file.fd);
+  int linked = linkat(AT_FDCWD, self, file.placingDirectory, kPlacedName, AT_SYMLINK_FOLLOW);
+  if (linked != 0 && errno == ENOENT) {
+    // No /proc: the descriptor itself, where the process may link one.
+    linked = linkat(file.fd, "", file.placingDirectory, kPlacedName, AT_EMPTY_PATH);
+  }
+  if (linked != 0) return DosErrorFromErrno(machine, errno, true);
+  file.linked = true;
+  return kDosOk;
+}
+
+// The private directory goes, if the name is still that of the one this process made.
+void DropPlacing(Temporary& file) {
+  if (file.placingDirectory < 0) return;
+  if (file.linked) unlinkat(file.placingDirectory, kPlacedName, 0);
+  file.linked = false;
+  struct stat there, own;
+  if (fstatat(file.directory, file.placing, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fstat(file.placingDirectory, &own) == 0 && there.st_dev == own.st_dev &&
+      there.st_ino == own.st_ino) {
+    unlinkat(file.directory, file.placing, AT_REMOVEDIR);
+  }
 }
 
 bool IsFile(int directory, const char* name, int fd) {
@@ -209,16 +256,18 @@ uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::st
   Temporary& file = temporaries[slot];
   const std::string target(LastPart(targetPath));
   TakeAttributes(file.fd, file.directory, target.c_str());
-  if (const uint16_t error = Link(machine, file)) return error;
-  if (renameat(file.directory, file.placing, file.directory, target.c_str()) != 0) {
+  if (const uint16_t error = Link(machine, file)) {
+    DropPlacing(file);
+    return error;
+  }
+  if (renameat(file.placingDirectory, kPlacedName, file.directory, target.c_str()) != 0) {
     const uint16_t error = DosErrorFromErrno(machine, errno, true);
-    unlinkat(file.directory, file.placing, 0);
-    file.linked = false;
+    DropPlacing(file);
     return error;
   }
   file.linked = false;
-  // Only a link put at the new name between the linkat and the rename could have taken
-  // our file's place: the place must hold the very file that was written.
+  DropPlacing(file);
+  // What is at the target's name now must be the very file that was written.
   const bool placed = IsFile(file.directory, target.c_str(), file.fd);
   // The temporary's own name goes, if it is still ours.
   if (file.named && IsFile(file.directory, file.name, file.fd)) unlinkat(file.directory, file.name, 0);
@@ -234,6 +283,7 @@ uint16_t DeleteTemporary(Machine& machine, const std::string& name) {
   if (slot < 0) return kDosFileNotFound;
   Temporary& file = temporaries[slot];
   if (file.named && IsFile(file.directory, file.name, file.fd)) unlinkat(file.directory, file.name, 0);
+  DropPlacing(file);
   Release(slot);
   return kDosOk;
 }
@@ -242,7 +292,10 @@ void RemoveTemporaryFiles() {
   for (int i = 0; i < kSlots; ++i) {
     if (!used[i].exchange(false)) continue;
     if (temporaries[i].named) unlinkat(temporaries[i].directory, temporaries[i].name, 0);
-    if (temporaries[i].linked) unlinkat(temporaries[i].directory, temporaries[i].placing, 0);
+    if (temporaries[i].linked) unlinkat(temporaries[i].placingDirectory, kPlacedName, 0);
+    if (temporaries[i].placingDirectory >= 0) {
+      unlinkat(temporaries[i].directory, temporaries[i].placing, AT_REMOVEDIR);
+    }
   }
 }
 

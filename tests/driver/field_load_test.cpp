@@ -8,6 +8,7 @@
 #include "driver/program.h"
 #include "editor/field_list_editor.h"
 #include "tests/driver/copier_fixture.h"
+#include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/temp_dir.h"
 
@@ -122,6 +123,26 @@ TEST(LoadingThroughTheDriver, NotATableEndsWithTheInvalidFileLines) {
   ASSERT_GE(pc.console.size(), tail.size()) << pc.console;
   EXPECT_EQ(pc.console.substr(pc.console.size() - tail.size()), tail) << pc.console;
   EXPECT_EQ(pc.Beeps(), 0);
+}
+
+// A dBase 7 name longer than a row's 10 characters would be cut, and the cut name would
+// find no value to copy: the table is refused, naming the field.
+TEST(LoadingThroughTheDriver, ADBaseSevenNameLongerThanTheListIsRefusedByName) {
+  harness::TempDir dir;
+  const harness::DialectLayout seven = {0x04, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
+  const std::vector<uint8_t> bytes = harness::DialectBytes(
+      seven, {{"TEN_CHARS_", 'C', 4}, {"CUSTOMER_NUMBER", 'C', 6}}, {" abcdefghij"});
+  copier_testing::WriteFile("SEVEN.DBF", std::string(bytes.begin(), bytes.end()));
+  harness::ScriptedPc pc;
+  pc.consoleToScreen = false;
+  pc.machine.dos.commandTail = " seven.dbf new.dbf";
+  EXPECT_NE(driver::RunFldcopy(pc.machine, editor::EditFieldList), 0);
+  const std::string tail =
+      "\r\nField CUSTOMER_NUMBER of SEVEN.DBF has a name of 15 characters; the field list holds "
+      "names of up to 10.\r\nCan't continue.  Ending.\r\n\r\n";
+  ASSERT_GE(pc.console.size(), tail.size()) << pc.console;
+  EXPECT_EQ(pc.console.substr(pc.console.size() - tail.size()), tail) << pc.console;
+  EXPECT_TRUE(harness::DirectoryNames(dir.path()) == std::vector<std::string>{"SEVEN.DBF"});
 }
 
 }  // namespace

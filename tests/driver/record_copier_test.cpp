@@ -22,6 +22,7 @@
 #include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_bytes.h"
 #include "tests/harness/temp_dir.h"
 
 namespace {
@@ -94,6 +95,25 @@ TEST_F(Copier, CarriesEachValueByNameIntoTheNewStructure) {
   // Header 32 + 4 x 32 + 1, two records of 30 bytes, the end marker.
   EXPECT_EQ(ReadFile("NEW.DBF").size(), 161u + 2 * 30 + 1);
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
+// A dBase II table is read in its own layout and saved, as every target is, in dBase III's.
+TEST_F(Copier, ADbaseTwoSourceIsSavedAsDbaseThree) {
+  harness::TwoTable two;
+  two.fields = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}};
+  two.count = 2;
+  two.records = {" Ann    42", "*Bob     7"};
+  const std::vector<uint8_t> bytes = harness::Bytes(two);
+  WriteFile("OLD.DBF", std::string(bytes.begin(), bytes.end()));
+  SetRows(run, {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}});
+  Copy(driver::kTrue);
+  ASSERT_EQ(run.MessageLine, std::string(70, ' '));
+  EXPECT_EQ(Target(),
+            "NAME:C:6:0 QTY:N:3:0\n"
+            "Ann   | 42\n"
+            "deleted 1\n");
+  EXPECT_EQ(ReadFile("NEW.DBF")[0], '\x03');
   ExpectQuietSuccess();
 }
 

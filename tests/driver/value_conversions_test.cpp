@@ -75,6 +75,11 @@ TEST(ValueConversions, ConvertByMeaning) {
       {Dialect::DBase7, 'N', 'I', "  -1", 4, 0, BigEndian(0x7FFFFFFFu, 4), NumberCarry::Kept},
       {Dialect::DBase7, 'O', 'N', SevenDouble(-1.25), 6, 2, " -1.25", NumberCarry::Kept},
       {Dialect::DBase7, 'N', 'O', "  3.5", 8, 0, SevenDouble(3.5), NumberCarry::Kept},
+      // dBase 7's empty values are zero bytes, a zero 80 00 00 00.
+      {Dialect::DBase7, 'I', 'N', std::string(4, '\0'), 3, 0, "   ", NumberCarry::Blank},
+      {Dialect::DBase7, 'I', 'C', std::string(4, '\0'), 3, 0, "   ", NumberCarry::Blank},
+      {Dialect::DBase7, 'I', 'N', BigEndian(0x80000000u, 4), 3, 0, "  0", NumberCarry::Kept},
+      {Dialect::DBase7, 'O', 'N', std::string(8, '\0'), 6, 2, "      ", NumberCarry::Blank},
       // A FoxPro integer in a dBase III header, as GIS tools write it.
       {Dialect::DBase3, 'I', 'N', LittleEndian(9, 4), 2, 0, " 9", NumberCarry::Kept},
   };

@@ -180,6 +180,10 @@ TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
   if (Named()) {
     EXPECT_EQ(left[1].rfind(prefix, 0), 0u) << left[1];
   }
+  // A kill in the middle of a commit leaves its private directory with the link in it.
+  const std::string placing = std::string(prefix) + "FF.TMP";
+  ASSERT_EQ(mkdir((dir / placing).c_str(), 0700), 0);
+  dir.Write(placing + "/TABLE", "a whole table");
   const std::string later = Create();
   EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({later}, {"FC00000100.TMP"}));
   pc::DosDelete(pc.machine, later);

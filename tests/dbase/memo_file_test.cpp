@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "driver/memo_header.h"
+#include "dbase/memo_file.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ TEST(MemoHeader, CountsEveryBlockBeforeTheNextFreeOne) {
     uint64_t bytes;
   } cases[] = {
       {"dBase III, next block 3", {3, 0, 0, 0}, false, 3 * 512},
-      {"dBase III, a header cut short", {3, 0}, false, driver::kWholeMemoFile},
-      {"dBase III, next block 0", {0, 0, 0, 0}, false, driver::kWholeMemoFile},
-      {"FoxPro, next block 0", {0, 0, 0, 0, 0, 0, 0, 64}, true, driver::kWholeMemoFile},
+      {"dBase III, a header cut short", {3, 0}, false, dbase::kWholeMemoFile},
+      {"dBase III, next block 0", {0, 0, 0, 0}, false, dbase::kWholeMemoFile},
+      {"FoxPro, next block 0", {0, 0, 0, 0, 0, 0, 0, 64}, true, dbase::kWholeMemoFile},
       {"a large count", {0, 0, 0, 1}, false, (1ull << 24) * 512},
       {"dBase IV, blocks of 1024",
        {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x04}, false, 2048},
@@ -28,7 +28,7 @@ TEST(MemoHeader, CountsEveryBlockBeforeTheNextFreeOne) {
       {"FoxPro, nothing past the header", {0, 0, 0, 8, 0, 0, 0, 64}, true, 512},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(driver::MemoBytesInUse(c.header.data(), c.header.size(), c.foxPro), c.bytes) << c.what;
+    EXPECT_EQ(dbase::MemoBytesInUse(c.header.data(), c.header.size(), c.foxPro), c.bytes) << c.what;
   }
 }
 

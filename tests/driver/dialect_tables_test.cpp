@@ -1,0 +1,227 @@
+// A table of each dialect, with memo file, deleted records, 8-bit text and the dialect's
+// types, through the load and the copier: an unchanged save gives the same records and
+// memo file byte for byte in the same dialect; a restructure (a field widened, one
+// dropped, one added, one type changed) is read back by python3-dbfread and GDAL.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/field_load.h"
+#include "driver/record_copier.h"
+#include "tests/driver/copier_fixture.h"
+#include "tests/harness/dialect_bytes.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/shell.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using copier_testing::ReadFile;
+using copier_testing::RecordBytes;
+using harness::DialectField;
+using harness::DialectLayout;
+
+const std::string kData = FLDCOPY_TEST_DATA;
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A big-endian number, the sign bit flipped: dBase 7's I and +.
+std::string SevenLong(int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value) ^ 0x80000000u;
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A memo file of 512-byte blocks holding `texts` from block 1. dBase IV and 7: each block
+// starts FF FF 08 00 and the length with these 8 bytes, the block size at offset 20.
+// dBase III: the text ends with two 0x1A.
+std::string DbtFile(const std::vector<std::string>& texts, bool four) {
+  std::string file(512, '\0');
+  for (const std::string& text : texts) {
+    std::string block;
+    if (four) {
+      block = std::string("\xFF\xFF\x08\x00", 4) + copier_testing::LittleEndian(text.size() + 8, 4) + text;
+    } else {
+      block = text + "\x1A\x1A";
+    }
+    block.resize((block.size() + 511) / 512 * 512, '\0');
+    file += block;
+  }
+  const std::string next = copier_testing::LittleEndian(file.size() / 512, 4);
+  file.replace(0, 4, next);
+  if (four) file.replace(20, 2, copier_testing::LittleEndian(512, 2));
+  return file;
+}
+
+struct DialectTable {
+  const char* what;
+  std::string table, memo;  // the file's bytes
+  const char* memoExtension;
+  std::vector<harness::Field> restructured;  // the rows after the edit
+  std::string readBack;  // python3-dbfread of the restructured table
+  // dbfread takes a dBase IV memo block's length as that of the text alone; other
+  // programs count the block's 8 leading bytes in, as the tables here do.
+  bool memoText = true;
+};
+
+DialectTable DBaseFour() {
+  const DialectLayout layout = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
+  const std::vector<DialectField> fields = {{"NAME", 'C', 10},   {"QTY", 'N', 6},
+                                            {"RATIO", 'F', 10, 4}, {"BORN", 'D', 8},
+                                            {"OK", 'L', 1},      {"NOTE", 'M', 10}};
+  const std::vector<std::string> records = {
+      " Caf\xE9      " "    42" "    0.1250" "19610307" "T" "         1",
+      "*Gel\xF6scht  " "     7" "   -2.5000" "20000229" "F" "         2",
+      " \xC6r\xF8       " "     0" "          " "        " "?" "          "};
+  return {"dBase IV",
+          Text(harness::DialectBytes(layout, fields, records)),
+          DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, true),
+          ".DBT",
+          {{"NAME", 'C', 14}, {"QTY", 'C', 6}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10},
+           {"ADDED", 'C', 4}},
+          "NAME:C:14:0 QTY:C:6:0 BORN:D:8:0 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
+          "Caf\xC3\xA9          |    42|19610307|T|         1|    \n"
+          "\xC3\x86r\xC3\xB8           |     0|        |?|          |    \n"
+          "deleted 1\n",
+          false};
+}
+
+DialectTable DBaseSeven() {
+  const DialectLayout layout = {0x8C, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
+  const std::vector<DialectField> fields = {{"ID", '+', 4, 0, 0, 4}, {"NAME", 'C', 12},
+                                            {"STAMP", '@', 8},       {"RATE", 'O', 8},
+                                            {"COUNT", 'I', 4},       {"NOTE", 'M', 10}};
+  // RATE 0.5 and -2.0 as dBase 7 stores a double: big-endian, positives with the sign bit
+  // set, negatives inverted.
+  const std::string half("\xBF\xE0\0\0\0\0\0\0", 8), minusTwo("\x3F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+  const std::string stamp("\x42\xCC\xB1\xDA\x0A\x0E\x1F\x40", 8);
+  const std::vector<std::string> records = {
+      " " + SevenLong(1) + "Caf\xE9        " + stamp + half + SevenLong(42) + "         1",
+      "*" + SevenLong(2) + "Gel\xF6scht    " + stamp + minusTwo + SevenLong(-7) + "         2",
+      " " + SevenLong(3) + "\xC6r\xF8         " + std::string(8, '\0') + std::string(8, '\0') +
+          std::string(4, '\0') + "          "};
+  return {"dBase 7",
+          Text(harness::DialectBytes(layout, fields, records)),
+          DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, true),
+          ".DBT",
+          {{"ID", '+', 4}, {"NAME", 'C', 16}, {"RATE", 'O', 8}, {"COUNT", 'N', 6}, {"NOTE", 'M', 10},
+           {"ADDED", 'C', 4}},
+          "",
+          false};
+}
+
+DialectTable DBaseThreeWithFoxProTypes() {
+  const DialectLayout layout = {0x83, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
+  const std::vector<DialectField> fields = {{"NAME", 'C', 10}, {"PRICE", 'Y', 8},  {"SEEN", 'T', 8},
+                                            {"COUNT", 'I', 4}, {"AREA", 'B', 8, 2}, {"NOTE", 'M', 10}};
+  using copier_testing::LittleEndian;
+  const std::string seen = LittleEndian(2460370, 4) + LittleEndian(49530000, 4);
+  const std::vector<std::string> records = {
+      " Caf\xE9      " + LittleEndian(12345678, 8) + seen + LittleEndian(42, 4) +
+          LittleEndian(0x3FC0000000000000ull, 8) + "         1",
+      "*Gel\xF6scht  " + LittleEndian(5000, 8) + seen + LittleEndian(static_cast<uint32_t>(-7), 4) +
+          LittleEndian(0xC004000000000000ull, 8) + "         2",
+      " \xC6r\xF8       " + std::string(8, '\0') + std::string(8, '\0') + std::string(4, '\0') +
+          std::string(8, '\0') + "          "};
+  return {"dBase III with FoxPro types",
+          Text(harness::DialectBytes(layout, fields, records)),
+          DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, false),
+          ".DBT",
+          {{"NAME", 'C', 14}, {"PRICE", 'N', 10, 4}, {"COUNT", 'I', 4}, {"AREA", 'B', 8, 2},
+           {"NOTE", 'M', 10}, {"ADDED", 'C', 4}},
+          ""};
+}
+
+DialectTable FromFiles(const char* what, const std::string& name, const char* memoExtension,
+                       std::vector<harness::Field> restructured, std::string readBack) {
+  return {what, ReadFile(kData + "/" + name + ".DBF"), ReadFile(kData + "/" + name + memoExtension),
+          memoExtension, std::move(restructured), std::move(readBack)};
+}
+
+std::vector<DialectTable> Tables() {
+  return {
+      DBaseFour(),
+      DBaseSeven(),
+      DBaseThreeWithFoxProTypes(),
+      FromFiles("FoxPro 2", "FOXPRO2", ".FPT",
+                {{"NAME", 'C', 16}, {"QTY", 'C', 6}, {"PRICE", 'F', 10, 2}, {"OK", 'L', 1},
+                 {"NOTE", 'M', 10}, {"ADDED", 'C', 4}},
+          "NAME:C:16:0 QTY:C:6:0 PRICE:F:10:2 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
+          "M\xC3\xBCller|    42|12.5|True|erste Zeile\r\n"
+          "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|\n"
+          "\xC3\x86r\xC3\xB8|     0|0.0|None||\n"
+          "deleted 1\n"),
+      FromFiles("Visual FoxPro", "VISUAL", ".FPT",
+                {{"NAME", 'C', 16}, {"QTY", 'N', 6}, {"PRICE", 'Y', 8}, {"AMOUNT", 'N', 8, 2},
+                 {"RATIO", 'B', 8, 0}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 4},
+                 {"SMALL", 'F', 8, 3}, {"ADDED", 'C', 4}},
+          "NAME:C:16:0 QTY:N:6:0 PRICE:Y:8:0 AMOUNT:N:8:2 RATIO:B:8:0 BORN:D:8:0 OK:L:1:0 NOTE:M:4:0 SMALL:F:8:3 ADDED:C:4:0\n"
+          "M\xC3\xBCller|42|1234.5678|1234.5|0.125|1961-03-07|True|erste Zeile\r\n"
+          "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|3.25|\n"
+          "\xC3\x86r\xC3\xB8|0|0|0.0|0.0|None|None||0.0|\n"
+          "deleted 1\n"),
+  };
+}
+
+struct DialectTables : ::testing::Test {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+
+  void Save(const DialectTable& t) {
+    copier_testing::WriteFile("OLD.DBF", t.table);
+    copier_testing::WriteFile(std::string("OLD") + t.memoExtension, t.memo);
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    ASSERT_EQ(status, 0);
+  }
+};
+
+TEST_F(DialectTables, AnUnchangedSaveIsByteForByteWithItsMemoFile) {
+  for (const DialectTable& t : Tables()) {
+    SCOPED_TRACE(t.what);
+    Save(t);
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.SaveStatus, 0);
+    EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+    const std::string target = ReadFile("NEW.DBF");
+    ASSERT_GT(target.size(), 32u);
+    EXPECT_EQ(target[0], t.table[0]) << "the version byte";
+    EXPECT_EQ(target[29], t.table[29]) << "the code page";
+    EXPECT_EQ(RecordBytes(target), RecordBytes(t.table));
+    EXPECT_EQ(ReadFile(std::string("NEW") + t.memoExtension), t.memo);
+  }
+}
+
+// What GDAL makes of a table: its fields and its records, as ogrinfo lists them.
+std::string OgrInfo(const std::string& path) {
+  std::string out;
+  harness::RunCommand("ogrinfo -ro -al -q " + harness::ShellQuoted(path) + " 2>&1", out);
+  return out;
+}
+
+TEST_F(DialectTables, ARestructureReadsBackInPeers) {
+  for (const DialectTable& t : Tables()) {
+    SCOPED_TRACE(t.what);
+    Save(t);
+    copier_testing::SetRows(run, t.restructured);
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.SaveStatus, 0);
+    const std::string target = ReadFile("NEW.DBF");
+    ASSERT_GT(target.size(), 32u);
+    EXPECT_EQ(target[0], t.table[0]) << "the version byte";
+    // python3-dbfread and GDAL read none of dBase 7's 48-byte descriptors, and take a
+    // dBase III header's B as a memo: those tables are checked byte for byte above only.
+    if (t.readBack.empty()) continue;
+    const std::string gdal = OgrInfo(dir.path() + "/NEW.DBF");
+    EXPECT_EQ(gdal.find("ERROR"), std::string::npos) << gdal;
+    for (const harness::Field& f : t.restructured) {
+      EXPECT_NE(gdal.find("  " + f.name + " ("), std::string::npos) << f.name << gdal;
+    }
+    EXPECT_NE(gdal.find("OGRFeature(NEW):2"), std::string::npos) << gdal;
+    EXPECT_EQ(copier_testing::DbfRead(dir.path() + "/NEW.DBF", t.memoText), t.readBack);
+  }
+}
+
+}  // namespace
