@@ -51,6 +51,7 @@ uint64_t MemoBytesInUse(const uint8_t* header, size_t size, bool foxPro) {
       nextBlock = (nextBlock << 8) | header[at];
     }
   }
+  if (nextBlock == 0) return kWholeMemoFile;
   uint64_t blockBytes = 0;
   if (foxPro) {
     if (size >= kFptBlockSizeEnd) {

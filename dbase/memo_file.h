@@ -28,6 +28,9 @@ constexpr uint32_t kMemoHeaderBytes = 512;
 // .FPT keeps it big-endian, in blocks of the length in bytes 6 and 7, big-endian. A
 // block length that a header may not mean is taken on the long side: copying these
 // bytes then carries more of the file, never less, so every text a memo value points at.
+// A next free block of 0 would not count even the header block itself: such a header says
+// nothing, and the count is kWholeMemoFile.
+constexpr uint64_t kWholeMemoFile = UINT64_MAX;
 uint64_t MemoBytesInUse(const uint8_t* header, size_t size, bool foxPro);
 
 }  // namespace dbase

@@ -15,8 +15,9 @@ TEST(MemoHeader, CountsEveryBlockBeforeTheNextFreeOne) {
     uint64_t bytes;
   } cases[] = {
       {"dBase III, next block 3", {3, 0, 0, 0}, false, 3 * 512},
-      {"dBase III, a header cut short", {3, 0}, false, 512},
-      {"dBase III, next block 0", {0, 0, 0, 0}, false, 512},
+      {"dBase III, a header cut short", {3, 0}, false, dbase::kWholeMemoFile},
+      {"dBase III, next block 0", {0, 0, 0, 0}, false, dbase::kWholeMemoFile},
+      {"FoxPro, next block 0", {0, 0, 0, 0, 0, 0, 0, 64}, true, dbase::kWholeMemoFile},
       {"a large count", {0, 0, 0, 1}, false, (1ull << 24) * 512},
       {"dBase IV, blocks of 1024",
        {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x04}, false, 2048},

@@ -446,6 +446,21 @@ TEST_F(Copier, TheMemoCopyStopsAtTheBlocksItsHeaderCounts) {
   ExpectQuietSuccess();
 }
 
+// A header whose next free block is 0 counts not even itself: no writer means that, so the
+// whole memo file is carried, and with it every text the records point at.
+TEST_F(Copier, AMemoHeaderThatCountsNoBlockCarriesTheWholeFile) {
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
+  std::string memo = MemoFile("Hello memo");
+  memo[0] = 0;
+  WriteFile("old.dbt", memo);
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  Copy();
+  EXPECT_EQ(ReadFile("NEW.DBT"), memo);
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
+  ExpectQuietSuccess();
+}
+
 // The memo copy shows the kilobytes copied where the record numbers go and stops at Esc; the
 // target is then left as it was, since a memo file cut short would not hold its texts.
 struct EscDuringMemoPc : harness::ScriptedPc {
