@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "driver/console_helpers.h"
-#include "dbase/memo_file.h"
 #include "driver/progress_line.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
@@ -60,9 +59,15 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
   if (error == pc::kDosFileNotFound) return 0;
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
+  // The whole file as it is now, every block a memo value may point at, whatever its
+  // header counts (a header that counts too few would cost texts); what is written to it
+  // meanwhile is not carried, so the copy ends.
+  uint64_t size = 0, start = 0;
+  uint16_t result = pc::DosSeek(run.machine, from, 0, pc::kSeekEnd, size);
+  if (result == pc::kDosOk) result = pc::DosSeek(run.machine, from, 0, pc::kSeekStart, start);
   const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
   uint32_t got = 0;
-  uint16_t result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
+  if (result == pc::kDosOk) result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
   target.memoExtension = memoExtension;
   if (result == pc::kDosOk) {
     result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
@@ -71,8 +76,7 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
     if (result == pc::kDosOk) {
-      const uint64_t inUse = dbase::MemoBytesInUse(buffer.get(), got, memoExtension == ".FPT");
-      result = CopyFile(run, from, to, inUse, buffer.get(), got, cancelled);
+      result = CopyFile(run, from, to, size, buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);
       if (result == pc::kDosOk) result = closed;
     }

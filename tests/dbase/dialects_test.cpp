@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "dbase/memo_file.h"
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -325,29 +324,11 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   EXPECT_EQ(RefusedDialect(kit), nullptr);
 }
 
-TEST(Dialects, MemoFilesAndTheirBlockSizes) {
+TEST(Dialects, MemoFileNames) {
   EXPECT_EQ(MemoFileName("DIR/T.DBF", RulesOf(Dialect::VisualFoxPro)), "DIR/T.FPT");
   EXPECT_EQ(MemoFileName("t.dbf", RulesOf(Dialect::DBase3)), "t.dbt");
   EXPECT_EQ(MemoFileName("T", RulesOf(Dialect::DBase7)), "T.DBT");
   EXPECT_EQ(MemoFileName("T.DBF", RulesOf(Dialect::DBase2)), "");
-  MemoryTableFiles files;
-  std::vector<uint8_t> fpt(512, 0), dbt4(512, 0);
-  fpt[6] = 0x00;
-  fpt[7] = 0x40;  // 64, big-endian
-  dbt4[20] = 0x00;
-  dbt4[21] = 0x04;  // 1024
-  files.files["T.FPT"] = fpt;
-  files.files["T.DBT"] = dbt4;
-  files.files["S.FPT"] = {0, 0};
-  uint32_t size = 0;
-  EXPECT_EQ(ReadMemoBlockSize(files, "T.FPT", MemoKind::Fpt, size), kStatusOk);
-  EXPECT_EQ(size, 64u);
-  EXPECT_EQ(ReadMemoBlockSize(files, "T.DBT", MemoKind::Dbt4, size), kStatusOk);
-  EXPECT_EQ(size, 1024u);
-  EXPECT_EQ(ReadMemoBlockSize(files, "T.DBT", MemoKind::Dbt3, size), kStatusOk);
-  EXPECT_EQ(size, 512u);
-  EXPECT_EQ(ReadMemoBlockSize(files, "S.FPT", MemoKind::Fpt, size), kNotATable);
-  EXPECT_EQ(ReadMemoBlockSize(files, "NONE.FPT", MemoKind::Fpt, size), kFileNotFound);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // The numeric rule: a value carried into a field of type "N" keeps its number.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/numeric_carry.h"
 
 namespace {
 
+using driver::CarryAnyNumber;
 using driver::CarryNumber;
 using driver::NumberCarry;
 
@@ -18,14 +23,19 @@ struct Case {
   NumberCarry result;
 };
 
+using Carry = NumberCarry (*)(const char*, size_t, char*, size_t, int);
+
+// Both roads through the rule, the short one for plain decimals and the long one.
 template <size_t N>
 void ExpectCarries(const Case (&cases)[N]) {
-  for (const Case& c : cases) {
-    const std::string value = c.value;
-    std::string out(c.width, '?');
-    const NumberCarry result = CarryNumber(value.data(), value.size(), out.data(), c.width, c.places);
-    EXPECT_EQ(out, c.out) << '"' << c.value << "\" into N " << c.width << "," << c.places;
-    EXPECT_EQ(result, c.result) << '"' << c.value << "\" into N " << c.width << "," << c.places;
+  for (const Carry carry : {CarryNumber, CarryAnyNumber}) {
+    for (const Case& c : cases) {
+      const std::string value = c.value;
+      std::string out(c.width, '?');
+      const NumberCarry result = carry(value.data(), value.size(), out.data(), c.width, c.places);
+      EXPECT_EQ(out, c.out) << '"' << c.value << "\" into N " << c.width << "," << c.places;
+      EXPECT_EQ(result, c.result) << '"' << c.value << "\" into N " << c.width << "," << c.places;
+    }
   }
 }
 
@@ -114,6 +124,102 @@ TEST(CarryNumber, ReadsWhatReadersReadAndGivesUpPlacesBeforeTheValue) {
       {"-99999", 5, 0, "*****", NumberCarry::Overflow},
   };
   ExpectCarries(cases);
+}
+
+// The short road must lay every text exactly as the long one does: the same characters and
+// the same kind of change, for every width and places.
+testing::AssertionResult RoadsAgree(std::string_view value, size_t width, int places) {
+  char fast[32], full[32];
+  std::memset(fast, '?', sizeof fast);
+  std::memset(full, '?', sizeof full);
+  const NumberCarry fastResult = CarryNumber(value.data(), value.size(), fast, width, places);
+  const NumberCarry fullResult = CarryAnyNumber(value.data(), value.size(), full, width, places);
+  if (fastResult == fullResult && std::memcmp(fast, full, sizeof fast) == 0) {
+    return testing::AssertionSuccess();
+  }
+  std::string shown;
+  for (const char c : value) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return testing::AssertionFailure()
+         << '"' << shown << "\" into N " << width << "," << places << ": \""
+         << std::string(fast, width) << "\" (" << static_cast<int>(fastResult) << ") against \""
+         << std::string(full, width) << "\" (" << static_cast<int>(fullResult) << ")";
+}
+
+TEST(CarryNumber, PlainDecimalsLaidAsTheGeneralRuleLaysThem) {
+  // Carries through nines, halves, zeros that round to nothing, signs of a rounded zero,
+  // the "0." that may be dropped, padding of both kinds, and forms that are not plain.
+  // clang-format off
+  std::vector<std::string> tricky = {
+      "0", "-0", "+0", "0.", ".0", "-.0", "00000", "-0.000", "9", "-9", "99.99", "-99.995",
+      "999999999999999999999", "0.9999", "-0.9999", "0.5", "-0.5", ".05", "-.05", ".004999",
+      "0.0005", "-0.0005", "4.4999", "1.5", "2.5", "-2.5", "12.345", "-12.345", "9999.95",
+      "1234567.1", "53679478.6801000013", "007.50", "+7", "+.5", "1.", "-1.", "12 3", "1.2.3",
+      "1,5", "-", "+", ".", "-.", "", "  ", "1e5", "1.5E-03", "--1", "+-1", "0x10", "1-", "*****",
+      "12345678901234567890.123456789", "0.00000000000000000000000000001",
+      "-99999999999999999999.99999999999"};
+  // clang-format on
+  tricky.push_back(std::string("  12\0\0", 6));
+  tricky.push_back(std::string("\0 -3.25 \0", 9));
+  for (const std::string& text : tricky) {
+    for (size_t width = 1; width <= 24; ++width) {
+      for (int places = -1; places <= static_cast<int>(width) + 1; ++places) {
+        EXPECT_TRUE(RoadsAgree(text, width, places));
+      }
+    }
+  }
+  // A text longer than any field is not read as a number; one as long as the longest is.
+  for (const size_t length : {255, 256}) {
+    const std::string zeros = std::string(length - 3, '0') + "1.5";
+    for (const int places : {0, 1, 3}) EXPECT_TRUE(RoadsAgree(zeros, 8, places));
+  }
+  // Every short text over the characters that matter, into small fields.
+  const char alphabet[] = {'0', '1', '4', '5', '9', '.', '-', '+', ' '};
+  char text[4];
+  for (size_t length = 0; length <= sizeof text; ++length) {
+    size_t combinations = 1;
+    for (size_t i = 0; i < length; ++i) combinations *= sizeof alphabet;
+    for (size_t n = 0; n < combinations; ++n) {
+      for (size_t i = 0, rest = n; i < length; ++i, rest /= sizeof alphabet) {
+        text[i] = alphabet[rest % sizeof alphabet];
+      }
+      for (size_t width = 1; width <= 5; ++width) {
+        for (int places = 0; places < static_cast<int>(width); ++places) {
+          ASSERT_TRUE(RoadsAgree(std::string_view(text, length), width, places));
+        }
+      }
+    }
+  }
+}
+
+TEST(CarryNumber, PlainDecimalsLaidAsTheGeneralRuleLaysThemOverARandomSweep) {
+  // A fixed sequence (xorshift), the same on every run: numbers of up to 20 integer digits
+  // and 20 places, weighted to the digits where rounding turns, in fields up to 30 wide.
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state](uint64_t below) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state % below;
+  };
+  const char digits[] = "0123456789990054";
+  std::string text;
+  for (int round = 0; round < 20000; ++round) {
+    text.clear();
+    const auto pad = [&] { text.append(next(3), next(2) != 0 ? ' ' : '\0'); };
+    pad();
+    if (const uint64_t sign = next(4); sign < 2) text += sign == 0 ? '-' : '+';
+    for (uint64_t n = next(21); n > 0; --n) text += digits[next(sizeof digits - 1)];
+    if (next(3) != 0) {
+      text += '.';
+      for (uint64_t n = next(21); n > 0; --n) text += digits[next(sizeof digits - 1)];
+    }
+    pad();
+    for (int tries = 0; tries < 4; ++tries) {
+      const size_t width = 1 + next(30);
+      const int places = static_cast<int>(next(width + 1));
+      ASSERT_TRUE(RoadsAgree(text, width, places));
+    }
+  }
 }
 
 }  // namespace

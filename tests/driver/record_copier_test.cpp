@@ -433,17 +433,47 @@ TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   ExpectQuietSuccess();
 }
 
-// A memo file that carries more than its header accounts for (here 3 KB past its two
-// blocks) gives the target only the blocks in use.
-TEST_F(Copier, TheMemoCopyStopsAtTheBlocksItsHeaderCounts) {
+// The memo file is carried whole, as it was when the copy began, whatever its header
+// counts: a header that counts too few blocks, or none, still leaves every text the
+// records point at; what is written to the file meanwhile is not carried, so the copy
+// ends.
+struct GrowingMemoPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    if (!grown && Row(23).find("Copying memo") != std::string::npos) {
+      grown = true;
+      std::FILE* memo = std::fopen("old.dbt", "ab");
+      const std::string more(1 << 20, 'g');
+      std::fwrite(more.data(), 1, more.size(), memo);
+      std::fclose(memo);
+    }
+    ScriptedPc::CheckKeys(m);
+  }
+  bool grown = false;
+};
+
+TEST(CopierMemo, TheMemoFileIsCarriedWholeAsItWasWhenTheCopyBegan) {
   const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
-  Source(Table{fields, {Record(fields, {"         1"})}, 0x83});
-  WriteFile("old.dbt", MemoFile("Hello memo") + std::string(3072, 'z'));
-  SetRows(run, {{"NOTES", 'M', 10, 0}});
-  Copy();
-  EXPECT_EQ(ReadFile("NEW.DBT"), MemoFile("Hello memo"));
-  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n");
-  ExpectQuietSuccess();
+  struct {
+    const char* what;
+    uint8_t nextFreeBlock;
+  } cases[] = {{"a header that counts its blocks", 2}, {"a header that counts too few", 1},
+               {"a header that counts none", 0}};
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    WriteFile("OLD.DBF", Bytes(Table{fields, {Record(fields, {"         1"})}, 0x83}));
+    std::string memo = MemoFile("Hello memo") + std::string(100 * 1024, 'z');
+    memo[0] = static_cast<char>(c.nextFreeBlock);
+    WriteFile("old.dbt", memo);
+    GrowingMemoPc pc;
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"NOTES", 'M', 10, 0}});
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    EXPECT_TRUE(pc.grown) << c.what;
+    EXPECT_EQ(ReadFile("NEW.DBT"), memo) << c.what;
+    EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n")
+        << c.what;
+    EXPECT_EQ(run.MessageLine, std::string(70, ' ')) << c.what;
+  }
 }
 
 // The memo copy shows the kilobytes copied where the record numbers go and stops at Esc; the
