@@ -9,7 +9,9 @@
 
 namespace {
 
-int RunWithEditor(pc::Machine& machine) { return driver::RunFldcopy(machine, editor::EditFieldList); }
+int RunWithEditor(pc::Machine& machine) {
+  return driver::RunFldcopy(machine, editor::EditFieldList);
+}
 
 // One screen: what it does, the two names, the keys, where the manual is.
 const char kUsage[] =

@@ -31,7 +31,7 @@ struct Field {
 
 // A customer table of 100-byte records.
 const Field kFields[] = {
-    {"CUSTNO", "N", 8, 0}, {"NAME", "C", 30, 0},   {"CITY", "C", 20, 0}, {"ZIP", "C", 5, 0},
+    {"CUSTNO", "N", 8, 0},   {"NAME", "C", 30, 0}, {"CITY", "C", 20, 0},  {"ZIP", "C", 5, 0},
     {"BALANCE", "N", 12, 2}, {"SINCE", "D", 8, 0}, {"ACTIVE", "L", 1, 0}, {"NOTES", "C", 15, 0},
 };
 constexpr int kFieldCount = static_cast<int>(std::size(kFields));
@@ -107,7 +107,8 @@ double ReadAll(TableKit& kit, const std::string& path, int32_t records) {
 }
 
 // A copy through the field operations: the target made with the same fields, each
-// looked up by name once and by number after; per record ReadRecord, GetField and PutField per field, WriteRecord.
+// looked up by name once and by number after; per record ReadRecord, GetField and PutField per
+// field, WriteRecord.
 double Copy(TableKit& kit, const std::string& from, const std::string& to, int32_t records) {
   const auto start = Clock::now();
   int16_t source = 0, status = -1, version = 0;
@@ -154,7 +155,8 @@ double CopyWithCp(const std::string& from, const std::string& to) {
 void RunOneSize(const std::string& dir, int32_t records) {
   PosixTableFiles files;
   TableKit kit(files);
-  const std::string table = dir + "/BENCH.DBF", copy = dir + "/BENCHCPY.DBF", cp = dir + "/BENCHCP.DBF";
+  const std::string table = dir + "/BENCH.DBF", copy = dir + "/BENCHCPY.DBF",
+                    cp = dir + "/BENCHCP.DBF";
   const double megabytes = (101.0 + 33 * 8 + 100.0 * records) / 1e6;
   const double append = Append(kit, table, records);
   const double read = ReadAll(kit, table, records);

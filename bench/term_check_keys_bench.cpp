@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
   pc::Machine bare(nullHost, pc::Adapter::VgaColour);
   const double bareSeconds = CheckLoop(bare, checks, [] {});
   const double perCheck = 1e9 / static_cast<double>(checks);
-  std::printf("%ld checks in %.3f s: %.1f ns a check on the terminal host, %.1f ns on a host "
-              "that does nothing; %ld bytes of frames written\n",
-              checks, seconds, seconds * perCheck, bareSeconds * perCheck, frameBytes);
+  std::printf(
+      "%ld checks in %.3f s: %.1f ns a check on the terminal host, %.1f ns on a host "
+      "that does nothing; %ld bytes of frames written\n",
+      checks, seconds, seconds * perCheck, bareSeconds * perCheck, frameBytes);
   return 0;
 }

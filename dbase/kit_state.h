@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dbase/table_dialect.h"
 #include "dbase/field_types.h"
+#include "dbase/table_dialect.h"
 #include "dbase/table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
@@ -17,7 +17,9 @@
 namespace dbase {
 
 // Field names and type letters are kept upper-cased; only a to z have another case.
-inline char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Conventional memory the pool may come from: 640 KB less what DOS and the program
 // itself take. There is no DOS memory here, so the kit takes this as the largest free
@@ -49,10 +51,10 @@ struct FieldSlot {
   char type = 0;  // as stored
   uint8_t width = 0;
   uint8_t decimals = 0;
-  uint16_t offset = 0;  // in the record: 1 for the first field
-  uint8_t flags = 0;      // Visual FoxPro's field flags
-  uint32_t autoNext = 0;  // next autoincrement value (Visual FoxPro, dBase 7)
-  uint8_t autoStep = 0;   // Visual FoxPro
+  uint16_t offset = 0;     // in the record: 1 for the first field
+  uint8_t flags = 0;       // Visual FoxPro's field flags
+  uint32_t autoNext = 0;   // next autoincrement value (Visual FoxPro, dBase 7)
+  uint8_t autoStep = 0;    // Visual FoxPro
   int16_t nullBit = -1;    // its bit in _NullFlags, -1 none
   int16_t lengthBit = -1;  // V and Q: set when the value is shorter than the field
 };
@@ -63,12 +65,12 @@ struct Table {
   uint16_t file = 0;
   int version = 3;  // 2 or 3: what OpenTable reports
   const DialectRules* rules = nullptr;
-  uint8_t storedVersion = 0;  // byte 0 as read
+  uint8_t storedVersion = 0;    // byte 0 as read
   int16_t nullFlagsField = -1;  // the _NullFlags field's index, -1 none
   uint8_t nullFlagsWidth = 0;   // a width asked for by SetTableTraits (at least what the bits need)
   Phase phase = Phase::Open;
-  bool pageCache = false;  // open mode bit 2: appends are held back and written in pages
-  bool changed = false;    // CloseTable rewrites the header and the end marker
+  bool pageCache = false;     // open mode bit 2: appends are held back and written in pages
+  bool changed = false;       // CloseTable rewrites the header and the end marker
   uint32_t headerLength = 0;  // H (dBase II: 521)
   uint32_t recordLength = 0;  // R, the deletion flag included
   uint32_t count = 0;
@@ -174,8 +176,8 @@ void TakeStreamWindow(KitState& state, Table& table, uint64_t workBytes);
 // Transfers that go on until the count is moved or the file gives no more. The status is
 // the file layer's error, else 0, and `done` what moved: a short read is the end of the
 // file, a short write status 39.
-int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer,
-                uint32_t count, uint32_t& done);
+int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                uint32_t& done);
 int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_t* buffer,
                  uint32_t count, uint32_t& done);
 

@@ -76,7 +76,8 @@ void BuildHeader(Table& table, uint32_t recordLength) {
   // a retry starts clean.
   const std::vector<uint8_t> start = table.header;
   const int end = first + step * table.fieldCount;
-  const size_t length = two ? two::kHeaderLength : static_cast<size_t>(end + 1 + rules.backlinkBytes);
+  const size_t length =
+      two ? two::kHeaderLength : static_cast<size_t>(end + 1 + rules.backlinkBytes);
   table.header.assign(length + 1, 0);  // and the end marker that FinishCreate writes with it
   uint8_t* header = table.header.data();
   if (two) {
@@ -84,7 +85,8 @@ void BuildHeader(Table& table, uint32_t recordLength) {
   } else {
     std::memcpy(header + three::kYear, start.data() + three::kYear, 3);
     if (rules.codePage) header[three::kLanguageDriver] = start[three::kLanguageDriver];
-    if (rules.languageNameAt >= 0 && start.size() >= static_cast<size_t>(rules.languageNameAt + 32)) {
+    if (rules.languageNameAt >= 0 &&
+        start.size() >= static_cast<size_t>(rules.languageNameAt + 32)) {
       std::memcpy(header + rules.languageNameAt, start.data() + rules.languageNameAt, 32);
     }
   }
@@ -150,8 +152,7 @@ void DropNullFlags(Table& table, bool added) {
 }  // namespace
 
 void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
-              const std::string& name, const std::string& type, int16_t width,
-              int16_t decimals) {
+              const std::string& name, const std::string& type, int16_t width, int16_t decimals) {
   Table* table = TableIn(kit, handle, Phase::Creating, status);
   if (table == nullptr) return;
   const DialectRules& rules = *table->rules;
@@ -222,8 +223,7 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
   // for the byte after it.
   table->header[table->headerLength] = kEndMarker;
   uint32_t done = 0;
-  status = WriteAll(kit.files, table->file, 0, table->header.data(), table->headerLength + 1,
-                    done);
+  status = WriteAll(kit.files, table->file, 0, table->header.data(), table->headerLength + 1, done);
   table->header[table->headerLength] = 0;
   if (status != kStatusOk) {
     DropNullFlags(*table, nullFlags);

@@ -16,22 +16,22 @@ constexpr TypeRule kTwoTypes[] = {
 // dBase III as the Parts know it, with F (dBase IV's float) and the FoxPro letters that
 // GIS tools and Lazarus write into a dBase III header.
 constexpr TypeRule kThreeTypes[] = {
-    {'C', 0, 255, false, false}, {'N', 0, 255, true, false}, {'L', 1, 1, false, false},
-    {'D', 8, 8, false, false},   {'M', 10, 10, false, true}, {'F', 0, 255, true, false},
-    {'Y', 8, 8, false, false},   {'T', 8, 8, false, false},  {'B', 8, 8, true, false},
-    {'I', 4, 4, false, false},   {'G', 10, 10, false, true}, {'P', 10, 10, false, true},
+    {'C', 0, 255, false, false}, {'N', 0, 255, true, false},  {'L', 1, 1, false, false},
+    {'D', 8, 8, false, false},   {'M', 10, 10, false, true},  {'F', 0, 255, true, false},
+    {'Y', 8, 8, false, false},   {'T', 8, 8, false, false},   {'B', 8, 8, true, false},
+    {'I', 4, 4, false, false},   {'G', 10, 10, false, true},  {'P', 10, 10, false, true},
     {'V', 0, 254, false, false}, {'Q', 0, 254, false, false}, {'W', 10, 10, false, true}};
 
 // dBase IV and 5: B (binary) and G (OLE) are memo fields.
-constexpr TypeRule kFourTypes[] = {
-    {'C', 0, 255, false, false}, {'N', 0, 255, true, false}, {'F', 0, 255, true, false},
-    {'L', 1, 1, false, false},   {'D', 8, 8, false, false},  {'M', 10, 10, false, true},
-    {'B', 10, 10, false, true},  {'G', 10, 10, false, true}};
+constexpr TypeRule kFourTypes[] = {{'C', 0, 255, false, false}, {'N', 0, 255, true, false},
+                                   {'F', 0, 255, true, false},  {'L', 1, 1, false, false},
+                                   {'D', 8, 8, false, false},   {'M', 10, 10, false, true},
+                                   {'B', 10, 10, false, true},  {'G', 10, 10, false, true}};
 
-constexpr TypeRule kFoxTypes[] = {
-    {'C', 0, 255, false, false}, {'N', 0, 255, true, false}, {'F', 0, 255, true, false},
-    {'L', 1, 1, false, false},   {'D', 8, 8, false, false},  {'M', 10, 10, false, true},
-    {'G', 10, 10, false, true},  {'P', 10, 10, false, true}};
+constexpr TypeRule kFoxTypes[] = {{'C', 0, 255, false, false}, {'N', 0, 255, true, false},
+                                  {'F', 0, 255, true, false},  {'L', 1, 1, false, false},
+                                  {'D', 8, 8, false, false},   {'M', 10, 10, false, true},
+                                  {'G', 10, 10, false, true},  {'P', 10, 10, false, true}};
 
 // Visual FoxPro: memo types hold a 4-byte binary block number; B is a double that takes
 // places; "0" is the hidden _NullFlags.
@@ -81,11 +81,19 @@ const DialectRules& RulesOf(Dialect dialect) { return kDialects[static_cast<int>
 
 const DialectRules* DialectOfVersion(uint8_t versionByte) {
   switch (versionByte) {
-    case 0x8B: case 0x7B: case 0x43: case 0x63: case 0xCB: case 0x8E:
-      return &RulesOf(Dialect::DBase4);
-    case 0xF5: case 0xFB: return &RulesOf(Dialect::FoxPro2);
-    case 0x30: case 0x31: case 0x32: return &RulesOf(Dialect::VisualFoxPro);
-    case 0x04: case 0x8C: return &RulesOf(Dialect::DBase7);
+    case 0x8B:
+    case 0x7B:
+    case 0x43:
+    case 0x63:
+    case 0xCB:
+    case 0x8E: return &RulesOf(Dialect::DBase4);
+    case 0xF5:
+    case 0xFB: return &RulesOf(Dialect::FoxPro2);
+    case 0x30:
+    case 0x31:
+    case 0x32: return &RulesOf(Dialect::VisualFoxPro);
+    case 0x04:
+    case 0x8C: return &RulesOf(Dialect::DBase7);
     default: break;
   }
   // dBase II and III as ever: bits 4 and 7 are not looked at.
@@ -97,7 +105,10 @@ const DialectRules* DialectOfVersion(uint8_t versionByte) {
 
 const char* DialectName(uint8_t versionByte) {
   switch (versionByte) {
-    case 0x43: case 0x63: case 0xCB: case 0x8E: return "dBase IV SQL";
+    case 0x43:
+    case 0x63:
+    case 0xCB:
+    case 0x8E: return "dBase IV SQL";
     default: break;
   }
   const DialectRules* rules = DialectOfVersion(versionByte);
@@ -105,7 +116,8 @@ const char* DialectName(uint8_t versionByte) {
 }
 
 const TypeRule* FindType(const DialectRules& rules, char letter) {
-  const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (int i = 0; i < rules.typeCount; ++i) {
     if (rules.types[i].letter == upper) return &rules.types[i];
   }
@@ -116,7 +128,8 @@ std::string MemoFileName(const std::string& tableFile, const DialectRules& rules
   if (rules.memoExtension[0] == '\0') return "";
   const size_t separator = tableFile.find_last_of("\\/:");
   const size_t dot = tableFile.rfind('.');
-  const bool hasDot = dot != std::string::npos && (separator == std::string::npos || dot > separator);
+  const bool hasDot =
+      dot != std::string::npos && (separator == std::string::npos || dot > separator);
   const std::string stem = hasDot ? tableFile.substr(0, dot) : tableFile;
   std::string extension = rules.memoExtension;
   const bool lower = hasDot && dot + 1 < tableFile.size() && tableFile[dot + 1] >= 'a' &&

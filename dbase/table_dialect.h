@@ -11,10 +11,10 @@ namespace dbase {
 enum class Dialect : uint8_t { DBase2, DBase3, DBase4, FoxPro2, VisualFoxPro, DBase7 };
 
 enum class MemoKind : uint8_t {
-  None,      // no memo file (dBase II)
-  Dbt3,      // .DBT in 512-byte blocks; text ends at 0x1A
-  Dbt4,      // .DBT whose own header gives the block size; blocks start with a length
-  Fpt,       // .FPT, big-endian block size at offset 6; blocks start with type and length
+  None,  // no memo file (dBase II)
+  Dbt3,  // .DBT in 512-byte blocks; text ends at 0x1A
+  Dbt4,  // .DBT whose own header gives the block size; blocks start with a length
+  Fpt,   // .FPT, big-endian block size at offset 6; blocks start with type and length
 };
 
 // One type letter of a dialect. A fixed width is the only width the type takes (and the
@@ -23,40 +23,40 @@ struct TypeRule {
   char letter;
   uint8_t fixedWidth;  // 0: 1..maxWidth
   uint8_t maxWidth;
-  bool places;         // takes decimal places 0..width - 1
-  bool memo;           // the value points into the memo file
+  bool places;  // takes decimal places 0..width - 1
+  bool memo;    // the value points into the memo file
 };
 
 // The field flags of a Visual FoxPro descriptor (byte 18). FoxPro 2 tables may have them
 // too (python3-dbf marks G and P binary, and reads them back by it), so they are kept there.
-inline constexpr uint8_t kFieldSystem = 0x01;    // hidden: _NullFlags
+inline constexpr uint8_t kFieldSystem = 0x01;  // hidden: _NullFlags
 inline constexpr uint8_t kFieldNullable = 0x02;
 inline constexpr uint8_t kFieldBinary = 0x04;
 inline constexpr uint8_t kFieldAutoIncrement = 0x0C;
 
 struct DialectRules {
   Dialect dialect;
-  const char* name;          // as messages name it: "Visual FoxPro"
-  uint8_t plainVersion;      // version byte written without memo fields
-  uint8_t memoVersion;       // ... with memo fields
-  int prefixBytes;           // header bytes before the first descriptor
+  const char* name;      // as messages name it: "Visual FoxPro"
+  uint8_t plainVersion;  // version byte written without memo fields
+  uint8_t memoVersion;   // ... with memo fields
+  int prefixBytes;       // header bytes before the first descriptor
   int descriptorBytes;
-  int nameBytes;             // the name's room in a descriptor, zero-filled
+  int nameBytes;  // the name's room in a descriptor, zero-filled
   int maxNameLength;
   int typeAt, widthAt, decimalsAt;
-  int addressAt;             // 2 bytes zeroed whenever the header is written; -1 none
-  int displacementAt;        // 4 bytes: the field's offset in the record; -1 none
-  int flagsAt;               // 1 byte of field flags; -1 none
-  int autoNextAt;            // 4 bytes: next autoincrement value; -1 none
-  int autoStepAt;            // 1 byte: autoincrement step; -1 none
-  int backlinkBytes;         // after the 0x0D: the database container's path (zeroed)
-  int languageNameAt;        // 32 bytes: the language driver's name; -1 none
-  bool codePage;             // byte 29 is the language driver
+  int addressAt;       // 2 bytes zeroed whenever the header is written; -1 none
+  int displacementAt;  // 4 bytes: the field's offset in the record; -1 none
+  int flagsAt;         // 1 byte of field flags; -1 none
+  int autoNextAt;      // 4 bytes: next autoincrement value; -1 none
+  int autoStepAt;      // 1 byte: autoincrement step; -1 none
+  int backlinkBytes;   // after the 0x0D: the database container's path (zeroed)
+  int languageNameAt;  // 32 bytes: the language driver's name; -1 none
+  bool codePage;       // byte 29 is the language driver
   MemoKind memo;
   const char* memoExtension;  // ".DBT", ".FPT"; "" none
   uint32_t maxRecordLength;
   int maxFields;
-  const char* typeLetters;   // every letter AddField takes, in the order a hint lists them
+  const char* typeLetters;  // every letter AddField takes, in the order a hint lists them
   const TypeRule* types;
   int typeCount;
 };

@@ -37,7 +37,9 @@ int AssignNullBits(Table& table) {
   int bits = 0;
   for (FieldSlot& field : table.fields) {
     field.nullBit = field.lengthBit = -1;
-    const char type = field.type >= 'a' && field.type <= 'z' ? static_cast<char>(field.type - 'a' + 'A') : field.type;
+    const char type = field.type >= 'a' && field.type <= 'z'
+                          ? static_cast<char>(field.type - 'a' + 'A')
+                          : field.type;
     if (type == 'V' || type == 'Q') field.lengthBit = static_cast<int16_t>(bits++);
     if ((field.flags & kFieldNullable) != 0) field.nullBit = static_cast<int16_t>(bits++);
   }
@@ -57,7 +59,8 @@ bool TakeWindow(KitState& state, Table& table) {
   const uint32_t free = state.poolBytes - state.poolUsed;
   const uint32_t least = (table.recordLength + kPageBytes - 1) / kPageBytes * kPageBytes;
   // One page stays free for each other table that may still open.
-  auto otherSlots = static_cast<uint32_t>(std::count(state.tables.begin(), state.tables.end(), nullptr));
+  auto otherSlots =
+      static_cast<uint32_t>(std::count(state.tables.begin(), state.tables.end(), nullptr));
   if (std::none_of(state.tables.begin(), state.tables.end(),
                    [&](const auto& slot) { return slot.get() == &table; })) {
     --otherSlots;
@@ -98,8 +101,8 @@ void TakeStreamWindow(KitState& state, Table& table, uint64_t workBytes) {
   table.dirtyBegin = table.dirtyEnd = 0;
 }
 
-int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer,
-                uint32_t count, uint32_t& done) {
+int16_t ReadAll(TableFiles& files, uint16_t file, uint64_t offset, uint8_t* buffer, uint32_t count,
+                uint32_t& done) {
   done = 0;
   while (done < count) {
     uint32_t moved = 0;

@@ -41,8 +41,7 @@ void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldN
                   std::string& name, std::string& type, int16_t& width, int16_t& decimals);
 // position 0 appends; the field's number comes back in position.
 void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
-              const std::string& name, const std::string& type, int16_t width,
-              int16_t decimals);
+              const std::string& name, const std::string& type, int16_t width, int16_t decimals);
 void FinishCreate(TableKit& kit, int16_t handle, int16_t& status);
 // closeMode 0: stays open if the header write fails; 1: closes anyway; 2: writes nothing.
 void CloseTable(TableKit& kit, int16_t& handle, int16_t& status, int16_t closeMode);

@@ -7,10 +7,10 @@
 namespace dbase::layout {
 
 inline constexpr uint8_t kEndOfDescriptors = 0x0D;
-inline constexpr uint8_t kEndMarker = 0x1A;  // after the last record
-inline constexpr uint8_t kMemoBit = 0x80;        // byte 0: a field of type "M"
-inline constexpr uint8_t kVersionMask = 0x6F;    // byte 0 with bits 4 and 7 cleared
-inline constexpr int kNameBytes = 11;            // name, zero-filled
+inline constexpr uint8_t kEndMarker = 0x1A;    // after the last record
+inline constexpr uint8_t kMemoBit = 0x80;      // byte 0: a field of type "M"
+inline constexpr uint8_t kVersionMask = 0x6F;  // byte 0 with bits 4 and 7 cleared
+inline constexpr int kNameBytes = 11;          // name, zero-filled
 inline constexpr int kMaxNameLength = 10;
 inline constexpr int kMaxStoredName = 32;  // room for the longest name of any dialect
 // H and R are two-byte numbers.
@@ -24,8 +24,8 @@ inline constexpr int kYear = 1, kMonth = 2, kDay = 3;  // year less 1900
 inline constexpr int kRecordCount = 4;                 // 4 bytes
 inline constexpr int kHeaderLength = 8;                // 2 bytes
 inline constexpr int kRecordLength = 10;               // 2 bytes
-inline constexpr int kProductionIndex = 28;  // never set here: no index is written
-inline constexpr int kLanguageDriver = 29;   // the code page of the text
+inline constexpr int kProductionIndex = 28;            // never set here: no index is written
+inline constexpr int kLanguageDriver = 29;             // the code page of the text
 inline constexpr int kDescriptorBytes = 32;
 // A header of any length up to the two-byte H; the fields that fit in it with the 0x0D:
 // 2046 of them.
@@ -43,9 +43,9 @@ inline constexpr int kDecimals = 17;
 // at 521 whatever the number of fields.
 namespace two {
 inline constexpr int kVersion = 0x02;
-inline constexpr int kRecordCount = 1;              // 2 bytes
+inline constexpr int kRecordCount = 1;                 // 2 bytes
 inline constexpr int kMonth = 3, kDay = 4, kYear = 5;  // year less 1900
-inline constexpr int kRecordLength = 6;             // 2 bytes
+inline constexpr int kRecordLength = 6;                // 2 bytes
 inline constexpr int kPrefixBytes = 8;
 inline constexpr int kDescriptorBytes = 16;
 inline constexpr int kMaxFields = 32;

@@ -10,7 +10,6 @@ namespace {
 
 using namespace layout;
 
-
 // One descriptor into the table's field list; false when its type letter is not one of
 // the dialect's in either case. The name runs to its first zero byte, at most the
 // dialect's longest.
@@ -100,8 +99,8 @@ int16_t Recognise(TableFiles& files, Table& table) {
   uint8_t* header = table.header.data();
   std::memcpy(header, prefix, three::kPrefixBytes);
   const uint32_t rest = headerLength - three::kPrefixBytes;
-  status = ReadAll(files, table.file, three::kPrefixBytes, header + three::kPrefixBytes, rest,
-                   done);
+  status =
+      ReadAll(files, table.file, three::kPrefixBytes, header + three::kPrefixBytes, rest, done);
   if (status != kStatusOk) return status;
   if (done < rest) return kNotATable;
   // The descriptors end at a 0x0D, or where the header ends: some writers leave the 0x0D
@@ -191,7 +190,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   if (how == 0) {
     error = kit.files.Open(name, table->file);
   } else {
-    const CreateHow create = how == 1 ? CreateHow::New
+    const CreateHow create = how == 1   ? CreateHow::New
                              : how == 2 ? CreateHow::Replace
                                         : CreateHow::InPlace;
     error = kit.files.Create(name, create, table->file);
@@ -203,10 +202,10 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   if (how == 0) {
     status = Recognise(kit.files, *table);
     const Dialect dialect = table->rules != nullptr ? table->rules->dialect : Dialect::DBase3;
-    state.refusedDialect = status == kNotATable && dialect != Dialect::DBase2 &&
-                                   dialect != Dialect::DBase3
-                               ? DialectName(table->storedVersion)
-                               : nullptr;
+    state.refusedDialect =
+        status == kNotATable && dialect != Dialect::DBase2 && dialect != Dialect::DBase3
+            ? DialectName(table->storedVersion)
+            : nullptr;
     if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;
     if (status != kStatusOk) {
       kit.files.Close(table->file);

@@ -147,15 +147,15 @@ int16_t FlushWindow(TableFiles& files, Table& table) {
   const uint64_t reached = start + done;
   const uint64_t appended = table.RecordOffset(uint64_t{table.durableCount} + 1);
   const uint64_t whole = reached > appended ? (reached - appended) / table.recordLength : 0;
-  table.count = static_cast<uint32_t>(
-      std::min<uint64_t>(table.count, table.durableCount + whole));
+  table.count = static_cast<uint32_t>(std::min<uint64_t>(table.count, table.durableCount + whole));
   table.durableCount = table.count;
   table.windowLength = 0;
   return status;
 }
 
 int16_t LookUpField(const Table& table, const std::string& name, int16_t& number) {
-  if (name.empty() || name.size() > static_cast<size_t>(table.rules->maxNameLength)) return kBadName;
+  if (name.empty() || name.size() > static_cast<size_t>(table.rules->maxNameLength))
+    return kBadName;
   char wanted[layout::kMaxStoredName];
   size_t length = 0;
   for (const char c : name) {

@@ -13,7 +13,8 @@ inline constexpr int16_t kStatusOk = 0;
 // DOS error codes the file layer gives (interrupt 21h, AX on carry).
 inline constexpr int16_t kFileNotFound = dos_codes::kFileNotFound;
 inline constexpr int16_t kPathNotFound = dos_codes::kPathNotFound;
-inline constexpr int16_t kNoFreeHandle = dos_codes::kTooManyOpenFiles;  // also the kit's own, at the open-table limit
+inline constexpr int16_t kNoFreeHandle =
+    dos_codes::kTooManyOpenFiles;  // also the kit's own, at the open-table limit
 inline constexpr int16_t kAccessDenied = dos_codes::kAccessDenied;
 inline constexpr int16_t kInvalidHandle = dos_codes::kInvalidHandle;
 // 19-31 are DOS critical errors, given unprompted (no Abort/Retry/Ignore).
@@ -21,7 +22,8 @@ inline constexpr int16_t kFirstCriticalError = dos_codes::kFirstCritical;
 inline constexpr int16_t kWriteFault = dos_codes::kWriteFault;
 inline constexpr int16_t kReadFault = dos_codes::kReadFault;
 inline constexpr int16_t kGeneralFailure = dos_codes::kGeneralFailure;
-inline constexpr int16_t kFileExists = dos_codes::kFileExists;  // create new (open mode 1) over an existing file
+inline constexpr int16_t kFileExists =
+    dos_codes::kFileExists;  // create new (open mode 1) over an existing file
 
 // Chosen by the kit for the two cases where a transfer falls short, both DOS extended
 // error codes of the same meaning:
@@ -43,7 +45,9 @@ inline constexpr int16_t kPoolMissing = 118;
 inline constexpr int16_t kPoolLost = 127;
 // Empty once blanks are dropped, no name after the last "\", "/" or ":", or a zero byte.
 inline constexpr int16_t kBadFileName = 102;
-inline constexpr int16_t kBadVersionOrType = 103;  // create with a version not 2 or 3 (SetTableTraits: a version byte the kit does not write); a type letter
+inline constexpr int16_t kBadVersionOrType =
+    103;  // create with a version not 2 or 3 (SetTableTraits: a version byte the kit does not
+          // write); a type letter
 inline constexpr int16_t kHandleNotOpen = 104;
 // AddField or FinishCreate on a table that is not being created; a record or field
 // operation on one that is. CloseTable of an unfinished creation closes it, leaves the

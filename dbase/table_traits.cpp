@@ -22,7 +22,8 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
   traits.versionByte = table->header[0];
   if (rules.codePage) traits.languageDriver = table->header[layout::three::kLanguageDriver];
   if (rules.languageNameAt >= 0 &&
-      table->header.size() >= static_cast<size_t>(rules.languageNameAt) + traits.languageDriverName.size()) {
+      table->header.size() >=
+          static_cast<size_t>(rules.languageNameAt) + traits.languageDriverName.size()) {
     std::memcpy(traits.languageDriverName.data(), table->header.data() + rules.languageNameAt,
                 traits.languageDriverName.size());
   }
@@ -54,7 +55,8 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
   }
   table->rules = rules;
   // Room for the longest prefix, dBase 7's 68 bytes, before BuildHeader lays it out.
-  table->header.resize(std::max<size_t>(table->header.size(), static_cast<size_t>(rules->prefixBytes)));
+  table->header.resize(
+      std::max<size_t>(table->header.size(), static_cast<size_t>(rules->prefixBytes)));
   table->header[0] = rules->plainVersion;
   table->header[layout::three::kLanguageDriver] = rules->codePage ? traits.languageDriver : 0;
   if (rules->languageNameAt >= 0) {

@@ -25,17 +25,18 @@ namespace dbase {
 
 struct TableTraits {
   Dialect dialect = Dialect::DBase3;
-  uint8_t versionByte = 0;     // byte 0 as stored (0x03, 0x83, 0x30 ...)
-  uint8_t languageDriver = 0;  // byte 29: the code page the text is written in
+  uint8_t versionByte = 0;                    // byte 0 as stored (0x03, 0x83, 0x30 ...)
+  uint8_t languageDriver = 0;                 // byte 29: the code page the text is written in
   std::array<char, 32> languageDriverName{};  // dBase 7: bytes 32-63, zero-padded
-  uint32_t headerLength = 0;   // H; dBase II: 521
+  uint32_t headerLength = 0;                  // H; dBase II: 521
   uint32_t recordLength = 0;   // R, the deletion flag included (GetTableInfo's is 16 bits)
   int16_t nullFlagsField = 0;  // Visual FoxPro: the _NullFlags field's number, 0 none
   uint8_t nullFlagsWidth = 0;  // its width
 };
 
 struct FieldTraits {
-  uint8_t flags = 0;       // Visual FoxPro: kFieldSystem, kFieldNullable, kFieldBinary, kFieldAutoIncrement
+  uint8_t flags =
+      0;  // Visual FoxPro: kFieldSystem, kFieldNullable, kFieldBinary, kFieldAutoIncrement
   uint32_t autoNext = 0;   // the next autoincrement value (Visual FoxPro; dBase 7 "+")
   uint8_t autoStep = 0;    // Visual FoxPro
   int16_t nullBit = -1;    // the field's bit in _NullFlags (bit b: byte b / 8, value 1 << b % 8)

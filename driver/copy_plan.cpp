@@ -37,8 +37,8 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
   int16_t status = 0, version = 0, memoFlag = 0, fieldCount = 0, recordLength = 0;
   int32_t recordCount = 0;
   std::string date, type;
-  dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount,
-                      recordLength, date);
+  dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount, recordLength,
+                      date);
   if (status != 0) return status;
   list.assign(fieldCount > 0 ? static_cast<size_t>(fieldCount) : 0, FieldEntry{});
   uint32_t offset = 1;
@@ -107,7 +107,8 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);
   for (const FieldEntry& field : targetFields) {
-    const bool binary = (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
+    const bool binary =
+        (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
     if (binary && field.offset + field.width <= plan.blankRecord.size()) {
       std::memset(plan.blankRecord.data() + field.offset, 0, field.width);
     }
@@ -118,7 +119,8 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
     if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;
-    const ConvertValue convert = unchanged ? nullptr : FindConversion(rules, from->type, field.type);
+    const ConvertValue convert =
+        unchanged ? nullptr : FindConversion(rules, from->type, field.type);
     if (convert != nullptr) {
       plan.conversions.push_back(
           {field.offset, field.width, from->offset, from->width, field.places, convert});
@@ -151,7 +153,8 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
     wanted.name = RowName(row);
     wanted.key = KeyOf(wanted.name);
     const FieldEntry* from = FindByName(sourceFields, wanted);
-    if (from != nullptr && from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
+    if (from != nullptr &&
+        from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
       byRow[static_cast<size_t>(r)] = from->traits;
     }
   }
@@ -180,7 +183,8 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
   }
   for (const FlagBit& bit : plan.flagBits) {
     if ((static_cast<uint8_t>(in[bit.sourceByte]) & bit.sourceMask) != 0) {
-      out[bit.targetByte] = static_cast<char>(static_cast<uint8_t>(out[bit.targetByte]) | bit.targetMask);
+      out[bit.targetByte] =
+          static_cast<char>(static_cast<uint8_t>(out[bit.targetByte]) | bit.targetMask);
     }
   }
 }

@@ -48,8 +48,8 @@ struct CopyPlan {
   std::vector<ByteSpan> spans;
   std::vector<FieldConversion> conversions;
   std::vector<FlagBit> flagBits;
-  bool memo = false;             // the target has a memo field
-  std::string memoExtension;     // the dialect's: ".DBT", ".FPT"
+  bool memo = false;          // the target has a memo field
+  std::string memoExtension;  // the dialect's: ".DBT", ".FPT"
 };
 
 // Values whose value a save changed beyond what the target's places ask for, by kind.

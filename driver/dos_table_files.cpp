@@ -15,10 +15,8 @@ uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
 
 uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) {
   switch (how) {
-    case dbase::CreateHow::New:
-      return pc::DosCreateNew(machine_, name, handle);
-    case dbase::CreateHow::Replace:
-      return pc::DosCreate(machine_, name, handle);
+    case dbase::CreateHow::New: return pc::DosCreateNew(machine_, name, handle);
+    case dbase::CreateHow::Replace: return pc::DosCreate(machine_, name, handle);
     case dbase::CreateHow::InPlace: {
       const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
       if (error == pc::kDosFileNotFound) return pc::DosCreate(machine_, name, handle);
@@ -39,8 +37,8 @@ uint16_t DosTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, uin
   return pc::DosRead(machine_, handle, buffer, count, done);
 }
 
-uint16_t DosTableFiles::Write(uint16_t handle, uint64_t offset, const void* buffer,
-                              uint32_t count, uint32_t& done) {
+uint16_t DosTableFiles::Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
+                              uint32_t& done) {
   done = 0;
   if (count == 0) return pc::kDosOk;  // DOS would cut the file here; nobody asked for that
   uint64_t at = 0;

@@ -28,7 +28,7 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   int16_t recordLength = 0;
   std::string date;
   dbase::GetTableInfo(run.kit, handle, loadStatus, version, memoFlag, recordCount, run.FieldCount,
-               recordLength, date);
+                      recordLength, date);
   if (loadStatus != 0) return;
 
   dbase::TableTraits traits;

@@ -28,14 +28,15 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
     if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
     if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
     copied += take;
-    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)),
-                    kProgressRow, kProgressNumberColumn, kProgressAttribute);
+    screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)), kProgressRow,
+                    kProgressNumberColumn, kProgressAttribute);
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
       cancelled = true;
       return pc::kDosOk;
     }
-    if (const uint16_t error = pc::DosRead(run.machine, from, buffer, kCopyBytes, got)) return error;
+    if (const uint16_t error = pc::DosRead(run.machine, from, buffer, kCopyBytes, got))
+      return error;
   }
 }
 

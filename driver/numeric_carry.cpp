@@ -121,7 +121,8 @@ bool LayRounded(const Decimal& number, size_t places, char* out, size_t width) {
   const char* fraction = digits + 1 + whole;
 
   const bool sign = number.negative && !(wholeCount == 0 && AllZeros(fraction, places));
-  size_t textWidth = (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
+  size_t textWidth =
+      (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
   // ".5" still says the number when "0.5" is one too wide.
   const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
   if (dropZero) --textWidth;

@@ -68,7 +68,8 @@ Checks CheckNames(RunData& run) {
     }
   }
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
-    PrintLine(run, "Error:   " + run.TargetName + " is the Original file itself.  Choose another New name.");
+    PrintLine(run, "Error:   " + run.TargetName +
+                       " is the Original file itself.  Choose another New name.");
     return Checks::Refused;
   }
   const int64_t size = FileSize(run, sourceFile);
@@ -163,7 +164,8 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
     if (run.LoadStatus == dbase::kNotATable) {
       // A table of a later dialect that is not laid out as the kit reads it is named.
       if (const char* dialect = dbase::RefusedDialect(run.kit)) {
-        PrintLine(run, "It is a " + std::string(dialect) + " table laid out in a way this program can't read.");
+        PrintLine(run, "It is a " + std::string(dialect) +
+                           " table laid out in a way this program can't read.");
       }
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
@@ -175,7 +177,8 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
 
   if (run.FieldCount > run.MaxFields) {
     run.FieldCount = run.MaxFields;
-    PrintLine(run, "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
+    PrintLine(run,
+              "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
     PrintLine(run, "");
     // The table was not taken whole: a script that goes on would miss its last fields.
     if (!AnswerIsYes(run)) return kExitFailed;

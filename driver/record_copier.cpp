@@ -25,7 +25,6 @@ constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records throug
 constexpr int16_t kOpenExistingCached = 4;
 constexpr int16_t kCloseAnyway = 1;
 
-
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last
 // one alone. The cells of the number are found once a copy; when the adapter lets them be
@@ -169,7 +168,8 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
     dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
                     RowPlaces(row));
     if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
-      dbase::SetFieldTraits(run.kit, handle, fieldStatus, position, fieldTraits[static_cast<size_t>(r)]);
+      dbase::SetFieldTraits(run.kit, handle, fieldStatus, position,
+                            fieldTraits[static_cast<size_t>(r)]);
     }
     if (fieldStatus != 0) {
       status = static_cast<int16_t>(-r);

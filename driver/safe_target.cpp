@@ -74,13 +74,15 @@ int16_t MakeTemporary(pc::Machine& machine, const SafeTarget& target, std::strin
 
 int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
   // The data first: a name must never stand for blocks that are not yet on the disk.
-  if (const uint16_t error = CommitFile(machine, target.tableTemp)) return static_cast<int16_t>(error);
+  if (const uint16_t error = CommitFile(machine, target.tableTemp))
+    return static_cast<int16_t>(error);
   if (target.memoTemp.empty()) {
     const uint16_t error = pc::DosRename(machine, target.tableTemp, target.tableFile);
     if (error == pc::kDosOk) target.tableTemp.clear();
     return static_cast<int16_t>(error);
   }
-  if (const uint16_t error = CommitFile(machine, target.memoTemp)) return static_cast<int16_t>(error);
+  if (const uint16_t error = CommitFile(machine, target.memoTemp))
+    return static_cast<int16_t>(error);
   std::string tablePath;
   if (const uint16_t error = pc::ResolveDosName(machine, target.tableFile, true, tablePath)) {
     return static_cast<int16_t>(error);

@@ -13,18 +13,18 @@ namespace {
 
 // What a type letter holds, as far as a conversion cares.
 enum class Kind : uint8_t {
-  Text,        // C
-  Number,      // N, F: digits as text
-  Date,        // D: YYYYMMDD
-  Logical,     // L
-  Memo,        // a block number into the memo file
-  Int32,       // I of FoxPro: 4 bytes, little-endian, two's complement
-  Int32Seven,  // I and + of dBase 7: 4 bytes, big-endian, the sign bit flipped
-  Currency,    // Y: 8 bytes, little-endian, in ten-thousandths
-  Double,      // B of FoxPro: an IEEE double, little-endian
-  DoubleSeven, // O of dBase 7: big-endian, the sign bit flipped, negatives inverted
-  DateTime,    // T of FoxPro: Julian day and milliseconds, 4 bytes each, little-endian
-  Other,       // timestamps of dBase 7, varchar, general, the null flags
+  Text,         // C
+  Number,       // N, F: digits as text
+  Date,         // D: YYYYMMDD
+  Logical,      // L
+  Memo,         // a block number into the memo file
+  Int32,        // I of FoxPro: 4 bytes, little-endian, two's complement
+  Int32Seven,   // I and + of dBase 7: 4 bytes, big-endian, the sign bit flipped
+  Currency,     // Y: 8 bytes, little-endian, in ten-thousandths
+  Double,       // B of FoxPro: an IEEE double, little-endian
+  DoubleSeven,  // O of dBase 7: big-endian, the sign bit flipped, negatives inverted
+  DateTime,     // T of FoxPro: Julian day and milliseconds, 4 bytes each, little-endian
+  Other,        // timestamps of dBase 7, varchar, general, the null flags
 };
 
 Kind KindOf(const dbase::DialectRules& rules, char type) {
@@ -33,7 +33,8 @@ Kind KindOf(const dbase::DialectRules& rules, char type) {
   if (rule != nullptr && rule->memo) return Kind::Memo;
   switch (type) {
     case 'C': return Kind::Text;
-    case 'N': case 'F': return Kind::Number;
+    case 'N':
+    case 'F': return Kind::Number;
     case 'D': return Kind::Date;
     case 'L': return Kind::Logical;
     case 'M': return Kind::Memo;
@@ -76,12 +77,14 @@ NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
 
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
-bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text, size_t& count) {
+bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text,
+                size_t& count) {
   if (length != WidthOf(kind)) return false;
   int written = 0;
   switch (kind) {
     case Kind::Int32:
-      written = std::snprintf(text, 32, "%d", static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4))));
+      written = std::snprintf(text, 32, "%d",
+                              static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4))));
       break;
     case Kind::Int32Seven:
       written = std::snprintf(text, 32, "%d",
@@ -124,7 +127,8 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
     char* end = nullptr;
     const long long whole = std::strtoll(text, &end, 10);
     if (integer) {
-      if (whole < INT32_MIN || whole > INT32_MAX) return Fill(out, width, '\0', NumberCarry::Overflow);
+      if (whole < INT32_MIN || whole > INT32_MAX)
+        return Fill(out, width, '\0', NumberCarry::Overflow);
       const uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(whole));
       if (kind == Kind::Int32) {
         PutLittle(out, 4, bits);
@@ -352,7 +356,9 @@ constexpr Conversion kConversions[] = {
 // clang-format on
 
 // The letters the program has always carried among themselves as characters.
-bool IsPartLetter(char type) { return std::string_view("CNLDM").find(type) != std::string_view::npos; }
+bool IsPartLetter(char type) {
+  return std::string_view("CNLDM").find(type) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -360,8 +366,10 @@ bool IsBinaryType(const dbase::DialectRules& rules, char type) {
   switch (rules.dialect) {
     case dbase::Dialect::VisualFoxPro:
       return std::string_view("YTBIMGPW0").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase7: return std::string_view("I+O@").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase3: return std::string_view("YTBI").find(type) != std::string_view::npos;
+    case dbase::Dialect::DBase7:
+      return std::string_view("I+O@").find(type) != std::string_view::npos;
+    case dbase::Dialect::DBase3:
+      return std::string_view("YTBI").find(type) != std::string_view::npos;
     default: return false;
   }
 }
@@ -371,7 +379,8 @@ ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to
   const Kind toKind = KindOf(rules, to);
   // dBase III tables keep the program's own rule for its five letters: characters as they
   // are, except into a number.
-  const bool three = rules.dialect == dbase::Dialect::DBase3 || rules.dialect == dbase::Dialect::DBase2;
+  const bool three =
+      rules.dialect == dbase::Dialect::DBase3 || rules.dialect == dbase::Dialect::DBase2;
   if (three && IsPartLetter(from) && IsPartLetter(to)) {
     return toKind == Kind::Number ? CarryNumber : nullptr;
   }

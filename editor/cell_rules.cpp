@@ -229,15 +229,29 @@ void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed
   }
   switch (type) {
     case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
-    case dbase::kNumericType: case dbase::kFloatType: limit = kLargestNumberWidth; break;
-    case dbase::kDateType: limit = dbase::kDateWidth; fixed = true; break;
-    case dbase::kMemoType: limit = dbase::kMemoWidth; fixed = true; break;
-    case dbase::kLogicalType: limit = dbase::kLogicalWidth; fixed = true; break;
+    case dbase::kNumericType:
+    case dbase::kFloatType: limit = kLargestNumberWidth; break;
+    case dbase::kDateType:
+      limit = dbase::kDateWidth;
+      fixed = true;
+      break;
+    case dbase::kMemoType:
+      limit = dbase::kMemoWidth;
+      fixed = true;
+      break;
+    case dbase::kLogicalType:
+      limit = dbase::kLogicalWidth;
+      fixed = true;
+      break;
     case 'c': limit = 32767; break;
     case 't': limit = 1; break;
     case 'i': limit = 2; break;
-    case 's': case 'j': case 'l': limit = 4; break;
-    case 'd': case 'k': case '$': limit = 8; break;
+    case 's':
+    case 'j':
+    case 'l': limit = 4; break;
+    case 'd':
+    case 'k':
+    case '$': limit = 8; break;
     default: limit = kOtherTypeWidth; break;
   }
   if (limit > kLargestWidthByte) limit = kLargestWidthByte;
@@ -268,7 +282,8 @@ void PrepareCell(EditorState& ed) {
       break;
     case kTypeColumn: {
       const uint8_t type = driver::RowType(row);
-      ed.CellText.assign(1, type == ' ' || type == 0 ? ed.run.TypeLetters[0] : static_cast<char>(type));
+      ed.CellText.assign(
+          1, type == ' ' || type == 0 ? ed.run.TypeLetters[0] : static_cast<char>(type));
       ed.CellColumn = kTypeScreenColumn;
       ed.NumericOnly = 0;
       ed.message.assign(kTypeHint);

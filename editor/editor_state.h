@@ -43,7 +43,7 @@ constexpr int16_t kPlacesScreenColumn = 49;
 constexpr int16_t kWindowTop = 7;
 constexpr int16_t kWindowLines = 13;
 
-constexpr int16_t kEditorAttribute = 0x70;  // black on light grey
+constexpr int16_t kEditorAttribute = 0x70;   // black on light grey
 constexpr int16_t kEditingAttribute = 0x0F;  // bright white on black
 
 struct EditorState {

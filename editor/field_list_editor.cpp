@@ -48,7 +48,8 @@ void InsertRow(EditorState& ed) {
   // With no field row left the new row goes after the deletion-flag row, which stays first.
   const int16_t at = NoFieldRow(ed) ? static_cast<int16_t>(run.FieldCount + 1) : ed.CurrentRow;
   ++run.FieldCount;
-  for (int16_t i = run.FieldCount; i > at; --i) CopyRowFields(run.FieldTable[i - 1], run.FieldTable[i]);
+  for (int16_t i = run.FieldCount; i > at; --i)
+    CopyRowFields(run.FieldTable[i - 1], run.FieldTable[i]);
   FieldRow& row = run.FieldTable[at];
   for (int i = 0; i < driver::kRowNameBytes; ++i) row.bytes[i] = ' ';
   driver::SetRowType(row, ' ');
@@ -75,12 +76,8 @@ void ApplyKey(EditorState& ed) {
   driver::RunData& run = ed.run;
   switch (ed.ExitCode) {
     case kExitEnter:
-    case kExitTab:
-      MoveRight(ed);
-      break;
-    case kExitShiftTab:
-      --ed.CurrentColumn;
-      break;
+    case kExitTab: MoveRight(ed); break;
+    case kExitShiftTab: --ed.CurrentColumn; break;
     case kExitUp:
       if (ed.TopRow < ed.CurrentRow) {
         --ed.CurrentRow;
@@ -124,17 +121,10 @@ void ApplyKey(EditorState& ed) {
         ed.RedrawList = driver::kTrue;
       }
       break;
-    case kExitCtrlA:
-      InsertRow(ed);
-      break;
-    case kExitCtrlD:
-      DeleteRow(ed);
-      break;
-    case kExitF2:
-      SaveTable(ed);
-      break;
-    default:
-      break;  // F1, the other function keys, the empty key
+    case kExitCtrlA: InsertRow(ed); break;
+    case kExitCtrlD: DeleteRow(ed); break;
+    case kExitF2: SaveTable(ed); break;
+    default: break;  // F1, the other function keys, the empty key
   }
 }
 

@@ -29,7 +29,8 @@ constexpr int16_t kStoredColours = 0;
 void WriteRow(EditorState& ed, int16_t row, int16_t screenRow) {
   screen::Video& video = ed.run.video;
   const driver::FieldRow& fields = ed.run.FieldTable[row];
-  screen::PrintAt(video, driver::FormatNumber(row, "###"), screenRow, kNumberColumn, kEditorAttribute);
+  screen::PrintAt(video, driver::FormatNumber(row, "###"), screenRow, kNumberColumn,
+                  kEditorAttribute);
   ed.item.assign(reinterpret_cast<const char*>(fields.bytes.data()), driver::kRowNameBytes);
   screen::PrintAt(video, ed.item, screenRow, kNameScreenColumn, kEditorAttribute);
   ed.item.assign(1, static_cast<char>(driver::RowType(fields)));
@@ -66,7 +67,8 @@ void RepaintList(EditorState& ed) {
 void WriteCounters(EditorState& ed) {
   driver::RunData& run = ed.run;
   int32_t length = 0;
-  for (int16_t row = 1; row <= run.FieldCount; ++row) length += driver::RowWidth(run.FieldTable[row]);
+  for (int16_t row = 1; row <= run.FieldCount; ++row)
+    length += driver::RowWidth(run.FieldTable[row]);
   run.RecordLength = length;
   screen::PrintAt(run.video, driver::FormatNumber(run.FieldCount, ",####"), kFieldCountRow,
                   kCountersColumn, kEditorAttribute);

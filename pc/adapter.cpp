@@ -19,8 +19,8 @@ constexpr AdapterProfile kProfiles[] = {
     {Adapter::McgaMono, 0x3D4, kVideoModeColourText, true, 0x0B, false, 0, 0, false, 8},
     {Adapter::McgaColour, 0x3D4, kVideoModeColourText, true, 0x0C, false, 0, 0, false, 8},
     {Adapter::EgaOddSwitch, 0x3D4, kVideoModeColourText, false, 0, true, 0, 0x06, false, 8},
-    {Adapter::VgaMonoAtColourPort, 0x3D4, kVideoModeColourText, true, 0x07, true, 0, 0x09,
-     false, 8},
+    {Adapter::VgaMonoAtColourPort, 0x3D4, kVideoModeColourText, true, 0x07, true, 0, 0x09, false,
+     8},
 };
 
 }  // namespace

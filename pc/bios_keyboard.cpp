@@ -46,11 +46,8 @@ void KeyboardInterrupt(Machine& machine, Regs& regs) {
       regs.zf = !KeyWaiting(machine);
       if (!regs.zf) regs.ax = machine.PeekWord(kBiosDataSegment, Head(machine));
       break;
-    case 0x02:
-      regs.set_al(machine.PeekByte(kBiosDataSegment, kBdaKeyboardFlags));
-      break;
-    default:
-      break;
+    case 0x02: regs.set_al(machine.PeekByte(kBiosDataSegment, kBdaKeyboardFlags)); break;
+    default: break;
   }
 }
 

@@ -5,7 +5,9 @@
 namespace pc {
 namespace {
 
-uint16_t CursorSlot(int page) { return static_cast<uint16_t>(kBdaCursorPositions + 2 * (page & 7)); }
+uint16_t CursorSlot(int page) {
+  return static_cast<uint16_t>(kBdaCursorPositions + 2 * (page & 7));
+}
 
 uint16_t CellOffset(const Machine& machine, int page, int row, int column) {
   const int columns = machine.PeekWord(kBiosDataSegment, kBdaColumns);
@@ -37,17 +39,12 @@ void Teletype(Machine& machine, uint8_t ch) {
   const int lastRow = machine.PeekByte(kBiosDataSegment, kBdaRowsLessOne);
   const uint16_t segment = TextSegment(machine);
   switch (ch) {
-    case 7:
-      break;  // the bell: this BIOS keeps quiet
+    case 7: break;  // the bell: this BIOS keeps quiet
     case 8:
       if (column > 0) --column;
       break;
-    case 10:
-      ++row;
-      break;
-    case 13:
-      column = 0;
-      break;
+    case 10: ++row; break;
+    case 13: column = 0; break;
     default:
       machine.PokeByte(segment, CellOffset(machine, page, row, column), ch);
       if (++column >= columns) {
@@ -57,8 +54,8 @@ void Teletype(Machine& machine, uint8_t ch) {
   }
   if (row > lastRow) {
     // New lines take the attribute found at the cursor, as the BIOS does.
-    const uint8_t attribute =
-        machine.PeekByte(segment, static_cast<uint16_t>(CellOffset(machine, page, lastRow, column) + 1));
+    const uint8_t attribute = machine.PeekByte(
+        segment, static_cast<uint16_t>(CellOffset(machine, page, lastRow, column) + 1));
     ScrollUp(machine, 1, attribute, 0, 0, lastRow, columns - 1);
     row = lastRow;
   }
@@ -70,10 +67,12 @@ void Teletype(Machine& machine, uint8_t ch) {
 
 uint16_t TextSegment(const Machine& machine) {
   return machine.PeekByte(kBiosDataSegment, kBdaVideoMode) == kVideoModeMonoText ? kMonoSegment
-                                                                                  : kColourSegment;
+                                                                                 : kColourSegment;
 }
 
-int ActivePage(const Machine& machine) { return machine.PeekByte(kBiosDataSegment, kBdaActivePage); }
+int ActivePage(const Machine& machine) {
+  return machine.PeekByte(kBiosDataSegment, kBdaActivePage);
+}
 
 uint16_t PageStart(const Machine& machine, int page) {
   return static_cast<uint16_t>(page * machine.PeekWord(kBiosDataSegment, kBdaPageSize));
@@ -117,9 +116,7 @@ void VideoInterrupt(Machine& machine, Regs& regs) {
       regs.ax = machine.PeekWord(TextSegment(machine), CellOffset(machine, page, row, column));
       break;
     }
-    case 0x0E:
-      Teletype(machine, regs.al());
-      break;
+    case 0x0E: Teletype(machine, regs.al()); break;
     case 0x0F:
       regs.set_al(machine.PeekByte(kBiosDataSegment, kBdaVideoMode));
       regs.set_ah(static_cast<uint8_t>(machine.PeekWord(kBiosDataSegment, kBdaColumns)));
@@ -128,8 +125,8 @@ void VideoInterrupt(Machine& machine, Regs& regs) {
     case 0x12:
       if (regs.bl() == 0x10 && adapter.hasEgaInformation) {
         regs.set_bh(adapter.egaMonochrome);
-        regs.set_bl(3);     // 256 KB of video memory
-        regs.set_ch(0);     // feature bits
+        regs.set_bl(3);  // 256 KB of video memory
+        regs.set_ch(0);  // feature bits
         regs.set_cl(adapter.egaSwitches);
       }
       break;
@@ -140,8 +137,7 @@ void VideoInterrupt(Machine& machine, Regs& regs) {
         regs.set_bh(0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

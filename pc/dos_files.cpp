@@ -228,7 +228,8 @@ uint16_t DosCommit(Machine& machine, uint16_t handle) {
   const int fd = FdOf(machine, handle);
   if (fd < 0) return kDosInvalidHandle;
   if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    return errno == ENOSPC || errno == EDQUOT ? kDosDiskFull : DosErrorFromErrno(machine, errno, true);
+    return errno == ENOSPC || errno == EDQUOT ? kDosDiskFull
+                                              : DosErrorFromErrno(machine, errno, true);
   }
   return kDosOk;
 }

@@ -67,7 +67,8 @@ void Fill(DiskTransferArea& area, const char* name, uint8_t attributes, const st
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   const uint32_t shown = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
   for (int i = 0; i < 4; ++i) area.bytes[26 + i] = static_cast<uint8_t>(shown >> (8 * i));
-  for (int i = 0; i < 12 && name[i] != '\0'; ++i) area.bytes[30 + i] = static_cast<uint8_t>(name[i]);
+  for (int i = 0; i < 12 && name[i] != '\0'; ++i)
+    area.bytes[30 + i] = static_cast<uint8_t>(name[i]);
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ void DosSetTransferArea(Machine& machine, DiskTransferArea* area) {
 
 uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attributeMask) {
   DiskTransferArea scratch;
-  DiskTransferArea& area = machine.dos.transferArea != nullptr ? *machine.dos.transferArea : scratch;
+  DiskTransferArea& area =
+      machine.dos.transferArea != nullptr ? *machine.dos.transferArea : scratch;
   if (const uint16_t injected = InjectedCriticalError(machine, false)) return injected;
   if (name.empty()) return kDosFileNotFound;
   const size_t cut = name.find_last_of("/\\:");
@@ -104,13 +106,15 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
     // A bare drive ("C:") is the current directory.
     const bool bareDrive = directoryName.size() == 2 && directoryName[1] == ':';
     if (!bareDrive) {
-      if (ResolveDosName(machine, directoryName, false, directory) != kDosOk) return kDosPathNotFound;
+      if (ResolveDosName(machine, directoryName, false, directory) != kDosOk)
+        return kDosPathNotFound;
     }
   }
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return DosErrorFromErrno(machine, errno, false) == kDosFileNotFound
-                                 ? kDosPathNotFound
-                                 : DosErrorFromErrno(machine, errno, false);
+  if (dir == nullptr)
+    return DosErrorFromErrno(machine, errno, false) == kDosFileNotFound
+               ? kDosPathNotFound
+               : DosErrorFromErrno(machine, errno, false);
   uint16_t result = kDosNoMoreFiles;
   const bool wild = pattern.find_first_of("*?") != std::string::npos;
   while (dirent* entry = readdir(dir)) {

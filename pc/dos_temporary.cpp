@@ -177,7 +177,8 @@ void TakeAttributes(int fd, int directory, const char* replaced) {
   struct stat old;
   if (fstatat(directory, replaced, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
     // The owner first: a change of owner clears the set-id bits that fchmod then gives.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
       // The file stays the user's, in the user's group.
     }
     fchmod(fd, old.st_mode & 07777);
@@ -212,8 +213,8 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     file.fd = openat(file.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (file.fd >= 0) NewName(file.name);
   }
-  if (file.fd < 0 && (machine.dos.namedTemporaries || errno == EOPNOTSUPP || errno == EISDIR ||
-                      errno == EINVAL)) {
+  if (file.fd < 0 &&
+      (machine.dos.namedTemporaries || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (int attempt = 0; attempt < 256 && file.fd < 0; ++attempt) {
       NewName(file.name);
       file.fd = openat(file.directory, file.name,
@@ -223,7 +224,8 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     file.named = file.fd >= 0;
   }
   if (file.fd < 0) {
-    const uint16_t error = errno == EEXIST ? kDosAccessDenied : DosErrorFromErrno(machine, errno, true);
+    const uint16_t error =
+        errno == EEXIST ? kDosAccessDenied : DosErrorFromErrno(machine, errno, true);
     close(file.directory);
     return error;
   }
@@ -270,7 +272,8 @@ uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::st
   // What is at the target's name now must be the very file that was written.
   const bool placed = IsFile(file.directory, target.c_str(), file.fd);
   // The temporary's own name goes, if it is still ours.
-  if (file.named && IsFile(file.directory, file.name, file.fd)) unlinkat(file.directory, file.name, 0);
+  if (file.named && IsFile(file.directory, file.name, file.fd))
+    unlinkat(file.directory, file.name, 0);
   // The new name must outlast a crash: commit the directory entry.
   fsync(file.directory);
   Release(slot);
@@ -282,7 +285,8 @@ uint16_t DeleteTemporary(Machine& machine, const std::string& name) {
   const int slot = SlotOf(name);
   if (slot < 0) return kDosFileNotFound;
   Temporary& file = temporaries[slot];
-  if (file.named && IsFile(file.directory, file.name, file.fd)) unlinkat(file.directory, file.name, 0);
+  if (file.named && IsFile(file.directory, file.name, file.fd))
+    unlinkat(file.directory, file.name, 0);
   DropPlacing(file);
   Release(slot);
   return kDosOk;

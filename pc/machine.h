@@ -29,7 +29,7 @@ struct InterruptVector {
 struct DiskTransferArea;
 
 struct DosFile {
-  int fd = -1;  // -1: the handle is free
+  int fd = -1;                    // -1: the handle is free
   uint32_t unscheduledBytes = 0;  // written since the disk was last asked to start on them
   // The file pointer as the calls on the handle have moved it, so that a seek to where it
   // already is needs no system call; -1 when a failed call left it unknown.
@@ -37,12 +37,12 @@ struct DosFile {
 };
 
 struct DosState {
-  std::string commandTail;         // what followed the program's name, as typed
-  std::vector<DosFile> files;      // by DOS handle; 0 to 4 are the standard devices
-  InterruptVector criticalError;   // interrupt 24h
+  std::string commandTail;                   // what followed the program's name, as typed
+  std::vector<DosFile> files;                // by DOS handle; 0 to 4 are the standard devices
+  InterruptVector criticalError;             // interrupt 24h
   DiskTransferArea* transferArea = nullptr;  // function 1Ah
-  bool failNextWithCriticalError = false;  // tests: the next disk access meets a bad drive
-  bool namedTemporaries = false;  // tests: temporary files by name, as without O_TMPFILE
+  bool failNextWithCriticalError = false;    // tests: the next disk access meets a bad drive
+  bool namedTemporaries = false;             // tests: temporary files by name, as without O_TMPFILE
 };
 
 struct Machine {

@@ -23,8 +23,8 @@ void CountAccess(Machine& machine) {
 
 uint8_t PortIn(Machine& machine, uint16_t port) {
   const bool monoPort = machine.profile->crtPort == 0x3B4;
-  const bool present = (port == kMonoStatusPort && monoPort) ||
-                       (port == kColourStatusPort && !monoPort);
+  const bool present =
+      (port == kMonoStatusPort && monoPort) || (port == kColourStatusPort && !monoPort);
   if (!present) return 0xFF;
   const uint32_t reads = machine.statusReads++;
   const bool retrace = RetraceBit(reads);

@@ -190,7 +190,8 @@ void EditCell(Video& video, const std::string& exitKeys, std::string& text, int1
   cursorColumn = static_cast<int16_t>(column + position);
   exitCode = code;
   usedLength = static_cast<int16_t>(field.LastNonBlank() + 1);
-  for (int i = 0; i < width; ++i) text[static_cast<size_t>(i)] = static_cast<char>(field.Character(i));
+  for (int i = 0; i < width; ++i)
+    text[static_cast<size_t>(i)] = static_cast<char>(field.Character(i));
   const auto after = static_cast<uint8_t>(attributeAfter);
   for (int i = 0; i < width; ++i) field.SetAttribute(i, after);
   SetCursorShape(machine, entryShape);

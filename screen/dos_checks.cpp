@@ -11,12 +11,13 @@ namespace {
 // DOS's name buffer holds 64 characters; this machine's paths may be as long as the host
 // takes, so that an existing file is never missed for its long path.
 constexpr size_t kLongestName = PATH_MAX - 1;
-constexpr uint8_t kFindFiles = 0x27;              // read-only, hidden, system, archive
+constexpr uint8_t kFindFiles = 0x27;  // read-only, hidden, system, archive
 
 // The critical-error guard: while FileExists asks DOS, a failing drive answers "ignore"
 // instead of DOS's abort/retry/fail prompt, and the answer counts as "no such file".
 struct CriticalErrorGuard {
-  explicit CriticalErrorGuard(pc::Machine& m) : machine(m), saved(pc::DosGetCriticalErrorVector(m)) {
+  explicit CriticalErrorGuard(pc::Machine& m)
+      : machine(m), saved(pc::DosGetCriticalErrorVector(m)) {
     pc::DosSetCriticalErrorVector(machine, {&CriticalErrorGuard::Handler, this});
   }
   ~CriticalErrorGuard() { pc::DosSetCriticalErrorVector(machine, saved); }
@@ -54,8 +55,9 @@ int16_t FileExists(pc::Machine& machine, const std::string& name) {
 int64_t FreeDiskBytes(pc::Machine& machine, const std::string& drive) {
   pc::FreeSpace space;
   uint16_t error = 0;
-  const bool driveOnly = drive.empty() || (IsLetter(drive[0]) && (drive.size() == 1 ||
-                                                                  (drive.size() == 2 && drive[1] == ':')));
+  const bool driveOnly =
+      drive.empty() ||
+      (IsLetter(drive[0]) && (drive.size() == 1 || (drive.size() == 2 && drive[1] == ':')));
   if (driveOnly) {
     uint8_t number = 0;
     if (!drive.empty()) {

@@ -26,15 +26,17 @@ void DrawBox(Video& video, const std::string& title, int16_t fill, int16_t top, 
     put(row, left, frame, first);
     if (innerWidth < 0) return;
     if (drawMiddle) {
-      for (int column = left + 1; column < right; ++column) put(row, column, middle, middleAttribute);
+      for (int column = left + 1; column < right; ++column)
+        put(row, column, middle, middleAttribute);
     }
     put(row, right, frame, second);
   };
 
   drawRow(top, frame, first, true);
   if (!title.empty() && innerWidth > 0) {
-    const int shown = title.size() < static_cast<size_t>(innerWidth) ? static_cast<int>(title.size())
-                                                                     : innerWidth;
+    const int shown = title.size() < static_cast<size_t>(innerWidth)
+                          ? static_cast<int>(title.size())
+                          : innerWidth;
     const int start = left + 1 + (innerWidth - shown) / 2;
     const auto attribute = titleAttribute == 0 ? first : static_cast<uint8_t>(titleAttribute);
     for (int i = 0; i < shown; ++i) {

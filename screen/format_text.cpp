@@ -49,11 +49,8 @@ Picture ReadPicture(std::string_view picture) {
         ++p.commas;
         ++p.integerPositions;
         break;
-      case '.':
-        p.point = true;
-        break;
-      default:
-        break;
+      case '.': p.point = true; break;
+      default: break;
     }
   }
   return p;
@@ -105,11 +102,13 @@ const std::string& FormatUsing(const std::string& number, const std::string& pic
   const Picture p = ReadPicture(picture);
 
   // Position 1 is the sign; the digits follow, with an optional "." and fraction.
-  const std::string_view digits = number.empty() ? std::string_view() : std::string_view(number).substr(1);
+  const std::string_view digits =
+      number.empty() ? std::string_view() : std::string_view(number).substr(1);
   const bool negative = !number.empty() && number[0] == '-';
   const size_t dot = digits.find('.');
   const std::string_view whole = digits.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+  const std::string_view fraction =
+      dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
   const int fractionDigits = static_cast<int>(fraction.size());
 
   result.assign(picture.size(), ' ');

@@ -16,8 +16,8 @@ extern const size_t ScreenImageSize;
 void UnpackScreen(Video& video, int16_t top, int16_t left, int16_t bottom, int16_t right,
                   const uint8_t* image, int16_t colourMode);
 // The same, giving the number of image bytes it read.
-size_t UnpackScreenAndCount(Video& video, int16_t top, int16_t left, int16_t bottom,
-                            int16_t right, const uint8_t* image, int16_t colourMode);
+size_t UnpackScreenAndCount(Video& video, int16_t top, int16_t left, int16_t bottom, int16_t right,
+                            const uint8_t* image, int16_t colourMode);
 // Paints ScreenImage over the whole 25 x 80 screen.
 void ShowScreenImage(Video& video, int16_t colourMode);
 

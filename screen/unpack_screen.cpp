@@ -13,8 +13,8 @@ uint16_t ReadWord(const uint8_t* image, size_t& at) {
 
 }  // namespace
 
-size_t UnpackScreenAndCount(Video& video, int16_t top, int16_t left, int16_t bottom,
-                            int16_t right, const uint8_t* image, int16_t /*colourMode*/) {
+size_t UnpackScreenAndCount(Video& video, int16_t top, int16_t left, int16_t bottom, int16_t right,
+                            const uint8_t* image, int16_t /*colourMode*/) {
   // Only colour mode 0, every attribute as stored, is used; other modes paint the same.
   if (video.state.VideoSegment == 0) VideoSetup(video);
   const PageLayout layout = LayoutOfPage(video, -1);

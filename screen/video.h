@@ -25,8 +25,7 @@ constexpr uint8_t kAttrKeepScreen = 255;
 
 int16_t VideoSetup(Video& video);
 
-void PrintAt(Video& video, const std::string& text, int16_t row, int16_t column,
-             int16_t attribute);
+void PrintAt(Video& video, const std::string& text, int16_t row, int16_t column, int16_t attribute);
 
 // The bytes in video memory of `count` cells of the first display page from (row,
 // column) on, character then attribute, for a writer that puts text at one place again

@@ -13,8 +13,32 @@ constexpr uint8_t kEsc = 0x1B;
 // The keys that come as escape sequences, and their BIOS words plain, with Shift, with
 // Ctrl and with Alt (IBM enhanced keyboard, int 16h). Shift alone leaves the grey cursor
 // keys as they are.
-enum Base : uint8_t { Up, Down, Right, Left, Home, End, Ins, Del, PgUp, PgDn,
-                      F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Tab, kNone };
+enum Base : uint8_t {
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  Ins,
+  Del,
+  PgUp,
+  PgDn,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Tab,
+  kNone
+};
 
 struct Words {
   uint16_t plain, shift, ctrl, alt;
@@ -60,19 +84,20 @@ struct LetterKey {
   char letter;
   Base base;
 };
-constexpr LetterKey kLetters[] = {{'A', Up},   {'B', Down}, {'C', Right}, {'D', Left},
-                                  {'H', Home}, {'F', End},  {'P', F1},    {'Q', F2},
-                                  {'R', F3},   {'S', F4}};
+constexpr LetterKey kLetters[] = {{'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
+                                  {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4}};
 
 // The numbers of VT220-style "CSI n ~" keys (xterm, VTE, tmux, the Linux console, rxvt).
 // 1 and 4 are Find and Select on a VT220 keyboard, Home and End everywhere today; 7 and 8
 // are rxvt's Home and End.
 Base TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return Home;
+    case 1:
+    case 7: return Home;
     case 2: return Ins;
     case 3: return Del;
-    case 4: case 8: return End;
+    case 4:
+    case 8: return End;
     case 5: return PgUp;
     case 6: return PgDn;
     case 11: return F1;
@@ -170,9 +195,9 @@ DecodedKey DecodeCsi(const uint8_t* b, size_t count) {
   if (tilde == kNone) return NoMatch(length);
   switch (final) {
     case '~': return Keyed(length, tilde, ModifierBits(numbers[1]));
-    case '^': return Keyed(length, tilde, kModCtrl);               // rxvt
-    case '$': return Keyed(length, tilde, kModShift);              // rxvt
-    case '@': return Keyed(length, tilde, kModCtrl | kModShift);   // rxvt
+    case '^': return Keyed(length, tilde, kModCtrl);              // rxvt
+    case '$': return Keyed(length, tilde, kModShift);             // rxvt
+    case '@': return Keyed(length, tilde, kModCtrl | kModShift);  // rxvt
     default: return NoMatch(length);
   }
 }

@@ -8,9 +8,9 @@
 namespace term {
 
 enum class KeyMatch {
-  Complete,  // the first `length` bytes are one key press (`key` 0: one to ignore)
-  Partial,   // the bytes so far begin a sequence: wait for more
-  NoMatch,   // the first `length` bytes are no key (an unknown sequence, a stray byte)
+  Complete,    // the first `length` bytes are one key press (`key` 0: one to ignore)
+  Partial,     // the bytes so far begin a sequence: wait for more
+  NoMatch,     // the first `length` bytes are no key (an unknown sequence, a stray byte)
   PasteStart,  // the first `length` bytes are the marks of a bracketed paste: ESC [ 200 ~
   PasteEnd,    // and ESC [ 201 ~
 };
@@ -23,7 +23,7 @@ constexpr uint8_t kModCtrl = 4;
 struct DecodedKey {
   KeyMatch match = KeyMatch::NoMatch;
   size_t length = 0;
-  uint16_t key = 0;        // BIOS key word
+  uint16_t key = 0;         // BIOS key word
   bool unmodified = false;  // an editing or cursor key sent without modifiers
 };
 

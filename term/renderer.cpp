@@ -9,7 +9,7 @@ namespace {
 
 constexpr char kCsi[] = "\x1b[";
 constexpr uint8_t kShownAttributeBits = 0x7F;  // bit 7, blink, is not shown
-constexpr uint8_t kPlainAttribute = 0x07;     // light grey on black: the cleared screen's
+constexpr uint8_t kPlainAttribute = 0x07;      // light grey on black: the cleared screen's
 
 void AppendNumber(int n, std::string& out) {
   char digits[12];
@@ -111,8 +111,7 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
     uint16_t* shown = view.cells[row];
     const bool known = view.rowKnown[row];
     for (int column = 0; column < columns; ++column) {
-      const auto cell =
-          static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
+      const auto cell = static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
       if (known && shown[column] == cell) continue;
       MoveCursor(row, column, view, out);
       const int attribute = (cell >> 8) & kShownAttributeBits;

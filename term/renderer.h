@@ -25,8 +25,8 @@ struct Picture {
 struct TerminalView {
   int rows = 24;  // the terminal's size; only its part of the 80 x 25 page is drawn
   int columns = 80;
-  bool cursorShapes = true;  // the terminal takes DECSCUSR (xterm, VTE, tmux)
-  bool utf8 = true;          // the locale's character set; else ASCII and line drawing
+  bool cursorShapes = true;              // the terminal takes DECSCUSR (xterm, VTE, tmux)
+  bool utf8 = true;                      // the locale's character set; else ASCII and line drawing
   uint16_t cells[kRows][kColumns] = {};  // character in the low byte, attribute high
   bool rowKnown[kRows] = {};
   int cursorRow = -1;  // -1: not known

@@ -75,8 +75,8 @@ int64_t EscWait() {
 
 // The active display page in video memory.
 const uint8_t* PageCells(const pc::Machine& machine) {
-  return machine.memory.get() + pc::Linear(pc::TextSegment(machine),
-                                           pc::PageStart(machine, pc::ActivePage(machine)));
+  return machine.memory.get() +
+         pc::Linear(pc::TextSegment(machine), pc::PageStart(machine, pc::ActivePage(machine)));
 }
 
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8. The program itself
@@ -280,7 +280,8 @@ void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
       if (partialSince_ < 0) partialSince_ = now;
       if (now - partialSince_ < escWait_) break;
       // In a paste, an Esc is never the Esc key.
-      key = pasting_ ? DecodedKey{KeyMatch::NoMatch, 1, 0, false} : DecodeKeyAfterWait(bytes, count);
+      key =
+          pasting_ ? DecodedKey{KeyMatch::NoMatch, 1, 0, false} : DecodeKeyAfterWait(bytes, count);
     }
     if (key.match == KeyMatch::PasteStart || key.match == KeyMatch::PasteEnd) {
       pasting_ = key.match == KeyMatch::PasteStart;

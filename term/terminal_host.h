@@ -16,7 +16,7 @@ namespace term {
 
 class TerminalHost : public pc::Host {
  public:
-  static constexpr int64_t kFrameNanoseconds = 33'000'000;   // about 30 frames a second
+  static constexpr int64_t kFrameNanoseconds = 33'000'000;  // about 30 frames a second
   // How long the rest of a key's sequence may take before a lone Esc is taken as the Esc
   // key: long enough for a slow remote link. ESCDELAY (milliseconds) sets it, as it does
   // for curses programs.

@@ -36,11 +36,10 @@ SignalState state;
 // Every signal handled here, and what it did before, put back at the end: each one whose
 // default would end the process, the stop and continue signals and the window's size.
 // The real-time signals, which end it too, are numbered only when the program runs.
-constexpr int kFixedSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGABRT,
-                                 SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU,
-                                 SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO,
-                                 SIGPWR,  SIGSTKFLT, SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE,
-                                 SIGXFSZ};
+constexpr int kFixedSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,
+                                 SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGTSTP,
+                                 SIGCONT, SIGWINCH,  SIGPIPE, SIGXFSZ};
 constexpr size_t kMostSignals = std::size(kFixedSignals) + 64;
 int handled[kMostSignals];
 size_t handledCount = 0;

@@ -206,7 +206,8 @@ TEST(FinishCreate, NeedsAFieldAndARecordOfAtMost65535) {
 
 std::vector<uint8_t> Descriptor(const char* name, char type, uint8_t width, uint8_t decimals) {
   std::vector<uint8_t> bytes(32, 0);
-  for (int i = 0; name[i] != '\0'; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(name[i]);
+  for (int i = 0; name[i] != '\0'; ++i)
+    bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(name[i]);
   bytes[11] = static_cast<uint8_t>(type);
   bytes[16] = width;
   bytes[17] = decimals;
@@ -220,7 +221,8 @@ TEST(CloseTable, LeavesTheExactHeaderAndOneEndMarker) {
   ASSERT_EQ(table.Finish(), kStatusOk);
   std::vector<uint8_t> expected = {0x03, 124, 2, 29, 0, 0, 0, 0, 97, 0, 16, 0};
   expected.resize(32, 0);
-  for (const auto& descriptor : {Descriptor("FIRST", 'C', 10, 0), Descriptor("SECOND", 'C', 5, 0)}) {
+  for (const auto& descriptor :
+       {Descriptor("FIRST", 'C', 10, 0), Descriptor("SECOND", 'C', 5, 0)}) {
     expected.insert(expected.end(), descriptor.begin(), descriptor.end());
   }
   expected.push_back(0x0D);

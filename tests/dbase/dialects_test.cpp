@@ -100,18 +100,16 @@ const std::vector<Field> kVisualFields = {
     {"_NullFlags", '0', 1, 0, kFieldSystem | kFieldBinary},
 };
 const std::vector<std::string> kVisualRecords = {
-    std::string(" Caf\xE9      ") + std::string("\x10\x27\0\0\0\0\0\0", 8) +
-        std::string(8, '\0') + std::string("\1\0\0\0", 4) + std::string("\x08\0\0\0", 4) + "\0",
+    std::string(" Caf\xE9      ") + std::string("\x10\x27\0\0\0\0\0\0", 8) + std::string(8, '\0') +
+        std::string("\1\0\0\0", 4) + std::string("\x08\0\0\0", 4) + "\0",
     std::string("*          ") + std::string(8, '\0') + std::string(8, '\0') +
         std::string("\2\0\0\0", 4) + std::string(4, '\0') + "\1",
 };
 
 const Layout kSeven = {0x8C, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
 const std::vector<Field> kSevenFields = {
-    {"ID", '+', 4, 0, 0, 3},
-    {"A_NAME_OF_THIRTY_ONE_CHARACTERS", 'C', 12},
-    {"STAMP", '@', 8},
-    {"RATE", 'O', 8},
+    {"ID", '+', 4, 0, 0, 3}, {"A_NAME_OF_THIRTY_ONE_CHARACTERS", 'C', 12},
+    {"STAMP", '@', 8},       {"RATE", 'O', 8},
     {"NOTE", 'M', 10},
 };
 
@@ -267,16 +265,21 @@ TEST(Dialects, TypesWidthsAndNamesAreTheDialects) {
     int16_t status;
   };
   const Case cases[] = {
-      {0x30, "A", "I", 4, kStatusOk},     {0x30, "A", "I", 5, kBadWidth},
-      {0x30, "A", "M", 10, kStatusOk},    {0x30, "A", "0", 1, kBadVersionOrType},
+      {0x30, "A", "I", 4, kStatusOk},
+      {0x30, "A", "I", 5, kBadWidth},
+      {0x30, "A", "M", 10, kStatusOk},
+      {0x30, "A", "0", 1, kBadVersionOrType},
       {0x30, "A", "@", 8, kBadVersionOrType},
-      {0x8C, "A", "@", 8, kStatusOk},     {0x8C, "A", "+", 4, kStatusOk},
+      {0x8C, "A", "@", 8, kStatusOk},
+      {0x8C, "A", "+", 4, kStatusOk},
       {0x8C, "A", "T", 8, kBadVersionOrType},
       {0x8C, "A_NAME_OF_THIRTY_ONE_CHARACTERS", "C", 1, kStatusOk},
       {0x8C, "A_NAME_OF_THIRTY_TWO_CHARACTERSX", "C", 1, kBadName},
       {0x30, "ELEVEN_CHAR", "C", 1, kBadName},
-      {0xF5, "A", "G", 4, kStatusOk},     {0xF5, "A", "Y", 8, kBadVersionOrType},
-      {0x8B, "A", "F", 20, kStatusOk},    {0x8B, "A", "T", 8, kBadVersionOrType},
+      {0xF5, "A", "G", 4, kStatusOk},
+      {0xF5, "A", "Y", 8, kBadVersionOrType},
+      {0x8B, "A", "F", 20, kStatusOk},
+      {0x8B, "A", "T", 8, kBadVersionOrType},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + " " + c.name + " " + c.type);

@@ -26,7 +26,6 @@ using harness::TempDir;
 
 using harness::RunCommand;
 
-
 std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
@@ -48,7 +47,9 @@ constexpr const char* kPython = "/usr/bin/python3";
 
 bool HaveTool(const std::string& check, const char* package) {
   std::string output;
-  if (RunCommand("{ " + check + "; } >/dev/null 2>&1 && echo yes", output) == 0 && output == "yes\n") return true;
+  if (RunCommand("{ " + check + "; } >/dev/null 2>&1 && echo yes", output) == 0 &&
+      output == "yes\n")
+    return true;
   ADD_FAILURE() << package << " is missing: run tools/setup to install it";
   return false;
 }
@@ -121,7 +122,10 @@ TEST(Interop, DbfreadReadsTheKitsTableFieldByField) {
       "for flag, records in ((' ', t), ('*', t.deleted)):\n"
       "  for r in records: print('record', repr(flag), ' '.join(v.hex() for v in r.values()))\n";
   std::string output;
-  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + harness::ShellQuoted(script) + " " + harness::ShellQuoted(path) + " 2>&1", output), 0)
+  ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + harness::ShellQuoted(script) + " " +
+                           harness::ShellQuoted(path) + " 2>&1",
+                       output),
+            0)
       << output;
   std::ostringstream expected;
   expected << "count 3 version 131\n";
@@ -146,7 +150,8 @@ TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
   const std::string path = dir / "KIT.DBF";
   WriteKitTable(path);
   std::string output;
-  ASSERT_EQ(RunCommand("dbfdump -h -m -r " + harness::ShellQuoted(path) + " 2>&1", output), 0) << output;
+  ASSERT_EQ(RunCommand("dbfdump -h -m -r " + harness::ShellQuoted(path) + " 2>&1", output), 0)
+      << output;
   std::istringstream lines(output);
   std::string line;
   size_t field = 0, record = 0;
@@ -157,8 +162,10 @@ TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
       ASSERT_LT(field, std::size(kFields));
       const FieldSpec& wanted = kFields[field++];
       EXPECT_NE(line.find("Title=`" + wanted.name + "'"), std::string::npos) << line;
-      EXPECT_NE(line.find("Width=" + std::to_string(wanted.width) + ","), std::string::npos) << line;
-      EXPECT_NE(line.find("Decimals=" + std::to_string(wanted.decimals)), std::string::npos) << line;
+      EXPECT_NE(line.find("Width=" + std::to_string(wanted.width) + ","), std::string::npos)
+          << line;
+      EXPECT_NE(line.find("Decimals=" + std::to_string(wanted.decimals)), std::string::npos)
+          << line;
     } else if (line.rfind("Record: ", 0) == 0) {
       EXPECT_EQ(line, "Record: " + std::to_string(record++));
       values.emplace_back();
@@ -176,19 +183,27 @@ TEST(Interop, DbfdumpReadsTheKitsTableFieldByField) {
     ASSERT_EQ(values[r].size(), kValues[r].size()) << output;
     for (size_t f = 0; f < kValues[r].size(); ++f) {
       if (kFields[f].type == "M") continue;  // dbfdump shows a memo's block number its own way
-      EXPECT_EQ(values[r][f], Trim(kValues[r][f])) << "record " << r << " field " << kFields[f].name;
+      EXPECT_EQ(values[r][f], Trim(kValues[r][f]))
+          << "record " << r << " field " << kFields[f].name;
     }
   }
 }
 
 TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
-  if (!HaveTool("command -v dbfcreate && command -v dbfadd && command -v dbfdump", "shapelib")) return;
+  if (!HaveTool("command -v dbfcreate && command -v dbfadd && command -v dbfdump", "shapelib"))
+    return;
   TempDir dir;
   const std::string path = dir / "shp.dbf";
   std::string output;
-  ASSERT_EQ(RunCommand("dbfcreate " + harness::ShellQuoted(path) + " -s NAME 10 -n AMOUNT 8 2 -n QTY 5 0 2>&1 && "
-                "dbfadd " + harness::ShellQuoted(path) + " Smith 12.5 7 2>&1 && "
-                "dbfadd " + harness::ShellQuoted(path) + " 'Jones Ltd' -3.25 12345 2>&1", output), 0)
+  ASSERT_EQ(RunCommand("dbfcreate " + harness::ShellQuoted(path) +
+                           " -s NAME 10 -n AMOUNT 8 2 -n QTY 5 0 2>&1 && "
+                           "dbfadd " +
+                           harness::ShellQuoted(path) +
+                           " Smith 12.5 7 2>&1 && "
+                           "dbfadd " +
+                           harness::ShellQuoted(path) + " 'Jones Ltd' -3.25 12345 2>&1",
+                       output),
+            0)
       << output;
 
   PosixTableFiles files;
@@ -215,7 +230,7 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
     EXPECT_EQ(decimals, wanted.decimals);
   }
   const std::vector<std::vector<std::string>> written = {{"Smith", "12.50", "7"},
-                                                          {"Jones Ltd", "-3.25", "12345"}};
+                                                         {"Jones Ltd", "-3.25", "12345"}};
   std::string record, name, value;
   for (int32_t r = 1; r <= 2; ++r) {
     ReadRecord(kit, handle, status, r, record);
@@ -236,7 +251,8 @@ TEST(Interop, KitReadsAndAppendsToATableMadeByShapelib) {
   CloseTable(kit, handle, status, 1);
   ASSERT_EQ(status, kStatusOk);
   std::ifstream closed(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(closed)), std::istreambuf_iterator<char>());
+  const std::string bytes((std::istreambuf_iterator<char>(closed)),
+                          std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 29u);
   EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0x57) << "shapelib's language driver byte is kept";
   EXPECT_EQ(bytes[4], 3);
@@ -261,7 +277,8 @@ TEST(Interop, DbfreadReadsWideFieldsAndTheCodePage) {
     traits.languageDriver = 0x65;  // code page 866
     SetTableTraits(kit, handle, status, traits);
     ASSERT_EQ(status, kStatusOk);
-    const FieldSpec fields[] = {{"TEXT", "C", 255, 0}, {"AREA", "N", 24, 15}, {"RATIO", "F", 20, 4}};
+    const FieldSpec fields[] = {
+        {"TEXT", "C", 255, 0}, {"AREA", "N", 24, 15}, {"RATIO", "F", 20, 4}};
     for (const FieldSpec& field : fields) {
       int16_t position = 0;
       AddField(kit, handle, status, position, field.name, field.type,
@@ -286,7 +303,9 @@ TEST(Interop, DbfreadReadsWideFieldsAndTheCodePage) {
       "for r in t: print(r['TEXT'].strip(), r['AREA'], r['RATIO'])\n";
   std::string output;
   ASSERT_EQ(RunCommand(std::string(kPython) + " -c " + harness::ShellQuoted(script) + " " +
-                           harness::ShellQuoted(path) + " 2>&1", output), 0)
+                           harness::ShellQuoted(path) + " 2>&1",
+                       output),
+            0)
       << output;
   EXPECT_EQ(output,
             "TEXT C 255 0\nAREA N 24 15\nRATIO F 20 4\n"

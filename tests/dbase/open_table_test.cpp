@@ -80,76 +80,200 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
 
 const RecognitionCase kRecognition[] = {
     {"version 0x03", [] { return Three([](ThreeTable&) {}); }, kStatusOk, 3, 0},
-    {"version 0x83 has the memo flag", [] { return Three([](ThreeTable& t) { t.version = 0x83; }); },
+    {"version 0x83 has the memo flag",
+     [] { return Three([](ThreeTable& t) { t.version = 0x83; }); }, kStatusOk, 3, 1},
+    {"version 0x13: bit 4 is not looked at",
+     [] { return Three([](ThreeTable& t) { t.version = 0x13; }); }, kStatusOk, 3, 0},
+    {"version 0x8B: dBase IV", [] { return Three([](ThreeTable& t) { t.version = 0x8B; }); },
      kStatusOk, 3, 1},
-    {"version 0x13: bit 4 is not looked at", [] { return Three([](ThreeTable& t) { t.version = 0x13; }); },
+    {"version 0x30: Visual FoxPro", [] { return Three([](ThreeTable& t) { t.version = 0x30; }); },
      kStatusOk, 3, 0},
-    {"version 0x8B: dBase IV", [] { return Three([](ThreeTable& t) { t.version = 0x8B; }); }, kStatusOk, 3, 1},
-    {"version 0x30: Visual FoxPro", [] { return Three([](ThreeTable& t) { t.version = 0x30; }); }, kStatusOk, 3, 0},
-    {"version 0x04 with 32-byte descriptors", [] { return Three([](ThreeTable& t) { t.version = 0x04; }); }, kNotATable},
+    {"version 0x04 with 32-byte descriptors",
+     [] { return Three([](ThreeTable& t) { t.version = 0x04; }); }, kNotATable},
     {"version 0x05", [] { return Three([](ThreeTable& t) { t.version = 0x05; }); }, kNotATable},
     {"version 0x00", [] { return Three([](ThreeTable& t) { t.version = 0x00; }); }, kNotATable},
     {"H 4130", [] { return Three([](ThreeTable& t) { t.headerLength = 4130; }); }, kStatusOk, 3},
     {"H 4131", [] { return Three([](ThreeTable& t) { t.headerLength = 4131; }); }, kStatusOk, 3},
     {"H 65535", [] { return Three([](ThreeTable& t) { t.headerLength = 65535; }); }, kStatusOk, 3},
-    {"281 fields, H 9057", [] { return Three([](ThreeTable& t) { t.fields = Widths(281, 3); t.headerLength = 9057; t.records.clear(); t.count = 0; }); },
+    {"281 fields, H 9057",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(281, 3);
+         t.headerLength = 9057;
+         t.records.clear();
+         t.count = 0;
+       });
+     },
      kStatusOk, 3},
-    {"H past the end of the file", [] { return Cut(Three([](ThreeTable& t) { t.headerLength = 60000; }), 4000); }, kNotATable},
+    {"H past the end of the file",
+     [] { return Cut(Three([](ThreeTable& t) { t.headerLength = 60000; }), 4000); }, kNotATable},
     {"H 32", [] { return Three([](ThreeTable& t) { t.headerLength = 32; }); }, kNotATable},
-    {"H ends right after the descriptors, no 0x0D", [] { return Three([](ThreeTable& t) { t.headerLength = 96; }); },
+    {"H ends right after the descriptors, no 0x0D",
+     [] { return Three([](ThreeTable& t) { t.headerLength = 96; }); }, kStatusOk, 3},
+    {"R 4096",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(16, 255);
+         t.fields.push_back({"LAST", 'C', 15, 0});
+       });
+     },
      kStatusOk, 3},
-    {"R 4096", [] { return Three([](ThreeTable& t) { t.fields = Widths(16, 255); t.fields.push_back({"LAST", 'C', 15, 0}); }); },
+    {"R 4097",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(16, 255);
+         t.fields.push_back({"LAST", 'C', 16, 0});
+       });
+     },
      kStatusOk, 3},
-    {"R 4097", [] { return Three([](ThreeTable& t) { t.fields = Widths(16, 255); t.fields.push_back({"LAST", 'C', 16, 0}); }); },
-     kStatusOk, 3},
-    {"R 65535", [] { return Three([](ThreeTable& t) { t.fields = Widths(257, 255); t.fields.back().width = 254; t.count = 0; t.records.clear(); }); },
+    {"R 65535",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(257, 255);
+         t.fields.back().width = 254;
+         t.count = 0;
+         t.records.clear();
+       });
+     },
      kStatusOk, 3},
     {"R not the widths plus 1", [] { return Three([](ThreeTable& t) { t.recordLength = 17; }); },
      kNotATable},
-    {"128 fields", [] { return Three([](ThreeTable& t) { t.fields = Widths(128, 1); t.records.clear(); t.count = 0; }); },
+    {"128 fields",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(128, 1);
+         t.records.clear();
+         t.count = 0;
+       });
+     },
      kStatusOk, 3},
-    {"129 fields", [] { return Three([](ThreeTable& t) { t.fields = Widths(129, 1); t.records.clear(); t.count = 0; }); },
+    {"129 fields",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(129, 1);
+         t.records.clear();
+         t.count = 0;
+       });
+     },
      kStatusOk, 3},
-    {"1000 fields", [] { return Three([](ThreeTable& t) { t.fields = Widths(1000, 1); t.records.clear(); t.count = 0; }); },
+    {"1000 fields",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(1000, 1);
+         t.records.clear();
+         t.count = 0;
+       });
+     },
      kStatusOk, 3},
-    {"H cuts the 129th descriptor", [] { return Three([](ThreeTable& t) { t.fields = Widths(129, 1); t.headerLength = 4130; }); },
+    {"H cuts the 129th descriptor",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = Widths(129, 1);
+         t.headerLength = 4130;
+       });
+     },
      kNotATable},
     {"no fields", [] { return Three([](ThreeTable& t) { t.fields.clear(); }); }, kNotATable},
     {"one field of width 0, R 1: widths are not tested",
-     [] { return Three([](ThreeTable& t) { t.fields = {{"A", 'C', 0, 0}}; t.records.clear(); t.count = 0; }); },
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = {{"A", 'C', 0, 0}};
+         t.records.clear();
+         t.count = 0;
+       });
+     },
      kStatusOk, 3},
-    {"lower-case type letters", [] { return Three([](ThreeTable& t) { t.fields[0].type = 'c'; t.fields[1].type = 'n'; }); },
+    {"lower-case type letters",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields[0].type = 'c';
+         t.fields[1].type = 'n';
+       });
+     },
      kStatusOk, 3},
-    {"types D, L and M", [] { return Three([](ThreeTable& t) { t.fields = {{"D", 'D', 8, 0}, {"L", 'l', 1, 0}, {"M", 'M', 10, 0}}; }); },
+    {"types D, L and M",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = {{"D", 'D', 8, 0}, {"L", 'l', 1, 0}, {"M", 'M', 10, 0}};
+       });
+     },
      kStatusOk, 3},
-    {"type F", [] { return Three([](ThreeTable& t) { t.fields = {{"X", 'F', 24, 15}, {"Y", 'f', 20, 0}}; }); },
+    {"type F",
+     [] {
+       return Three([](ThreeTable& t) { t.fields = {{"X", 'F', 24, 15}, {"Y", 'f', 20, 0}}; });
+     },
      kStatusOk, 3},
-    {"wide N and C", [] { return Three([](ThreeTable& t) { t.fields = {{"X", 'N', 32, 3}, {"Y", 'C', 255, 0}}; }); },
+    {"wide N and C",
+     [] {
+       return Three([](ThreeTable& t) { t.fields = {{"X", 'N', 32, 3}, {"Y", 'C', 255, 0}}; });
+     },
      kStatusOk, 3},
     {"type X", [] { return Three([](ThreeTable& t) { t.fields[1].type = 'X'; }); }, kNotATable},
-    {"type zero byte", [] { return Three([](ThreeTable& t) { t.fields[1].type = '\0'; }); }, kNotATable},
-    {"no 0x0D, one byte short of another descriptor", [] { auto b = Three([](ThreeTable&) {}); b[96] = ' '; return b; },
-     kStatusOk, 3},
-    {"no 0x0D, the last descriptor cut by H", [] { auto b = Three([](ThreeTable& t) { t.headerLength = 90; }); return b; },
+    {"type zero byte", [] { return Three([](ThreeTable& t) { t.fields[1].type = '\0'; }); },
      kNotATable},
-    {"0x0D early, widths then short", [] { auto b = Three([](ThreeTable&) {}); b[64] = 0x0D; return b; }, kNotATable},
+    {"no 0x0D, one byte short of another descriptor",
+     [] {
+       auto b = Three([](ThreeTable&) {});
+       b[96] = ' ';
+       return b;
+     },
+     kStatusOk, 3},
+    {"no 0x0D, the last descriptor cut by H",
+     [] {
+       auto b = Three([](ThreeTable& t) { t.headerLength = 90; });
+       return b;
+     },
+     kNotATable},
+    {"0x0D early, widths then short",
+     [] {
+       auto b = Three([](ThreeTable&) {});
+       b[64] = 0x0D;
+       return b;
+     },
+     kNotATable},
     {"empty file", [] { return std::vector<uint8_t>(); }, kNotATable},
     {"only a version byte", [] { return std::vector<uint8_t>{0x03}; }, kNotATable},
-    {"cut inside the first 32 bytes", [] { return Cut(Three([](ThreeTable&) {}), 20); }, kNotATable},
+    {"cut inside the first 32 bytes", [] { return Cut(Three([](ThreeTable&) {}), 20); },
+     kNotATable},
     {"cut inside the descriptors", [] { return Cut(Three([](ThreeTable&) {}), 96); }, kNotATable},
     {"cut right after the header", [] { return Cut(Three([](ThreeTable&) {}), 97); }, kStatusOk, 3},
     {"dBase II", [] { return Two([](TwoTable&) {}); }, kStatusOk, 2},
-    {"dBase II, 32 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(32, 2); }); }, kStatusOk, 2},
-    {"dBase II, 33 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(33, 2); }); }, kNotATable},
-    {"dBase II, R 1024", [] { return Two([](TwoTable& t) { t.fields = Widths(4, 255); t.fields.push_back({"LAST", 'C', 3, 0}); }); },
+    {"dBase II, 32 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(32, 2); }); },
      kStatusOk, 2},
-    {"dBase II, R 1025", [] { return Two([](TwoTable& t) { t.fields = Widths(4, 255); t.fields.push_back({"LAST", 'C', 4, 0}); }); },
+    {"dBase II, 33 fields", [] { return Two([](TwoTable& t) { t.fields = Widths(33, 2); }); },
      kNotATable},
-    {"dBase II, lower-case type", [] { return Two([](TwoTable& t) { t.fields[0].type = 'l'; t.fields[0].width = 1; t.records.clear(); t.count = 0; }); },
+    {"dBase II, R 1024",
+     [] {
+       return Two([](TwoTable& t) {
+         t.fields = Widths(4, 255);
+         t.fields.push_back({"LAST", 'C', 3, 0});
+       });
+     },
      kStatusOk, 2},
-    {"dBase II, type D", [] { return Two([](TwoTable& t) { t.fields[0].type = 'D'; }); }, kNotATable},
-    {"dBase II, R not the widths plus 1", [] { return Two([](TwoTable& t) { t.recordLength = 15; }); }, kNotATable},
-    {"dBase II, cut inside its 521 bytes", [] { return Cut(Two([](TwoTable&) {}), 520); }, kNotATable},
+    {"dBase II, R 1025",
+     [] {
+       return Two([](TwoTable& t) {
+         t.fields = Widths(4, 255);
+         t.fields.push_back({"LAST", 'C', 4, 0});
+       });
+     },
+     kNotATable},
+    {"dBase II, lower-case type",
+     [] {
+       return Two([](TwoTable& t) {
+         t.fields[0].type = 'l';
+         t.fields[0].width = 1;
+         t.records.clear();
+         t.count = 0;
+       });
+     },
+     kStatusOk, 2},
+    {"dBase II, type D", [] { return Two([](TwoTable& t) { t.fields[0].type = 'D'; }); },
+     kNotATable},
+    {"dBase II, R not the widths plus 1",
+     [] { return Two([](TwoTable& t) { t.recordLength = 15; }); }, kNotATable},
+    {"dBase II, cut inside its 521 bytes", [] { return Cut(Two([](TwoTable&) {}), 520); },
+     kNotATable},
 };
 
 TEST(OpenTable, RecognisesTablesByTheirBytes) {

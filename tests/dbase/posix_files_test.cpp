@@ -118,7 +118,8 @@ TEST(PosixFiles, FileErrorsComeBackAsDosCodes) {
 // Runs `body` in a child whose files cannot grow past `limit` bytes, with SIGXFSZ ignored
 // so that the write past the limit fails with EFBIG instead of killing the process. The
 // child reports through `results`, shared with the parent.
-void WithFileSizeLimit(uint64_t limit, const std::function<void(int32_t*)>& body, int32_t* results) {
+void WithFileSizeLimit(uint64_t limit, const std::function<void(int32_t*)>& body,
+                       int32_t* results) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -178,9 +179,9 @@ TEST(PosixFiles, AppendCutShortByTheFileSizeLimitLeavesTheCount) {
   TempDir dir;
   CreateTable(dir / "T.DBF");
   Shared shared;
-  WithFileSizeLimit(kHeader + kRecord * 100 + 7, [&](int32_t* results) {
-    AppendUntilFull(dir / "T.DBF", 0, results);
-  }, shared.values);
+  WithFileSizeLimit(
+      kHeader + kRecord * 100 + 7,
+      [&](int32_t* results) { AppendUntilFull(dir / "T.DBF", 0, results); }, shared.values);
   EXPECT_EQ(shared.values[0], 101) << "the 101st record is the one that does not fit";
   EXPECT_EQ(shared.values[1], kDiskFull);
   EXPECT_EQ(shared.values[2], 100);
@@ -192,9 +193,9 @@ TEST(PosixFiles, HeldBackAppendsThatDoNotFitAreReportedAndNotCounted) {
   TempDir dir;
   CreateTable(dir / "T.DBF");
   Shared shared;
-  WithFileSizeLimit(kHeader + kRecord * 3000 + 7, [&](int32_t* results) {
-    AppendUntilFull(dir / "T.DBF", 4, results);
-  }, shared.values);
+  WithFileSizeLimit(
+      kHeader + kRecord * 3000 + 7,
+      [&](int32_t* results) { AppendUntilFull(dir / "T.DBF", 4, results); }, shared.values);
   EXPECT_EQ(shared.values[1], kDiskFull) << "a later append pushes the cache out and fails";
   EXPECT_EQ(shared.values[2], 3000) << "the count is what reached the file";
   EXPECT_EQ(shared.values[3], kStatusOk);
@@ -205,23 +206,26 @@ TEST(PosixFiles, CloseReportsWhatTheCacheCouldNotWrite) {
   TempDir dir;
   CreateTable(dir / "T.DBF");
   Shared shared;
-  WithFileSizeLimit(kHeader + kRecord * 10 + 7, [&](int32_t* results) {
-    PosixTableFiles files;
-    TableKit kit(files);
-    int16_t handle = 0, status = -1, version = 0;
-    OpenTable(kit, handle, status, dir / "T.DBF", version, 4);
-    results[0] = 0;
-    for (uint64_t n = 1; n <= 20; ++n) {  // fits in the cache: no write yet
-      int32_t number = 0;
-      WriteRecord(kit, handle, status, number, Record(n));
-      results[0] |= status;
-    }
-    CloseTable(kit, handle, status, 0);
-    results[1] = status;
-    results[2] = handle;
-    CloseTable(kit, handle, status, 1);
-    results[3] = status;
-  }, shared.values);
+  WithFileSizeLimit(
+      kHeader + kRecord * 10 + 7,
+      [&](int32_t* results) {
+        PosixTableFiles files;
+        TableKit kit(files);
+        int16_t handle = 0, status = -1, version = 0;
+        OpenTable(kit, handle, status, dir / "T.DBF", version, 4);
+        results[0] = 0;
+        for (uint64_t n = 1; n <= 20; ++n) {  // fits in the cache: no write yet
+          int32_t number = 0;
+          WriteRecord(kit, handle, status, number, Record(n));
+          results[0] |= status;
+        }
+        CloseTable(kit, handle, status, 0);
+        results[1] = status;
+        results[2] = handle;
+        CloseTable(kit, handle, status, 1);
+        results[3] = status;
+      },
+      shared.values);
   EXPECT_EQ(shared.values[0], kStatusOk);
   EXPECT_EQ(shared.values[1], kDiskFull);
   EXPECT_NE(shared.values[2], 0) << "close mode 0 stays open when it cannot write";
@@ -245,8 +249,9 @@ TEST(PosixFiles, TablePast4GiBReadsAndAppends) {
     const uint8_t count[4] = {kCount & 0xFF, kCount >> 8 & 0xFF, kCount >> 16 & 0xFF, kCount >> 24};
     ASSERT_EQ(::pwrite(fd, count, 4, 4), 4);
     for (const uint64_t n : {uint64_t{kAcross}, uint64_t{kCount}}) {
-      ASSERT_EQ(::pwrite(fd, Record(n).data(), kRecord, static_cast<off_t>(kHeader + kRecord * (n - 1))),
-                kRecord);
+      ASSERT_EQ(
+          ::pwrite(fd, Record(n).data(), kRecord, static_cast<off_t>(kHeader + kRecord * (n - 1))),
+          kRecord);
     }
     ASSERT_EQ(::pwrite(fd, "\x1A", 1, static_cast<off_t>(kHeader + uint64_t{kRecord} * kCount)), 1);
     struct stat info {};

@@ -157,7 +157,8 @@ TEST(WriteRecord, ReadsSeeEveryWriteWithAndWithoutThePageCache) {
     ASSERT_EQ(table.Write(number, Record(15000)), kStatusOk);
     for (const int n : {1, 2999, 1500, 3000, 4, 1499}) {
       ASSERT_EQ(table.Read(n), kStatusOk);
-      EXPECT_EQ(table.record, n == 1 ? SmallTable().records[0] : Record(n == 1500 ? 15000 : n)) << n;
+      EXPECT_EQ(table.record, n == 1 ? SmallTable().records[0] : Record(n == 1500 ? 15000 : n))
+          << n;
     }
     EXPECT_EQ(table.Close(), kStatusOk);
     OpenSmall again;
@@ -180,7 +181,8 @@ TEST(WriteRecord, PageCacheWritesAppendsAFewPagesAtATime) {
     direct.Append(Record(n));
     cached.Append(Record(n));
   }
-  EXPECT_EQ(direct.files.writeCalls - directWrites, 1000) << "without the cache, one write a record";
+  EXPECT_EQ(direct.files.writeCalls - directWrites, 1000)
+      << "without the cache, one write a record";
   EXPECT_LT(cached.files.writeCalls - cachedWrites, 10);
   EXPECT_EQ(cached.Close(), kStatusOk);
   EXPECT_EQ(direct.Close(), kStatusOk);
@@ -459,7 +461,9 @@ const LookUpCase kLookUps[] = {
 
 TEST(GetField, LooksUpByNameExactly) {
   ThreeTable table;
-  table.fields = {{"CITY", 'C', 2, 0}, {"zip", 'C', 2, 0}, {std::string("AB\0CD", 5), 'C', 2, 0},
+  table.fields = {{"CITY", 'C', 2, 0},
+                  {"zip", 'C', 2, 0},
+                  {std::string("AB\0CD", 5), 'C', 2, 0},
                   {"ABCDEFGHIJK", 'C', 2, 0}};
   table.count = 1;
   table.records = {" ccZZababAB"};

@@ -118,7 +118,8 @@ TEST(Settings, PoolHoldsThePagesOfEveryOpenTable) {
       {{{"DBPOOL", "64"}}, {}},
       {{{"DBHEAP", "junk"}}, {}},
       {{{"DBPOOL", "100000"}, {"DBFILES", "255"}}, {{"DBPOOL", "560"}, {"DBFILES", "255"}}},
-      {{{"DBPOOL", "560"}, {"DBHEAP", "60"}, {"DBFILES", "255"}}, {{"DBPOOL", "500"}, {"DBFILES", "255"}}},
+      {{{"DBPOOL", "560"}, {"DBHEAP", "60"}, {"DBFILES", "255"}},
+       {{"DBPOOL", "500"}, {"DBFILES", "255"}}},
   };
   for (const auto& [given, meant] : same) {
     std::string trace;

@@ -13,9 +13,11 @@ std::string Bytes(const Table& table) {
   harness::ThreeTable bytes;
   bytes.version = table.version;
   for (const Field& f : table.fields) {
-    bytes.fields.push_back({f.name, f.type, static_cast<uint8_t>(f.width), static_cast<uint8_t>(f.places)});
+    bytes.fields.push_back(
+        {f.name, f.type, static_cast<uint8_t>(f.width), static_cast<uint8_t>(f.places)});
   }
-  bytes.count = static_cast<uint32_t>(table.count < 0 ? static_cast<int64_t>(table.records.size()) : table.count);
+  bytes.count = static_cast<uint32_t>(table.count < 0 ? static_cast<int64_t>(table.records.size())
+                                                      : table.count);
   bytes.records = table.records;
   bytes.headerLength = table.headerLength;
   std::vector<uint8_t> file = harness::Bytes(bytes);

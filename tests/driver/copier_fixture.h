@@ -22,7 +22,7 @@ struct Table {
   std::vector<Field> fields;
   std::vector<std::string> records;  // the deletion flag, then the values end to end
   uint8_t version = 0x03;
-  int64_t count = -1;  // -1: as many as there are records
+  int64_t count = -1;          // -1: as many as there are records
   uint8_t languageDriver = 0;  // byte 29: the code page
   int headerLength = -1;       // -1: the descriptors and the 0x0D
 };

@@ -37,8 +37,11 @@ struct VisualFoxProCopy : ::testing::Test {
       const char* name;
       const char* type;
       int16_t width, places;
-    } fields[] = {{"NAME", "C", 6, 0}, {"QTY", "I", 4, 0}, {"PRICE", "Y", 8, 0},
-                  {"WHEN", "T", 8, 0}, {"AMOUNT", "N", 8, 2}};
+    } fields[] = {{"NAME", "C", 6, 0},
+                  {"QTY", "I", 4, 0},
+                  {"PRICE", "Y", 8, 0},
+                  {"WHEN", "T", 8, 0},
+                  {"AMOUNT", "N", 8, 2}};
     for (const auto& f : fields) {
       position = 0;
       dbase::AddField(kit, handle, status, position, f.name, f.type, f.width, f.places);
@@ -88,16 +91,21 @@ TEST_F(VisualFoxProCopy, BinaryFieldsConvertByMeaning) {
   int16_t status = -1;
   driver::LoadFieldTable(run, "OLD.DBF", status);
   ASSERT_EQ(status, 0);
-  copier_testing::SetRows(run, {{"NAME", 'C', 8, 0}, {"QTY", 'N', 5, 0}, {"PRICE", 'N', 9, 2},
-                                {"WHEN", 'D', 8, 0}, {"AMOUNT", 'I', 4, 0}, {"ADDED", 'I', 4, 0}});
+  copier_testing::SetRows(run, {{"NAME", 'C', 8, 0},
+                                {"QTY", 'N', 5, 0},
+                                {"PRICE", 'N', 9, 2},
+                                {"WHEN", 'D', 8, 0},
+                                {"AMOUNT", 'I', 4, 0},
+                                {"ADDED", 'I', 4, 0}});
   driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   // NAME keeps its null flag, so the target has _NullFlags too.
   using namespace std::string_literals;
-  EXPECT_EQ(copier_testing::DbfRead(dir.path() + "/NEW.DBF", true),
-            "NAME:C:8:0 QTY:N:5:0 PRICE:N:9:2 WHEN:D:8:0 AMOUNT:I:4:0 ADDED:I:4:0 _NullFlags:0:1:0\n"
-            "Ann|42|1234.57|2024-02-29|1235|0|\0\n"
-            "deleted 1\n"s);
+  EXPECT_EQ(
+      copier_testing::DbfRead(dir.path() + "/NEW.DBF", true),
+      "NAME:C:8:0 QTY:N:5:0 PRICE:N:9:2 WHEN:D:8:0 AMOUNT:I:4:0 ADDED:I:4:0 _NullFlags:0:1:0\n"
+      "Ann|42|1234.57|2024-02-29|1235|0|\0\n"
+      "deleted 1\n"s);
   const std::string target = ReadFile("NEW.DBF");
   EXPECT_EQ(static_cast<uint8_t>(target.at(0)), 0x30);
 }

@@ -25,14 +25,16 @@ using harness::DialectLayout;
 
 const std::string kData = FLDCOPY_TEST_DATA;
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 struct DialectTable {
   const char* what;
   std::string table, memo;  // the file's bytes
   const char* memoExtension;
   std::vector<harness::Field> restructured;  // the rows after the edit
-  std::string readBack;  // python3-dbfread of the restructured table
+  std::string readBack;                      // python3-dbfread of the restructured table
   // dbfread takes a dBase IV memo block's length as that of the text alone; other
   // programs count the block's 8 leading bytes in, as the tables here do.
   bool memoText = true;
@@ -40,18 +42,37 @@ struct DialectTable {
 
 DialectTable DBaseFour() {
   const DialectLayout layout = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
-  const std::vector<DialectField> fields = {{"NAME", 'C', 10},   {"QTY", 'N', 6},
+  const std::vector<DialectField> fields = {{"NAME", 'C', 10},     {"QTY", 'N', 6},
                                             {"RATIO", 'F', 10, 4}, {"BORN", 'D', 8},
-                                            {"OK", 'L', 1},      {"NOTE", 'M', 10}};
+                                            {"OK", 'L', 1},        {"NOTE", 'M', 10}};
   const std::vector<std::string> records = {
-      " Caf\xE9      " "    42" "    0.1250" "19610307" "T" "         1",
-      "*Gel\xF6scht  " "     7" "   -2.5000" "20000229" "F" "         2",
-      " \xC6r\xF8       " "     0" "          " "        " "?" "          "};
+      " Caf\xE9      "
+      "    42"
+      "    0.1250"
+      "19610307"
+      "T"
+      "         1",
+      "*Gel\xF6scht  "
+      "     7"
+      "   -2.5000"
+      "20000229"
+      "F"
+      "         2",
+      " \xC6r\xF8       "
+      "     0"
+      "          "
+      "        "
+      "?"
+      "          "};
   return {"dBase IV",
           Text(harness::DialectBytes(layout, fields, records)),
           DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, true),
           ".DBT",
-          {{"NAME", 'C', 14}, {"QTY", 'C', 6}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10},
+          {{"NAME", 'C', 14},
+           {"QTY", 'C', 6},
+           {"BORN", 'D', 8},
+           {"OK", 'L', 1},
+           {"NOTE", 'M', 10},
            {"ADDED", 'C', 4}},
           "NAME:C:14:0 QTY:C:6:0 BORN:D:8:0 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
           "Caf\xC3\xA9          |    42|19610307|T|         1|    \n"
@@ -78,8 +99,9 @@ DialectTable DBaseSeven() {
 
 DialectTable DBaseThreeWithFoxProTypes() {
   const DialectLayout layout = {0x83, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
-  const std::vector<DialectField> fields = {{"NAME", 'C', 10}, {"PRICE", 'Y', 8},  {"SEEN", 'T', 8},
-                                            {"COUNT", 'I', 4}, {"AREA", 'B', 8, 2}, {"NOTE", 'M', 10}};
+  const std::vector<DialectField> fields = {{"NAME", 'C', 10},   {"PRICE", 'Y', 8},
+                                            {"SEEN", 'T', 8},    {"COUNT", 'I', 4},
+                                            {"AREA", 'B', 8, 2}, {"NOTE", 'M', 10}};
   using copier_testing::LittleEndian;
   const std::string seen = LittleEndian(2460370, 4) + LittleEndian(49530000, 4);
   const std::vector<std::string> records = {
@@ -93,15 +115,23 @@ DialectTable DBaseThreeWithFoxProTypes() {
           Text(harness::DialectBytes(layout, fields, records)),
           DbtFile({"erste Zeile\r\nzweite: \xE4\xF6\xFC", "weg"}, false),
           ".DBT",
-          {{"NAME", 'C', 14}, {"PRICE", 'N', 10, 4}, {"COUNT", 'I', 4}, {"AREA", 'B', 8, 2},
-           {"NOTE", 'M', 10}, {"ADDED", 'C', 4}},
+          {{"NAME", 'C', 14},
+           {"PRICE", 'N', 10, 4},
+           {"COUNT", 'I', 4},
+           {"AREA", 'B', 8, 2},
+           {"NOTE", 'M', 10},
+           {"ADDED", 'C', 4}},
           ""};
 }
 
 DialectTable FromFiles(const char* what, const std::string& name, const char* memoExtension,
                        std::vector<harness::Field> restructured, std::string readBack) {
-  return {what, ReadFile(kData + "/" + name + ".DBF"), ReadFile(kData + "/" + name + memoExtension),
-          memoExtension, std::move(restructured), std::move(readBack)};
+  return {what,
+          ReadFile(kData + "/" + name + ".DBF"),
+          ReadFile(kData + "/" + name + memoExtension),
+          memoExtension,
+          std::move(restructured),
+          std::move(readBack)};
 }
 
 std::vector<DialectTable> Tables() {
@@ -110,22 +140,34 @@ std::vector<DialectTable> Tables() {
       DBaseSeven(),
       DBaseThreeWithFoxProTypes(),
       FromFiles("FoxPro 2", "FOXPRO2", ".FPT",
-                {{"NAME", 'C', 16}, {"QTY", 'C', 6}, {"PRICE", 'F', 10, 2}, {"OK", 'L', 1},
-                 {"NOTE", 'M', 10}, {"ADDED", 'C', 4}},
-          "NAME:C:16:0 QTY:C:6:0 PRICE:F:10:2 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
-          "M\xC3\xBCller|    42|12.5|True|erste Zeile\r\n"
-          "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|\n"
-          "\xC3\x86r\xC3\xB8|     0|0.0|None||\n"
-          "deleted 1\n"),
+                {{"NAME", 'C', 16},
+                 {"QTY", 'C', 6},
+                 {"PRICE", 'F', 10, 2},
+                 {"OK", 'L', 1},
+                 {"NOTE", 'M', 10},
+                 {"ADDED", 'C', 4}},
+                "NAME:C:16:0 QTY:C:6:0 PRICE:F:10:2 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
+                "M\xC3\xBCller|    42|12.5|True|erste Zeile\r\n"
+                "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|\n"
+                "\xC3\x86r\xC3\xB8|     0|0.0|None||\n"
+                "deleted 1\n"),
       FromFiles("Visual FoxPro", "VISUAL", ".FPT",
-                {{"NAME", 'C', 16}, {"QTY", 'N', 6}, {"PRICE", 'Y', 8}, {"AMOUNT", 'N', 8, 2},
-                 {"RATIO", 'B', 8, 0}, {"BORN", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 4},
-                 {"SMALL", 'F', 8, 3}, {"ADDED", 'C', 4}},
-          "NAME:C:16:0 QTY:N:6:0 PRICE:Y:8:0 AMOUNT:N:8:2 RATIO:B:8:0 BORN:D:8:0 OK:L:1:0 NOTE:M:4:0 SMALL:F:8:3 ADDED:C:4:0\n"
-          "M\xC3\xBCller|42|1234.5678|1234.5|0.125|1961-03-07|True|erste Zeile\r\n"
-          "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|3.25|\n"
-          "\xC3\x86r\xC3\xB8|0|0|0.0|0.0|None|None||0.0|\n"
-          "deleted 1\n"),
+                {{"NAME", 'C', 16},
+                 {"QTY", 'N', 6},
+                 {"PRICE", 'Y', 8},
+                 {"AMOUNT", 'N', 8, 2},
+                 {"RATIO", 'B', 8, 0},
+                 {"BORN", 'D', 8},
+                 {"OK", 'L', 1},
+                 {"NOTE", 'M', 4},
+                 {"SMALL", 'F', 8, 3},
+                 {"ADDED", 'C', 4}},
+                "NAME:C:16:0 QTY:N:6:0 PRICE:Y:8:0 AMOUNT:N:8:2 RATIO:B:8:0 BORN:D:8:0 OK:L:1:0 "
+                "NOTE:M:4:0 SMALL:F:8:3 ADDED:C:4:0\n"
+                "M\xC3\xBCller|42|1234.5678|1234.5|0.125|1961-03-07|True|erste Zeile\r\n"
+                "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|3.25|\n"
+                "\xC3\x86r\xC3\xB8|0|0|0.0|0.0|None|None||0.0|\n"
+                "deleted 1\n"),
   };
 }
 

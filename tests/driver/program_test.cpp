@@ -43,7 +43,10 @@ TEST(SplitWords, SplitsAtBlanksIntoThreeSlots) {
 
 // Runs the driver on a command tail with console lines captured; the script's keys answer.
 struct DriverRun {
-  explicit DriverRun(const std::string& tail) { pc.machine.dos.commandTail = tail; pc.consoleToScreen = false; }
+  explicit DriverRun(const std::string& tail) {
+    pc.machine.dos.commandTail = tail;
+    pc.consoleToScreen = false;
+  }
   void Go() {
     try {
       status = driver::RunFldcopy(pc.machine, editor::EditFieldList);
@@ -67,7 +70,8 @@ TEST(DriverChecks, MissingNamesGiveTheSyntax) {
     EXPECT_EQ(run.pc.console,
               std::string(kTwoBlankLines) +
                   "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
-                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" + kEnding)
+                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" +
+                  kEnding)
         << tail;
     EXPECT_EQ(run.status, driver::kExitFailed) << tail;
     EXPECT_EQ(run.pc.Beeps(), 1);
@@ -81,7 +85,8 @@ TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
   {
     DriverRun run("missing.dbf new.dbf");
     run.Go();
-    EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "I can't find file: MISSING.DBF\r\n" + kEnding);
+    EXPECT_EQ(run.pc.console,
+              std::string(kTwoBlankLines) + "I can't find file: MISSING.DBF\r\n" + kEnding);
     EXPECT_EQ(run.status, driver::kExitFailed);
   }
   {
@@ -97,7 +102,8 @@ TEST(DriverChecks, SourceAndTargetMayNotBeOneFile) {
   dir.Write("old.dbf", "x");
   std::filesystem::create_directory("sub");
   std::filesystem::create_symlink("../old.dbf", "sub/link.dbf");
-  for (const char* tail : {"old.dbf OLD.DBF", "old old.dbf", "old.dbf sub/../old.dbf", "old sub/link"}) {
+  for (const char* tail :
+       {"old.dbf OLD.DBF", "old old.dbf", "old.dbf sub/../old.dbf", "old sub/link"}) {
     DriverRun run(tail);
     run.Go();
     EXPECT_NE(run.pc.console.find("is the Original file itself"), std::string::npos) << tail;
@@ -114,11 +120,13 @@ TEST(DriverChecks, SourceLargerThanTheFreeSpaceIsRefused) {
   // Well past the free space, which other tests running beside this one change.
   const uint64_t size = 2 * free + (uint64_t{1} << 30);
   dir.Write("big.dbf", "");
-  if (truncate("big.dbf", static_cast<off_t>(size)) != 0) GTEST_SKIP() << "no sparse file that large here";
+  if (truncate("big.dbf", static_cast<off_t>(size)) != 0)
+    GTEST_SKIP() << "no sparse file that large here";
   DriverRun run("big.dbf new.dbf");
   run.Go();
-  EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "Sorry, there's not enough disk space.\r\n" +
-                                "We need a minimum of " + std::to_string(size) + "  bytes.\r\n" + kEnding);
+  EXPECT_EQ(run.pc.console,
+            std::string(kTwoBlankLines) + "Sorry, there's not enough disk space.\r\n" +
+                "We need a minimum of " + std::to_string(size) + "  bytes.\r\n" + kEnding);
 }
 
 TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
@@ -168,9 +176,10 @@ TEST(DriverChecks, LongPathsAreFoundAndAnExistingTargetIsAskedAbout) {
   DriverRun run(folder + "/old.dbf " + target);
   run.pc.Type(pc::CharKey('q'));
   run.Go();
-  EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + "\r\n" + target +
-                                " exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> " +
-                                kEnding);
+  EXPECT_EQ(run.pc.console,
+            std::string(kTwoBlankLines) + "\r\n" + target +
+                " exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> " +
+                kEnding);
   EXPECT_EQ(dir.Read(folder + "/target.dbf"), "keep");
 }
 
@@ -186,7 +195,8 @@ TEST(DriverChecks, WildcardTargetsAndPipesAreRefused) {
       {"old.dbf NE?.DBF", nullptr, "Error:   NE?.DBF has a wildcard (* or ?).  Name one New file."},
       {"pipe.dbf new.dbf", "pipe.dbf",
        "Error:   PIPE.DBF is a device or a pipe, not a file.  Can't continue."},
-      {"old new.dbf", "old.dbt", "Error:   OLD.DBT is a device or a pipe, not a file.  Can't continue."},
+      {"old new.dbf", "old.dbt",
+       "Error:   OLD.DBT is a device or a pipe, not a file.  Can't continue."},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;
@@ -222,7 +232,8 @@ TEST(DriverScreen, BannerOnRowOneAndTheLinesBelowIt) {
                 "Error:   You must enter two dBase file names:  an Original and a New one.\n"
                 "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\n"
                 "\n"
-                "Ending....\n" + std::string(18, '\n'));
+                "Ending....\n" +
+                std::string(18, '\n'));
   EXPECT_EQ(pc.Attribute(11, 11), 0x07);
   EXPECT_EQ(pc.CursorRow(), 7);
   EXPECT_EQ(pc.CursorColumn(), 1);

@@ -71,14 +71,21 @@ struct RealTables : ::testing::Test {
 };
 
 TEST_F(RealTables, AnUnchangedSaveGivesTheRecordsByteForByteAndTheCodePage) {
-  const std::vector<Field> wide{{"AREA", 'N', 24, 15}, {"LENGTH", 'N', 20, 4},
-                                {"X", 'N', 22, 11},    {"POP", 'N', 32, 3},
+  const std::vector<Field> wide{{"AREA", 'N', 24, 15},
+                                {"LENGTH", 'N', 20, 4},
+                                {"X", 'N', 22, 11},
+                                {"POP", 'N', 32, 3},
                                 {"DESCR", 'C', 255, 0}};
-  const std::vector<Field> floats{{"SHAPE_LEN", 'F', 19, 11}, {"RATIO", 'F', 13, 11}, {"ID", 'N', 9, 0}};
-  const std::vector<Field> nine{{"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 19, 11}, {"WHEN", 'D', 8, 0},
-                                {"OK", 'L', 1, 0}};
-  Table codePage = WithRecords({{"NAME", 'C', 12, 0}, {"CITY", 'C', 10, 0}},
-                               {{"M\xFC\xDF" "e", "K\xF6ln"}, {"Ren\xE9", "Li\xE8ge"}, {"Ann", "York"}});
+  const std::vector<Field> floats{
+      {"SHAPE_LEN", 'F', 19, 11}, {"RATIO", 'F', 13, 11}, {"ID", 'N', 9, 0}};
+  const std::vector<Field> nine{
+      {"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 19, 11}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0}};
+  Table codePage =
+      WithRecords({{"NAME", 'C', 12, 0}, {"CITY", 'C', 10, 0}}, {{"M\xFC\xDF"
+                                                                  "e",
+                                                                  "K\xF6ln"},
+                                                                 {"Ren\xE9", "Li\xE8ge"},
+                                                                 {"Ann", "York"}});
   codePage.languageDriver = 0x57;  // ANSI, Windows 1252
   Table lazarus = WithRecords(nine, {{"Lazarus", "53679478.6801000013", "20240229", "T"},
                                      {"", "*******************", "", "?"}});
@@ -96,9 +103,10 @@ TEST_F(RealTables, AnUnchangedSaveGivesTheRecordsByteForByteAndTheCodePage) {
                            "1234567890123456789012345678.123", std::string(255, 'x')},
                           {"", "", "", "", "short"},
                           {"0.000000000000001", "1E5", "-1.5e-3", "+42", "tail"}})},
-      {"type F in exponent form", WithRecords(floats, {{"1.111049E-01", "2.5E-03", "1"},
-                                                       {"  -3.14159265359", "", "2"},
-                                                       {"1234567.12345678", "*************", "3"}})},
+      {"type F in exponent form",
+       WithRecords(floats, {{"1.111049E-01", "2.5E-03", "1"},
+                            {"  -3.14159265359", "", "2"},
+                            {"1234567.12345678", "*************", "3"}})},
       {"numbers other programs write",
        WithRecords(nine, {{"Zero-padded", std::string("12.5\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 19),
                            "20240101", "F"},
@@ -142,14 +150,18 @@ TEST_F(RealTables, TheCodePageLetsReadersDecodeTheText) {
 // A GIS table narrowed, widened, thinned and given a field; values compared as numbers by
 // dbfread.
 TEST_F(RealTables, AWideNumberNarrowsAndACharacterFieldWidens) {
-  const std::vector<Field> fields{{"AREA", 'N', 24, 15}, {"NAME", 'C', 5, 0}, {"SHAPE_LEN", 'F', 19, 11},
-                                  {"CODE", 'C', 3, 0}};
-  WriteFile("OLD.DBF", Bytes(WithRecords(fields, {{"        12.123456789012345", "Leeds", "1.111049E-01", "A1"},
-                                                  {" -98765432.0000000000001", "York", "  0.00000000001", "B2"}})));
+  const std::vector<Field> fields{
+      {"AREA", 'N', 24, 15}, {"NAME", 'C', 5, 0}, {"SHAPE_LEN", 'F', 19, 11}, {"CODE", 'C', 3, 0}};
+  WriteFile(
+      "OLD.DBF",
+      Bytes(WithRecords(fields, {{"        12.123456789012345", "Leeds", "1.111049E-01", "A1"},
+                                 {" -98765432.0000000000001", "York", "  0.00000000001", "B2"}})));
   int16_t status = -1;
   driver::LoadFieldTable(run, "OLD.DBF", status);
   ASSERT_EQ(status, 0);
-  copier_testing::SetRows(run, {{"AREA", 'N', 19, 10}, {"NAME", 'C', 12, 0}, {"SHAPE_LEN", 'F', 19, 11},
+  copier_testing::SetRows(run, {{"AREA", 'N', 19, 10},
+                                {"NAME", 'C', 12, 0},
+                                {"SHAPE_LEN", 'F', 19, 11},
                                 {"ADDED", 'N', 4, 0}});
   driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));

@@ -32,8 +32,8 @@ using copier_testing::DbfRead;
 using copier_testing::DirectoryNames;
 using copier_testing::Field;
 using copier_testing::ReadFile;
-using copier_testing::RecordBytes;
 using copier_testing::Record;
+using copier_testing::RecordBytes;
 using copier_testing::SetRows;
 using copier_testing::Table;
 using copier_testing::WriteFile;
@@ -71,7 +71,8 @@ struct Copier : ::testing::Test {
   std::string Target() { return DbfRead(dir.path() + "/NEW.DBF"); }
   void ExpectProgressLineCleared() {
     EXPECT_EQ(pc.Row(23), kBlankLine);
-    for (int column = 1; column <= 80; ++column) EXPECT_EQ(pc.Attribute(23, column), 0x0F) << column;
+    for (int column = 1; column <= 80; ++column)
+      EXPECT_EQ(pc.Attribute(23, column), 0x0F) << column;
   }
   void ExpectQuietSuccess() {
     EXPECT_EQ(run.MessageLine, std::string(70, ' '));
@@ -81,11 +82,17 @@ struct Copier : ::testing::Test {
 };
 
 const Table kPeople{{{"NAME", 'C', 10, 0}, {"QTY", 'N', 5, 0}, {"CITY", 'C', 8, 0}},
-                    {" Smith     " "   12" "Leeds   ", " Jones     " "    7" "York    "}};
+                    {" Smith     "
+                     "   12"
+                     "Leeds   ",
+                     " Jones     "
+                     "    7"
+                     "York    "}};
 
 TEST_F(Copier, CarriesEachValueByNameIntoTheNewStructure) {
   Source(kPeople);
-  SetRows(run, {{"CITY", 'C', 8, 0}, {"NAME", 'C', 12, 0}, {"QTY", 'N', 5, 0}, {"NOTE", 'C', 4, 0}});
+  SetRows(run,
+          {{"CITY", 'C', 8, 0}, {"NAME", 'C', 12, 0}, {"QTY", 'N', 5, 0}, {"NOTE", 'C', 4, 0}});
   Copy();
   EXPECT_EQ(Target(),
             "CITY:C:8:0 NAME:C:12:0 QTY:N:5:0 NOTE:C:4:0\n"
@@ -125,15 +132,26 @@ TEST_F(Copier, CarriesCharactersAsTheyAreWhateverTheRowSays) {
     std::vector<Field> rows;
     std::string read;
   } cases[] = {
-      {"a renamed field gives blanks", kPeople.fields, kPeople.records[0],
-       {{"FULLNAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}}, "          |Leeds   "},
-      {"widened and narrowed", {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}}, " ABCDEVWXYZ",
-       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}}, "ABCDE   |VWX"},
+      {"a renamed field gives blanks",
+       kPeople.fields,
+       kPeople.records[0],
+       {{"FULLNAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}},
+       "          |Leeds   "},
+      {"widened and narrowed",
+       {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}},
+       " ABCDEVWXYZ",
+       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}},
+       "ABCDE   |VWX"},
       {"a changed type keeps the characters",
-       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 1, 0}, {"WHEN", 'C', 8, 0}}, "  12.5T20240229",
-       {{"QTY", 'C', 5, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}}, " 12.5|T|20240229"},
-      {"names stored in lower case", {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}}, " Ann    42",
-       {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}}, "Ann   | 42"},
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 1, 0}, {"WHEN", 'C', 8, 0}},
+       "  12.5T20240229",
+       {{"QTY", 'C', 5, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
+       " 12.5|T|20240229"},
+      {"names stored in lower case",
+       {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}},
+       " Ann    42",
+       {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}},
+       "Ann   | 42"},
   };
   for (const auto& c : cases) {
     Source({c.source, {c.record}});
@@ -163,7 +181,8 @@ TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
             "     |    \n"
             "*****|    \n"
             "deleted 0\n");
-  EXPECT_EQ(run.MessageLine, Message("Note:  4 values too wide (now ***) or not numbers (now blank)."));
+  EXPECT_EQ(run.MessageLine,
+            Message("Note:  4 values too wide (now ***) or not numbers (now blank)."));
   EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
   EXPECT_EQ(pc.Beeps(), 1);
   EXPECT_EQ(pc.KeysLeft(), 0u);
@@ -173,8 +192,8 @@ TEST_F(Copier, TheNoticeCountsChangedValuesByKind) {
   const std::vector<Field> fields{{"Q", 'N', 8, 3}};
   Source({fields,
           {Record(fields, {"  12.345"}), Record(fields, {"1234.567"}), Record(fields, {" 123.456"}),
-           Record(fields, {"  1.5E+2"}),
-           Record(fields, {"12345678"}), Record(fields, {"  n/a"}), Record(fields, {"  -1.255"})}});
+           Record(fields, {"  1.5E+2"}), Record(fields, {"12345678"}), Record(fields, {"  n/a"}),
+           Record(fields, {"  -1.255"})}});
   SetRows(run, {{"Q", 'N', 5, 2}});
   pc.Type(pc::kKeyEnter);
   Copy();
@@ -188,7 +207,8 @@ TEST_F(Copier, TheNoticeCountsChangedValuesByKind) {
             "     \n"
             "-1.26\n"
             "deleted 0\n");
-  EXPECT_EQ(run.MessageLine, Message("Note:  1 too wide (***), 2 rounded to fit, 1 not numbers (blank)."));
+  EXPECT_EQ(run.MessageLine,
+            Message("Note:  1 too wide (***), 2 rounded to fit, 1 not numbers (blank)."));
   EXPECT_EQ(pc.Row(21).substr(4, 70), run.MessageLine);
   EXPECT_EQ(pc.Beeps(), 1);
   EXPECT_EQ(pc.KeysLeft(), 0u);
@@ -201,8 +221,10 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
                                   {"Name", 'C', 6, 0},   {"when", 'D', 8, 0},
                                   {"ok", 'L', 1, 0},     {"count", 'N', 5, 0}};
   const std::vector<std::string> records{
-      Record(fields, {"1.111049E-01", "53679478.6801000013", "Mu\xDF" "e", "20240229", "T",
-                      std::string("42\0\0\0", 5)}),
+      Record(fields, {"1.111049E-01", "53679478.6801000013",
+                      "Mu\xDF"
+                      "e",
+                      "20240229", "T", std::string("42\0\0\0", 5)}),
       Record(fields, {"************", "   -2e5", "\xE9t\xE9", "        ", "?", "+7"}, '*'),
       Record(fields, {std::string("\0\0\0 1.5", 8), "", "", "", "", "  1.5"}),
   };
@@ -227,11 +249,13 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
   SetRows(run, rows);
   pc.Type(pc::kKeyEnter);
   Copy(driver::kTrue);
-  EXPECT_EQ(run.MessageLine, Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
+  EXPECT_EQ(run.MessageLine,
+            Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
   const std::string read = Target();
   using namespace std::string_literals;
   EXPECT_EQ(read.substr(read.find('\n') + 1),
-            "       0.111|53679478.6801000013|Mu\xC3\x9F" "e  |20240229|T|42\0\0\0\n"
+            "       0.111|53679478.6801000013|Mu\xC3\x9F"
+            "e  |20240229|T|42\0\0\0\n"
             "       1.500|                   |      |        | |  1.5\n"
             "deleted 1\n"s);
 }
@@ -321,11 +345,17 @@ TEST_F(Copier, FailuresLeaveAnExistingTargetAsItWas) {
     std::vector<Field> rows;
     std::string message;
   } cases[] = {
-      {"an invalid name in row 5", kPeople, {rows[0], rows[1], rows[2], {"9LIVES", 'C', 3, 0}},
+      {"an invalid name in row 5",
+       kPeople,
+       {rows[0], rows[1], rows[2], {"9LIVES", 'C', 3, 0}},
        "Error:  field #5. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
-      {"a duplicate name in row 5", kPeople, {rows[0], rows[1], rows[2], {"qty", 'C', 3, 0}},
+      {"a duplicate name in row 5",
+       kPeople,
+       {rows[0], rows[1], rows[2], {"qty", 'C', 3, 0}},
        "Error:  field #5. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
-      {"a width the type refuses", kPeople, {rows[0], {"WHEN", 'D', 6, 0}},
+      {"a width the type refuses",
+       kPeople,
+       {rows[0], {"WHEN", 'D', 6, 0}},
        "Error:  field #3. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
       {"no field rows", kPeople, {}, "Error #: 107 occurred.  Check you manual for details."},
       {"a header promising more records than the file holds", shortFile, rows,
@@ -420,7 +450,8 @@ TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   WriteFile("old.dbt", MemoFile("Hello memo"));
   SetRows(run, {{"NOTES", 'M', 10, 0}, {"NAME", 'C', 8, 0}});
   Copy();
-  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0 NAME:C:8:0\nHello memo|Ann\ndeleted 0\n");
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true),
+            "NOTES:M:10:0 NAME:C:8:0\nHello memo|Ann\ndeleted 0\n");
   EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("old.dbt"));
   EXPECT_EQ(static_cast<uint8_t>(ReadFile("NEW.DBF")[0]), 0x83);
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF", "old.dbt"}));
@@ -456,7 +487,8 @@ TEST(CopierMemo, TheMemoFileIsCarriedWholeAsItWasWhenTheCopyBegan) {
   struct {
     const char* what;
     uint8_t nextFreeBlock;
-  } cases[] = {{"a header that counts its blocks", 2}, {"a header that counts too few", 1},
+  } cases[] = {{"a header that counts its blocks", 2},
+               {"a header that counts too few", 1},
                {"a header that counts none", 0}};
   for (const auto& c : cases) {
     harness::TempDir dir;
@@ -576,7 +608,8 @@ ChildSave InChild(Body body) {
   ChildSave result;
   char buffer[256];
   ssize_t got = 0;
-  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.message.append(buffer, static_cast<size_t>(got));
+  while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+    result.message.append(buffer, static_cast<size_t>(got));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -624,7 +657,9 @@ TEST_F(Copier, ASourceOnAReadOnlyFileSystemLoadsAndIsCopied) {
   if (save.message.rfind("no ", 0) == 0) GTEST_SKIP() << save.message;
   EXPECT_EQ(save.exitStatus, 0);
   EXPECT_EQ(save.message, std::string(70, ' '));
-  EXPECT_EQ(Target(), "NAME:C:10:0 QTY:N:5:0 CITY:C:8:0\nSmith     |   12|Leeds   \nJones     |    7|York    \ndeleted 0\n");
+  EXPECT_EQ(Target(),
+            "NAME:C:10:0 QTY:N:5:0 CITY:C:8:0\nSmith     |   12|Leeds   \nJones     |    7|York    "
+            "\ndeleted 0\n");
 }
 
 // A target in the root directory, by either spelling: here the root of a directory the

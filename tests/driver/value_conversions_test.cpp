@@ -9,8 +9,8 @@
 
 namespace {
 
-using dbase::Dialect;
 using copier_testing::LittleEndian;
+using dbase::Dialect;
 using driver::NumberCarry;
 
 std::string BigEndian(uint64_t v, size_t n) {
@@ -47,18 +47,27 @@ TEST(ValueConversions, ConvertByMeaning) {
     std::string out;
     NumberCarry result;
   } cases[] = {
-      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(static_cast<uint32_t>(-42), 4), 6, 0, "   -42", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(123456, 4), 4, 0, "****", NumberCarry::Overflow},
-      {Dialect::VisualFoxPro, 'Y', 'N', LittleEndian(12345678, 8), 9, 2, "  1234.57", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'Y', 'C', LittleEndian(static_cast<uint64_t>(-5000), 8), 8, 0, "-0.5000 ", NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(static_cast<uint32_t>(-42), 4), 6, 0, "   -42",
+       NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'I', 'N', LittleEndian(123456, 4), 4, 0, "****",
+       NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'Y', 'N', LittleEndian(12345678, 8), 9, 2, "  1234.57",
+       NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'Y', 'C', LittleEndian(static_cast<uint64_t>(-5000), 8), 8, 0,
+       "-0.5000 ", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'B', 'N', DoubleBytes(0.1), 8, 3, "   0.100", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'B', 'C', DoubleBytes(-2.5e-7), 10, 0, "-2.5e-07  ", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'N', 'I', "   -42", 4, 0, LittleEndian(static_cast<uint32_t>(-42), 4), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'B', 'C', DoubleBytes(-2.5e-7), 10, 0, "-2.5e-07  ",
+       NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'I', "   -42", 4, 0, LittleEndian(static_cast<uint32_t>(-42), 4),
+       NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'N', 'I', " 1.5E3", 4, 0, LittleEndian(1500, 4), NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'N', 'I', "99999999999", 4, 0, std::string(4, '\0'), NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'N', 'I', "99999999999", 4, 0, std::string(4, '\0'),
+       NumberCarry::Overflow},
       {Dialect::VisualFoxPro, 'C', 'I', "abc", 4, 0, std::string(4, '\0'), NumberCarry::NotANumber},
-      {Dialect::VisualFoxPro, 'N', 'Y', "  1234.56789", 8, 0, LittleEndian(12345679, 8), NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'N', 'Y', "   -0.5", 8, 0, LittleEndian(static_cast<uint64_t>(-5000), 8), NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'Y', "  1234.56789", 8, 0, LittleEndian(12345679, 8),
+       NumberCarry::Kept},
+      {Dialect::VisualFoxPro, 'N', 'Y', "   -0.5", 8, 0,
+       LittleEndian(static_cast<uint64_t>(-5000), 8), NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'N', 'B', " 2.5e-3", 8, 0, DoubleBytes(0.0025), NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'T', 'D', kLeapDay, 8, 0, "20240229", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'T', 'D', std::string(8, '\0'), 8, 0, "        ", NumberCarry::Blank},
@@ -68,7 +77,8 @@ TEST(ValueConversions, ConvertByMeaning) {
       {Dialect::VisualFoxPro, 'C', 'D', "29.2.2024", 8, 0, "        ", NumberCarry::NotConverted},
       {Dialect::VisualFoxPro, 'C', 'L', "y  ", 1, 0, "Y", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'C', 'L', "yes", 1, 0, " ", NumberCarry::NotConverted},
-      {Dialect::VisualFoxPro, 'D', 'I', "20240229", 4, 0, std::string(4, '\0'), NumberCarry::NotConverted},
+      {Dialect::VisualFoxPro, 'D', 'I', "20240229", 4, 0, std::string(4, '\0'),
+       NumberCarry::NotConverted},
       {Dialect::DBase7, 'I', 'N', BigEndian(0x80000000u + 7, 4), 3, 0, "  7", NumberCarry::Kept},
       {Dialect::DBase7, 'I', 'N', BigEndian(0x7FFFFFFFu, 4), 3, 0, " -1", NumberCarry::Kept},
       {Dialect::DBase7, '+', 'N', BigEndian(0x80000000u + 12, 4), 4, 0, "  12", NumberCarry::Kept},
@@ -89,7 +99,8 @@ TEST(ValueConversions, ConvertByMeaning) {
     const std::string what = std::string(rules.name) + " " + c.from + " to " + c.to + " " + c.out;
     ASSERT_NE(convert, nullptr) << what;
     std::string out(c.width, '?');
-    EXPECT_EQ(convert(c.value.data(), c.value.size(), out.data(), c.width, c.places), c.result) << what;
+    EXPECT_EQ(convert(c.value.data(), c.value.size(), out.data(), c.width, c.places), c.result)
+        << what;
     EXPECT_EQ(out, c.out) << what;
   }
 }

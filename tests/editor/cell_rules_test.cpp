@@ -21,7 +21,8 @@ const char kNameRefusal[] = "Enter a name first, then move on.";
 const char kZeroWidth[] = "The Width column may not be 0.  Enter a value there, then move on.";
 
 std::string NumberRefusal(int bound) {
-  return "Error:  this number must be > 0 and <" + std::to_string(bound) + "   ctrl-D = Delete Field";
+  return "Error:  this number must be > 0 and <" + std::to_string(bound) +
+         "   ctrl-D = Delete Field";
 }
 
 TEST(TypeCell, AcceptsTheFiveLettersAndRefusesTheRest) {
@@ -145,7 +146,7 @@ TEST(WidthCell, LimitsByType) {
     char type;
     int before;
     const char* typed;
-    int stored;       // -1: refused
+    int stored;  // -1: refused
     std::string message;
   } cases[] = {
       {'C', 10, "254", 254, ""},
@@ -259,9 +260,10 @@ TEST(WidthCell, HintsByType) {
   struct {
     char type;
     std::string hint;
-  } cases[] = {{'C', "Enter 1 -254"}, {'N', "Enter 1 -19"}, {'D', kDateWidth},  {'M', kMemoWidth},
-               {'L', kLogicalWidth},  {'c', "Enter 1 -255"}, {'i', "Enter 1 -2"}, {'k', "Enter 1 -8"},
-               {' ', "Enter 1 -254"}, {'F', "Enter 1 -19"}, {'G', "Enter 1 -254"}};
+  } cases[] = {{'C', "Enter 1 -254"}, {'N', "Enter 1 -19"}, {'D', kDateWidth},
+               {'M', kMemoWidth},     {'L', kLogicalWidth}, {'c', "Enter 1 -255"},
+               {'i', "Enter 1 -2"},   {'k', "Enter 1 -8"},  {' ', "Enter 1 -254"},
+               {'F', "Enter 1 -19"},  {'G', "Enter 1 -254"}};
   for (const auto& c : cases) {
     EditorRun e({{"A", c.type, 1, 0}});
     ToWidthCell(e, c.type);

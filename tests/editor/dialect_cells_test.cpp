@@ -17,7 +17,8 @@ using editor_testing::Field;
 constexpr uint16_t kTab = pc::kKeyTab;
 
 std::string NumberRefusal(int bound) {
-  return "Error:  this number must be > 0 and <" + std::to_string(bound) + "   ctrl-D = Delete Field";
+  return "Error:  this number must be > 0 and <" + std::to_string(bound) +
+         "   ctrl-D = Delete Field";
 }
 
 struct DialectRun : EditorRun {
@@ -156,8 +157,10 @@ TEST(DialectWidthCell, HintsNameTheDialectsLimit) {
     Dialect dialect;
     char type;
     std::string hint;
-  } cases[] = {{Dialect::VisualFoxPro, 'C', "Enter 1 -254"}, {Dialect::DBase4, 'C', "Enter 1 -255"},
-               {Dialect::DBase7, 'N', "Enter 1 -255"}, {Dialect::VisualFoxPro, ' ', "Enter 1 -254"}};
+  } cases[] = {{Dialect::VisualFoxPro, 'C', "Enter 1 -254"},
+               {Dialect::DBase4, 'C', "Enter 1 -255"},
+               {Dialect::DBase7, 'N', "Enter 1 -255"},
+               {Dialect::VisualFoxPro, ' ', "Enter 1 -254"}};
   for (const auto& c : cases) {
     DialectRun e(c.dialect, {{"A", c.type, 1, 0}});
     e.Keys({pc::kKeyShiftTab});

@@ -37,7 +37,8 @@ void WriteSource(const std::string& name, const std::vector<Field>& fields,
 // and the pane stays alive, so that tmux's own notice of a finished pane cannot scroll it.
 struct Fldcopy {
   Fldcopy(const harness::TempDir& dir, const std::string& names)
-      : tmux("'" + std::string(FLDCOPY_BINARY) + "' " + names + "; echo \"[exit $?]\"; exec sleep 600",
+      : tmux("'" + std::string(FLDCOPY_BINARY) + "' " + names +
+                 "; echo \"[exit $?]\"; exec sleep 600",
              dir.path()) {}
 
   // Waits until the message line (row 21) shows neither the question nor the notice: the
@@ -126,7 +127,8 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
             "ADA |        | 1200.50|18151210|T|     \n"
             "CHAR|        |  900.00|17911226|F|     \n"
             "GRAC|        |12345.67|19061209|T|     \n");
-  EXPECT_EQ(editor_testing::DirectoryNames(dir.path()), std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
+  EXPECT_EQ(editor_testing::DirectoryNames(dir.path()),
+            std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
 }
 
 // A GIS table: an N of 24 with 15 places, an F and a C of 255, as its writers leave them.
@@ -134,8 +136,10 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
 // narrowed to what may be typed.
 TEST(EditorE2e, WideFieldsPassUntouchedAndCanBeNarrowed) {
   harness::TempDir dir;
-  const std::vector<Field> fields = {{"AREA", 'N', 24, 15}, {"SHAPE_LEN", 'F', 19, 11},
-                                     {"DESCR", 'C', 255, 0}, {"CODE", 'C', 3, 0}};
+  const std::vector<Field> fields = {{"AREA", 'N', 24, 15},
+                                     {"SHAPE_LEN", 'F', 19, 11},
+                                     {"DESCR", 'C', 255, 0},
+                                     {"CODE", 'C', 3, 0}};
   WriteSource("GIS.DBF", fields,
               {Record(fields, {"      12.123456789012345", "1.111049E-01", "first", "A1"}),
                Record(fields, {"       -0.000000000000001", "   -2.50000000000", "second", "B2"})});
@@ -167,8 +171,9 @@ TEST(EditorE2e, WideFieldsPassUntouchedAndCanBeNarrowed) {
   };
   EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
             "AREA:N:19:10 SHAPE_LEN:F:19:11 DESCR:C:255:0 CODE:C:3:0\n"
-            "      12.1234567890|1.111049E-01       |" + descr("first") + "|A1 \n" +
-            "       0.0000000000|   -2.50000000000  |" + descr("second") + "|B2 \n");
+            "      12.1234567890|1.111049E-01       |" +
+                descr("first") + "|A1 \n" + "       0.0000000000|   -2.50000000000  |" +
+                descr("second") + "|B2 \n");
 }
 
 // 1005 fields: the driver asks before it cuts the list to the 998 that its three-digit row

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "dbase/table_kit.h"
@@ -95,20 +95,26 @@ bool EditorRun::Go() {
 }
 
 std::string EditorRun::Name(int row) const { return driver::RowName(run.FieldTable[row]); }
-char EditorRun::Type(int row) const { return static_cast<char>(driver::RowType(run.FieldTable[row])); }
+char EditorRun::Type(int row) const {
+  return static_cast<char>(driver::RowType(run.FieldTable[row]));
+}
 int EditorRun::Width(int row) const { return driver::RowWidth(run.FieldTable[row]); }
 int EditorRun::Places(int row) const { return driver::RowPlaces(run.FieldTable[row]); }
 
 std::string EditorRun::Message() const { return CutTrailingBlanks(pc.Row(21).substr(4, 70)); }
 
-std::string EditorRun::Line(int line) const { return CutTrailingBlanks(pc.Row(6 + line).substr(3, 49)); }
+std::string EditorRun::Line(int line) const {
+  return CutTrailingBlanks(pc.Row(6 + line).substr(3, 49));
+}
 
-int EditorRun::LineNumber(int line) const { return std::atoi(pc.Row(6 + line).substr(4, 3).c_str()); }
+int EditorRun::LineNumber(int line) const {
+  return std::atoi(pc.Row(6 + line).substr(4, 3).c_str());
+}
 
 std::string EditorRun::Counter(int row) const {
   std::string text = CutTrailingBlanks(pc.Row(row).substr(66, 5));
-  return text.substr(text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                       : text.find_first_not_of(' '));
+  return text.substr(
+      text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
 }
 
 int EditorRun::CursorField() const {

@@ -26,14 +26,16 @@ const std::vector<std::string> kPeopleRecords = {" ANNA     31Rome  ", "*BERT   
 
 // OLD.DBF with the people, the editor's rows loaded from it as the driver would.
 struct SaveRun : EditorRun {
-  SaveRun() : EditorRun(kPeople) { editor_testing::WriteTable(run, "OLD.DBF", kPeople, kPeopleRecords); }
+  SaveRun() : EditorRun(kPeople) {
+    editor_testing::WriteTable(run, "OLD.DBF", kPeople, kPeopleRecords);
+  }
   harness::TempDir dir;  // built after the base, before the constructor's body writes the table
 };
 
 TEST(Save, F2AsksBuildsTheTargetAndGoesOnInTheSameCell) {
   SaveRun e;
   e.Keys({kTab, kTab});
-  e.Replace("5");     // NAME narrowed to 5
+  e.Replace("5");                                       // NAME narrowed to 5
   e.Keys({pc::kKeyDown, pc::kKeyDown, pc::kKeyCtrlD});  // CITY goes
   e.Keys({pc::kKeyF2});
   e.pc.TypeText("y");
@@ -53,8 +55,8 @@ TEST(Save, OnlyYIncludesTheDeletedFlag) {
   struct {
     std::vector<uint16_t> answer;
     bool included;
-  } cases[] = {{{pc::CharKey('y')}, true},  {{pc::CharKey('Y')}, true},  {{pc::CharKey('n')}, false},
-               {{pc::kKeyEsc}, false},      {{pc::kKeyEnter}, false},   {{pc::kKeyF1}, false}};
+  } cases[] = {{{pc::CharKey('y')}, true}, {{pc::CharKey('Y')}, true}, {{pc::CharKey('n')}, false},
+               {{pc::kKeyEsc}, false},     {{pc::kKeyEnter}, false},   {{pc::kKeyF1}, false}};
   for (const auto& c : cases) {
     SaveRun e;
     e.Keys({pc::kKeyF2});

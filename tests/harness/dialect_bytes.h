@@ -23,8 +23,8 @@ struct DialectLayout {
   int prefix = 32;
   int step = 32;
   int typeAt = 11, widthAt = 16, decimalsAt = 17;
-  bool visual = false;  // displacement at 12, flags 18, next 19, step 23, 263-byte backlink
-  bool seven = false;   // next autoincrement value at 40
+  bool visual = false;     // displacement at 12, flags 18, next 19, step 23, 263-byte backlink
+  bool seven = false;      // next autoincrement value at 40
   uint8_t tableFlags = 0;  // byte 28
   uint8_t codePage = 0;
   std::string languageName;  // dBase 7: at 32

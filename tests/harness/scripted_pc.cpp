@@ -105,17 +105,20 @@ std::string ScriptedPc::Screen() const {
 int ScriptedPc::CursorRow() const {
   const int page = pc::ActivePage(machine);
   return machine.PeekByte(pc::kBiosDataSegment,
-                          static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * page + 1)) + 1;
+                          static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * page + 1)) +
+         1;
 }
 
 int ScriptedPc::CursorColumn() const {
   const int page = pc::ActivePage(machine);
   return machine.PeekByte(pc::kBiosDataSegment,
-                          static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * page)) + 1;
+                          static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * page)) +
+         1;
 }
 
 bool ScriptedPc::CursorHidden() const {
-  return (machine.PeekByte(pc::kBiosDataSegment, pc::kBdaCursorShape + 1) & pc::kCursorHiddenBit) != 0;
+  return (machine.PeekByte(pc::kBiosDataSegment, pc::kBdaCursorShape + 1) & pc::kCursorHiddenBit) !=
+         0;
 }
 
 }  // namespace harness

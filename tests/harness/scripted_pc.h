@@ -37,8 +37,8 @@ class ScriptedPc : public pc::Host {
   size_t KeysLeft() const { return script_.size(); }
 
   // The active page, rows and columns from 1.
-  std::string Row(int row) const;       // 80 characters
-  std::string Screen() const;           // 25 rows, trailing blanks cut, joined by '\n'
+  std::string Row(int row) const;  // 80 characters
+  std::string Screen() const;      // 25 rows, trailing blanks cut, joined by '\n'
   uint8_t Char(int row, int column) const;
   uint8_t Attribute(int row, int column) const;
   int CursorRow() const;     // from 1

@@ -6,7 +6,8 @@ namespace harness {
 namespace {
 
 void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+  for (int i = 0; i < size; ++i)
+    bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 int SumOfWidths(const std::vector<FieldBytes>& fields) {
@@ -15,7 +16,8 @@ int SumOfWidths(const std::vector<FieldBytes>& fields) {
   return sum;
 }
 
-void AppendRecords(std::vector<uint8_t>& bytes, const std::vector<std::string>& records, int length) {
+void AppendRecords(std::vector<uint8_t>& bytes, const std::vector<std::string>& records,
+                   int length) {
   for (std::string record : records) {
     record.resize(static_cast<size_t>(length), ' ');
     bytes.insert(bytes.end(), record.begin(), record.end());
@@ -24,7 +26,8 @@ void AppendRecords(std::vector<uint8_t>& bytes, const std::vector<std::string>& 
 }
 
 void PutName(std::vector<uint8_t>& bytes, size_t at, const std::string& name) {
-  std::copy_n(name.begin(), std::min<size_t>(name.size(), 11), bytes.begin() + static_cast<long>(at));
+  std::copy_n(name.begin(), std::min<size_t>(name.size(), 11),
+              bytes.begin() + static_cast<long>(at));
 }
 
 }  // namespace

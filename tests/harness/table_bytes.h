@@ -18,8 +18,8 @@ struct ThreeTable {
   uint8_t version = 0x03;
   std::vector<FieldBytes> fields;
   uint32_t count = 0;
-  int headerLength = -1;  // -1: 32 + 32 × n + 1
-  int recordLength = -1;  // -1: 1 + the sum of the widths
+  int headerLength = -1;             // -1: 32 + 32 × n + 1
+  int recordLength = -1;             // -1: 1 + the sum of the widths
   std::vector<std::string> records;  // each laid in as it is, padded or cut to R
 };
 

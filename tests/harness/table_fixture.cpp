@@ -41,13 +41,14 @@ std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText
       "memo = sys.argv[2] == \"1\"\n"
       "t = dbfread.DBF(sys.argv[1], raw=not memo, ignore_missing_memofile=not memo)\n"
       "show = lambda v: v.decode(\"latin-1\") if isinstance(v, bytes) else str(v)\n"
-      "print(\" \".join(\"%s:%s:%d:%d\" % (f.name, f.type, f.length, f.decimal_count) for f in t.fields))\n"
+      "print(\" \".join(\"%s:%s:%d:%d\" % (f.name, f.type, f.length, f.decimal_count) for f in "
+      "t.fields))\n"
       "for r in t: print(\"|\".join(show(v) for v in r.values()))\n"
       "if sys.argv[3] == \"count\": print(\"deleted\", len(list(t.deleted)))\n"
       "else:\n"
       "  for r in t.deleted: print(\"*\" + \"|\".join(show(v) for v in r.values()))\n";
-  const std::string command = std::string("/usr/bin/python3 -c '") + kScript + "' '" + path +
-                              "' " + (memoText ? "1" : "0") +
+  const std::string command = std::string("/usr/bin/python3 -c '") + kScript + "' '" + path + "' " +
+                              (memoText ? "1" : "0") +
                               (deleted == DeletedShown::Count ? " count" : " lines") + " 2>&1";
   std::string out;
   RunCommand(command, out);

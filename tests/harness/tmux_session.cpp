@@ -36,8 +36,7 @@ std::string Run(const std::vector<std::string>& arguments, int* status) {
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  const int spawned =
-      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   std::string out;
@@ -67,9 +66,8 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   int status = -1;
   // remain-on-exit is set before the session exists, so that even a command that ends at
   // once leaves its screen to be read.
-  Tmux({"set-option", "-g", "remain-on-exit", "on", ";",
-        "new-session", "-d", "-s", "test", "-x", std::to_string(columns),
-        "-y", std::to_string(rows), "-c", directory, command},
+  Tmux({"set-option", "-g", "remain-on-exit", "on", ";", "new-session", "-d", "-s", "test", "-x",
+        std::to_string(columns), "-y", std::to_string(rows), "-c", directory, command},
        &status);
   started_ = status == 0;
   if (started_) socketPath_ = Query("#{socket_path}");

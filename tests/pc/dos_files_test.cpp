@@ -92,12 +92,17 @@ TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
     uint8_t mask;
     uint16_t error;
   } cases[] = {
-      {"PLAIN.DBF", 0x27, pc::kDosOk},     {"P*.D?F", 0x27, pc::kDosOk},
-      {"*.*", 0x00, pc::kDosOk},           {".HIDDEN.DBF", 0x27, pc::kDosOk},
+      {"PLAIN.DBF", 0x27, pc::kDosOk},
+      {"P*.D?F", 0x27, pc::kDosOk},
+      {"*.*", 0x00, pc::kDosOk},
+      {".HIDDEN.DBF", 0x27, pc::kDosOk},
       {".HIDDEN.DBF", 0x00, pc::kDosFileNotFound},
-      {"RO.DBF", 0x27, pc::kDosOk},        {"FOLDER.DBF", 0x27, pc::kDosFileNotFound},
-      {"FOLDER.DBF", 0x10, pc::kDosOk},    {"NONE.DBF", 0x27, pc::kDosFileNotFound},
-      {"X*.DBF", 0x27, pc::kDosNoMoreFiles}, {"NODIR\\A.DBF", 0x27, pc::kDosPathNotFound},
+      {"RO.DBF", 0x27, pc::kDosOk},
+      {"FOLDER.DBF", 0x27, pc::kDosFileNotFound},
+      {"FOLDER.DBF", 0x10, pc::kDosOk},
+      {"NONE.DBF", 0x27, pc::kDosFileNotFound},
+      {"X*.DBF", 0x27, pc::kDosNoMoreFiles},
+      {"NODIR\\A.DBF", 0x27, pc::kDosPathNotFound},
       {"TWO\xFFWORDS.DBF", 0x27, pc::kDosOk},  // 0FFh: a blank inside a name
   };
   for (const auto& c : cases) {
@@ -135,12 +140,12 @@ TEST(DosFiles, CriticalErrorGoesToTheInstalledHandler) {
     uint16_t error = 0;
   } seen;
   pc::DosSetCriticalErrorVector(pc.machine, {[](void* c, uint16_t e) -> uint8_t {
-                                                auto* s = static_cast<Seen*>(c);
-                                                ++s->calls;
-                                                s->error = e;
-                                                return 0;
-                                              },
-                                              &seen});
+                                               auto* s = static_cast<Seen*>(c);
+                                               ++s->calls;
+                                               s->error = e;
+                                               return 0;
+                                             },
+                                             &seen});
   pc.machine.dos.failNextWithCriticalError = true;
   EXPECT_EQ(pc::DosFindFirst(pc.machine, "*.*", 0x27), pc::kDosDriveNotReady);
   EXPECT_EQ(seen.calls, 1);

@@ -29,7 +29,10 @@ TEST(DosNames, ResolvesLikeDos) {
       {"", "C:", false, pc::kDosFileNotFound, ""},
       // A blank inside a name comes as 0FFh.
       {"my old.dbf", "MY\xFFOLD.DBF", false, pc::kDosOk, "my old.dbf"},
-      {"My Data/", "MY\xFF" "DATA/NEW.DBF", true, pc::kDosOk, "My Data/NEW.DBF"},
+      {"My Data/",
+       "MY\xFF"
+       "DATA/NEW.DBF",
+       true, pc::kDosOk, "My Data/NEW.DBF"},
       // The root directory, and a file to be made in it.
       {"", "C:\\", false, pc::kDosOk, "/"},
       {"", "/", false, pc::kDosOk, "/"},

@@ -66,7 +66,8 @@ TEST_P(Temporary, GoesWhenRenamedDeletedOrOnASignal) {
   const std::string deleted = Create(dir.path());
   const std::string signalled = Create(dir.path() + "/");
   EXPECT_NE(renamed, deleted);
-  EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({renamed, deleted, signalled}, {"target.dbf"}));
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            WhileOpen({renamed, deleted, signalled}, {"target.dbf"}));
   Write(renamed, "new table");
   ASSERT_EQ(pc::DosRename(pc.machine, renamed, "TARGET.DBF"), pc::kDosOk);
   EXPECT_EQ(dir.Read("target.dbf"), "new table");

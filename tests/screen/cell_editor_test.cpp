@@ -68,53 +68,52 @@ const std::vector<EditCase>& Cases() {
       {"insert", "ABCDE", Keys(kKeyIns, "xy", kKeyEnter), "xyABC", 12, 13, 5},
       {"insert on the last column pushes its character out", "ABCDE",
        Keys(kKeyEnd, kKeyIns, "Z", kKeyEnter), "ABCDZ", 14, 13, 5},
-      {"Ins twice is overwrite again", "ABCDE", Keys(kKeyIns, kKeyIns, "x", kKeyEnter), "xBCDE",
-       11, 13, 5},
+      {"Ins twice is overwrite again", "ABCDE", Keys(kKeyIns, kKeyIns, "x", kKeyEnter), "xBCDE", 11,
+       13, 5},
       {"insert moves blanks too", "AB   ", Keys(kKeyIns, "x", kKeyEnter), "xAB  ", 11, 13, 3},
       {"Backspace on the first column", "ABCDE", Keys(kKeyBackspace, kKeyEnter), "ABCDE", 10, 13,
        5},
-      {"Backspace", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyBackspace, kKeyEnter), "ACDE ", 11,
-       13, 4},
+      {"Backspace", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyBackspace, kKeyEnter), "ACDE ", 11, 13,
+       4},
       {"Backspace on the last column", "ABCDE", Keys(kKeyEnd, kKeyBackspace, kKeyEnter), "ABCE ",
        13, 13, 4},
       {"Del", "ABCDE", Keys(kKeyDel, kKeyEnter), "BCDE ", 10, 13, 4},
       {"Del on the last column", "ABCDE", Keys(kKeyEnd, kKeyDel, kKeyEnter), "ABCD ", 14, 13, 4},
       {"Left on the first column", "ABCDE", Keys(kKeyLeft, "x", kKeyEnter), "xBCDE", 11, 13, 5},
-      {"Right on the last column", "ABCDE", Keys(kKeyEnd, kKeyRight, kKeyLeft, kKeyEnter),
-       "ABCDE", 13, 13, 5},
-      {"Left and Right", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyLeft, "x", kKeyEnter), "AxCDE",
-       12, 13, 5},
+      {"Right on the last column", "ABCDE", Keys(kKeyEnd, kKeyRight, kKeyLeft, kKeyEnter), "ABCDE",
+       13, 13, 5},
+      {"Left and Right", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyLeft, "x", kKeyEnter), "AxCDE", 12,
+       13, 5},
       {"Home", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyHome, kKeyEnter), "ABCDE", 10, 13, 5},
       {"End after the last character", "AB D ", Keys(kKeyEnd, kKeyEnter), "AB D ", 14, 13, 4},
       {"End on a field with room", "AB   ", Keys(kKeyEnd, "c", kKeyEnter), "ABc  ", 13, 13, 3},
-      {"End on an all-blank field", "     ", Keys(kKeyRight, kKeyEnd, kKeyEnter), "     ", 10,
-       13, 0},
+      {"End on an all-blank field", "     ", Keys(kKeyRight, kKeyEnd, kKeyEnter), "     ", 10, 13,
+       0},
       {"End on a full field", "ABCDE", Keys(kKeyEnd, kKeyEnter), "ABCDE", 14, 13, 5},
       {"ctrl-Home", "ABCDE", Keys(kKeyRight, kKeyCtrlHome, "q", kKeyEnter), "q    ", 11, 13, 1},
-      {"ctrl-End", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyCtrlEnd, kKeyEnter), "AB   ", 12, 13,
-       2},
-      {"ctrl-End on the last column", "ABCDE", Keys(kKeyEnd, kKeyCtrlEnd, kKeyEnter), "ABCD ",
-       14, 13, 4},
+      {"ctrl-End", "ABCDE", Keys(kKeyRight, kKeyRight, kKeyCtrlEnd, kKeyEnter), "AB   ", 12, 13, 2},
+      {"ctrl-End on the last column", "ABCDE", Keys(kKeyEnd, kKeyCtrlEnd, kKeyEnter), "ABCD ", 14,
+       13, 4},
       {"Alt-U brings back the text of the entry", "ABCDE",
        Keys("xy", kKeyDel, kKeyCtrlEnd, kKeyAltU, kKeyEnter), "ABCDE", 12, 13, 5},
       {"the used length counts blanks between words and character 0", std::string("A \0  ", 5),
        Keys(kKeyEnter), std::string("A \0  ", 5), 10, 13, 3},
-      {"the start column is moved into the field", "ABCDE", Keys(kKeyEnter), "ABCDE", 14, 13, 5,
-       "", 0, 0, 99},
+      {"the start column is moved into the field", "ABCDE", Keys(kKeyEnter), "ABCDE", 14, 13, 5, "",
+       0, 0, 99},
       {"the start column may be inside", "ABCDE", Keys("x", kKeyEnter), "ABxDE", 13, 13, 5, "", 0,
        0, 12},
-      {"a printable character beyond ASCII", "ABC", Keys("\xE1\xFF", kKeyEnter), "\xE1\xFF" "C",
+      {"a printable character beyond ASCII", "ABC", Keys("\xE1\xFF", kKeyEnter),
+       "\xE1\xFF"
+       "C",
        12, 13, 3},
       {"numeric only", "     ", Keys("1a2E$x,", kKeyEnter), "12E$,", 14, 13, 5, "", 1},
-      {"numeric only takes the rest of its set", "     ", Keys("-+.e9", kKeyEnter), "-+.e9", 14,
-       13, 5, "", 1},
-      {"numeric only is the value 1 alone", "   ", Keys("ab", kKeyEnter), "ab ", 12, 13, 2, "",
-       2},
+      {"numeric only takes the rest of its set", "     ", Keys("-+.e9", kKeyEnter), "-+.e9", 14, 13,
+       5, "", 1},
+      {"numeric only is the value 1 alone", "   ", Keys("ab", kKeyEnter), "ab ", 12, 13, 2, "", 2},
       {"upper case", "abcde", Keys(kKeyIns, "xy", kKeyEnter), "XYABC", 12, 13, 5, "", 0, 1},
-      {"upper case restores in upper case", "abcde", Keys("q", kKeyAltU, kKeyEnter), "ABCDE",
-       11, 13, 5, "", 0, 1},
-      {"upper case changes only a to z", "\x82z1", Keys(kKeyEnter), "\x82Z1", 10, 13, 3, "", 0,
-       1},
+      {"upper case restores in upper case", "abcde", Keys("q", kKeyAltU, kKeyEnter), "ABCDE", 11,
+       13, 5, "", 0, 1},
+      {"upper case changes only a to z", "\x82z1", Keys(kKeyEnter), "\x82Z1", 10, 13, 3, "", 0, 1},
       {"Tab with no exit keys", "ABCDE", Keys("x", kKeyTab), "xBCDE", 11, -9, 5},
       {"Shift-Tab", "ABCDE", Keys(kKeyShiftTab), "ABCDE", 10, -15, 5},
       {"F2", "ABCDE", Keys(kKeyF2), "ABCDE", 10, -60, 5},
@@ -127,10 +126,10 @@ const std::vector<EditCase>& Cases() {
       {"listed exit keys: others are ignored", "ABCDE",
        Keys(kKeyUp, kKeyCtrlA, kKeyF1, "x", kKeyF2), "xBCDE", 11, -60, 5, "\x09\x3C"},
       {"listed Tab", "ABCDE", Keys(kKeyDown, kKeyTab), "ABCDE", 10, -9, 5, "\x09\x3C"},
-      {"Enter and Esc end the edit whatever the list", "ABCDE", Keys(kKeyEsc), "ABCDE", 10, 27,
-       5, "\x09"},
-      {"a listed byte matches a control key and a scan code", "AB", Keys(uint16_t{0x180F})  /* ctrl-O */, "AB", 10, -15,
-       2, "\x0F"},
+      {"Enter and Esc end the edit whatever the list", "ABCDE", Keys(kKeyEsc), "ABCDE", 10, 27, 5,
+       "\x09"},
+      {"a listed byte matches a control key and a scan code", "AB",
+       Keys(uint16_t{0x180F}) /* ctrl-O */, "AB", 10, -15, 2, "\x0F"},
       {"a listed byte matches a scan code and a control key", "AB", Keys(kKeyShiftTab), "AB", 10,
        -15, 2, "\x0F"},
   };
@@ -210,8 +209,8 @@ TEST(EditCell, TheCursorShapeShowsTheModeAndIsRestoredAtExit) {
     int16_t used = 0, exitCode = 0, cursor = 1;
     screen::EditCell(video, "", text, used, exitCode, 0, 0, kAfter, kEditing, kRow, kColumn,
                      cursor);
-    EXPECT_EQ(pc.shapes, (std::vector<uint16_t>{s.overwrite, s.overwrite, s.insert, s.insert,
-                                                 s.overwrite}));
+    EXPECT_EQ(pc.shapes,
+              (std::vector<uint16_t>{s.overwrite, s.overwrite, s.insert, s.insert, s.overwrite}));
     EXPECT_EQ(pc.machine.PeekWord(kBiosDataSegment, kBdaCursorShape), entry);
   }
 }
@@ -222,12 +221,11 @@ struct EntryShapeCase {
 };
 
 constexpr EntryShapeCase kEntryShapes[] = {
-    {0x0607, "xBCDE"},  // the underline: overwrite
-    {0x0307, "xABCD"},  // 5 lines: insert
-    {0x0407, "xBCDE"},  // 4 lines, end minus start 3: overwrite
-    {0x0007, "xABCD"},
-    {0x0700, "xBCDE"},  // end above start: negative, overwrite
-    {0x2000, "xBCDE"},  // hidden
+    {0x0607, "xBCDE"},                     // the underline: overwrite
+    {0x0307, "xABCD"},                     // 5 lines: insert
+    {0x0407, "xBCDE"},                     // 4 lines, end minus start 3: overwrite
+    {0x0007, "xABCD"}, {0x0700, "xBCDE"},  // end above start: negative, overwrite
+    {0x2000, "xBCDE"},                     // hidden
 };
 
 TEST(EditCell, TheEntryCursorChoosesInsertOrOverwrite) {
@@ -281,8 +279,8 @@ TEST(EditCell, EditsOnTheActivePage) {
 TEST(EditCell, OnACgaEveryAccessWaitsForTheRetrace) {
   harness::ScriptedPc pc(Adapter::Cga);
   screen::Video video(pc.machine);
-  pc.Type({kKeyIns, CharKey('x'), kKeyDel, kKeyEnd, kKeyCtrlEnd, kKeyAltU, kKeyCtrlHome,
-           kKeyEnter});
+  pc.Type(
+      {kKeyIns, CharKey('x'), kKeyDel, kKeyEnd, kKeyCtrlEnd, kKeyAltU, kKeyCtrlHome, kKeyEnter});
   std::string text = "ABCDE";
   int16_t used = 0, exitCode = 0, cursor = 1;
   screen::EditCell(video, "", text, used, exitCode, 0, 0, kAfter, kEditing, kRow, kColumn, cursor);

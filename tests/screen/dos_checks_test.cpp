@@ -25,9 +25,12 @@ TEST(FileExists, FindsFilesNotDirectories) {
     std::string name;
     int16_t exists;
   } cases[] = {
-      {"OLD.DBF", -1}, {"old.dbf", -1}, {"*.DBF", -1},   {"O?D.*", -1},
-      {".HIDDEN", -1}, {"FOLDER", 0},   {"NEW.DBF", 0},  {"", 0},
-      {"NODIR\\OLD.DBF", 0}, {std::string(65, 'A'), 0}, {longPath, -1},
+      {"OLD.DBF", -1},       {"old.dbf", -1},
+      {"*.DBF", -1},         {"O?D.*", -1},
+      {".HIDDEN", -1},       {"FOLDER", 0},
+      {"NEW.DBF", 0},        {"", 0},
+      {"NODIR\\OLD.DBF", 0}, {std::string(65, 'A'), 0},
+      {longPath, -1},
   };
   for (const auto& c : cases) EXPECT_EQ(screen::FileExists(pc.machine, c.name), c.exists) << c.name;
 }
@@ -52,7 +55,8 @@ TEST(FreeDiskBytes, MeasuresTheDiskThatWillHoldTheTarget) {
   harness::ScriptedPc pc;
   struct statvfs here;
   ASSERT_EQ(statvfs(".", &here), 0);
-  const int64_t expected = static_cast<int64_t>(here.f_bavail) * static_cast<int64_t>(here.f_frsize);
+  const int64_t expected =
+      static_cast<int64_t>(here.f_bavail) * static_cast<int64_t>(here.f_frsize);
   // Within a few blocks: other programs use the disk meanwhile.
   const int64_t slack = 64 * static_cast<int64_t>(here.f_frsize) * 1024;
   for (const char* drive : {"", "c", "C", "C:", "sub/", "SUB\\"}) {

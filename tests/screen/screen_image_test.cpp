@@ -24,14 +24,22 @@ struct Label {
 };
 
 constexpr Label kLabels[] = {
-    {4, 27, "Field"},          {4, 45, "# Decimal"},
-    {5, 6, "#"},               {5, 10, "Field Name"},
-    {5, 27, "Type"},           {5, 37, "Width"},
-    {5, 47, "Places"},         {5, 62, "Esc = Cancel"},
-    {7, 63, "F2 = Save"},      {9, 59, "ctrl-A = Add Field"},
-    {10, 59, "ctrl-D = Delete"}, {10, 75, "\""},
-    {12, 59, "Tab/CR = Move Right"}, {13, 56, "Shift-Tab = Move Left"},
-    {16, 56, "# Fields:"},     {18, 58, "Record"},
+    {4, 27, "Field"},
+    {4, 45, "# Decimal"},
+    {5, 6, "#"},
+    {5, 10, "Field Name"},
+    {5, 27, "Type"},
+    {5, 37, "Width"},
+    {5, 47, "Places"},
+    {5, 62, "Esc = Cancel"},
+    {7, 63, "F2 = Save"},
+    {9, 59, "ctrl-A = Add Field"},
+    {10, 59, "ctrl-D = Delete"},
+    {10, 75, "\""},
+    {12, 59, "Tab/CR = Move Right"},
+    {13, 56, "Shift-Tab = Move Left"},
+    {16, 56, "# Fields:"},
+    {18, 58, "Record"},
     {19, 58, "Length:"},
 };
 
@@ -70,15 +78,18 @@ TEST(ScreenImage, PaintsTheEditorsScreenFromExactly904Bytes) {
   harness::ScriptedPc pc;
   screen::Video video(pc.machine);
   // Start from a screen that shares no cell with the image.
-  for (int16_t row = 1; row <= 25; ++row) screen::PrintAt(video, std::string(80, '\x01'), row, 1, 0x4F);
+  for (int16_t row = 1; row <= 25; ++row)
+    screen::PrintAt(video, std::string(80, '\x01'), row, 1, 0x4F);
   ASSERT_EQ(screen::ScreenImageSize, 904u);
-  const std::vector<uint8_t> image(screen::ScreenImage, screen::ScreenImage + screen::ScreenImageSize);
+  const std::vector<uint8_t> image(screen::ScreenImage,
+                                   screen::ScreenImage + screen::ScreenImageSize);
   EXPECT_EQ(screen::UnpackScreenAndCount(video, 1, 1, 25, 80, image.data(), 0), 904u);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const Cell expected = ExpectedCell(row, column);
       ASSERT_EQ(pc.Char(row, column), expected.character) << "row " << row << " column " << column;
-      ASSERT_EQ(pc.Attribute(row, column), expected.attribute) << "row " << row << " column " << column;
+      ASSERT_EQ(pc.Attribute(row, column), expected.attribute)
+          << "row " << row << " column " << column;
     }
   }
 }
@@ -113,7 +124,8 @@ TEST(ScreenImage, LooksAsTheSavedCapture) {
   }
   const std::string path = std::string(FLDCOPY_SCREEN_TEST_DATA) + "/screen_image.txt";
   const char* write = std::getenv("FLDCOPY_WRITE_CAPTURE");
-  if (write != nullptr && std::string(write) == "1") std::ofstream(path, std::ios::binary) << capture;
+  if (write != nullptr && std::string(write) == "1")
+    std::ofstream(path, std::ios::binary) << capture;
   std::ifstream saved(path, std::ios::binary);
   ASSERT_TRUE(saved) << path;
   std::stringstream text;

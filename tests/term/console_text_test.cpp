@@ -15,10 +15,10 @@ TEST(ConsoleText, LinesEndWithLfAndNamesKeepTheirBlanks) {
   } cases[] = {
       {{"Ending....", "\r\n"}, "Ending....\n"},
       {{"\r\n\r\n"}, "\n\n"},
-      {{"a\r", "\nb\r\n"}, "a\nb\n"},          // a CR LF split between two writes
-      {{"a\rb"}, "a\rb"},                       // a CR alone stays
-      {{"Press --> "}, "Press --> "},           // a prompt has no line end
-      {{"a\r"}, "a\r"},                         // a CR at the very end is written at the end
+      {{"a\r", "\nb\r\n"}, "a\nb\n"},  // a CR LF split between two writes
+      {{"a\rb"}, "a\rb"},              // a CR alone stays
+      {{"Press --> "}, "Press --> "},  // a prompt has no line end
+      {{"a\r"}, "a\r"},                // a CR at the very end is written at the end
       {{"I can't find file: MY\xFFOLD.DBF\r\n"}, "I can't find file: MY OLD.DBF\n"},
   };
   for (const auto& c : cases) {

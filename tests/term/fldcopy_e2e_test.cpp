@@ -13,8 +13,8 @@
 
 namespace {
 
-using harness::TmuxSession;
 using harness::ShellQuoted;
+using harness::TmuxSession;
 using term_e2e::ReadFile;
 using term_e2e::ThenShowExit;
 
@@ -112,7 +112,8 @@ TEST(FldcopyE2eRun, ExistingTargetAnsweredOverwriteOpensTheEditorAndEscLeavesIt)
   // The driver clears the screen at the end: the prompt comes at the top, and the cleared
   // cells are in the terminal's own colours, no black block left behind.
   EXPECT_EQ(tmux.Row(1), "[exit 0]");
-  for (const std::string& row : tmux.Screen(true)) EXPECT_EQ(row.find("\x1b["), std::string::npos) << row;
+  for (const std::string& row : tmux.Screen(true))
+    EXPECT_EQ(row.find("\x1b["), std::string::npos) << row;
   EXPECT_EQ(dir.Read("NEW.DBF"), "new");
 }
 
@@ -156,7 +157,7 @@ TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminalAndEscEndsWithStatus0) {
   const std::string target = dir.Read("NEW.DBF");
   const std::string source = dir.Read("OLD.DBF");
   ASSERT_GE(target.size(), 32u);
-  EXPECT_EQ(target[0], '\x03');                  // dBase III
+  EXPECT_EQ(target[0], '\x03');                         // dBase III
   EXPECT_EQ(target.substr(4, 4), source.substr(4, 4));  // as many records
 }
 
@@ -227,7 +228,10 @@ TEST(FldcopyE2eRun, WithoutUtf8TheBoxesAreTheTerminalsLineDrawing) {
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
   // Row 6 is the line under the column titles; tmux marks line-drawing cells with SO.
   const std::string row = tmux.Screen(true).at(5);
-  EXPECT_NE(row.find("\x0e" "0qqqq"), std::string::npos) << row;
+  EXPECT_NE(row.find("\x0e"
+                     "0qqqq"),
+            std::string::npos)
+      << row;
   EXPECT_EQ(row.find("\xe2"), std::string::npos) << row;  // no UTF-8
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
@@ -259,7 +263,9 @@ TEST(FldcopyE2eRun, APasteWithAnEscIsTypedAndDoesNotLeave) {
   // The cursor is in the Name cell of row 2; Ctrl-A makes an empty row there.
   tmux.SendKeys({"C-a"});
   // Typed, the Esc before a digit would be the Esc key.
-  tmux.Paste("ab\x1b" "12\r");
+  tmux.Paste(
+      "ab\x1b"
+      "12\r");
   ASSERT_TRUE(tmux.WaitForText("   2  AB12 "));
   // The Esc key itself still leaves.
   tmux.SendKeys({"Escape"});
@@ -291,13 +297,16 @@ void WriteLargeSource(const harness::TempDir& dir) {
 TEST(FldcopyE2eRun, AFileSizeLimitIsAFullDisk) {
   harness::TempDir dir;
   WriteLargeSource(dir);
-  TmuxSession tmux(term_e2e::WithTtyModes("prlimit --fsize=65536 " + FldcopyLine("OLD.DBF NEW.DBF")),
-                   dir.path());
+  TmuxSession tmux(
+      term_e2e::WithTtyModes("prlimit --fsize=65536 " + FldcopyLine("OLD.DBF NEW.DBF")),
+      dir.path());
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
   ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
   EXPECT_NE(tmux.Row(21).find("Error #: 39 occurred.  Check you manual for details."),
-            std::string::npos) << tmux.Row(21);
-  ASSERT_TRUE(TypeUntil(tmux, "Enter", [&] { return tmux.Row(21).find("Error") == std::string::npos; }));
+            std::string::npos)
+      << tmux.Row(21);
+  ASSERT_TRUE(
+      TypeUntil(tmux, "Enter", [&] { return tmux.Row(21).find("Error") == std::string::npos; }));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
   EXPECT_TRUE(tmux.WaitForText("[exit 1]"));

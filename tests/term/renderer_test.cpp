@@ -84,7 +84,7 @@ TEST(Renderer, PcColoursMapToAnsiColours) {
     std::string sgr;
   } cases[] = {
       {0x07, "\x1b[39;49m"}, {0x87, "\x1b[39;49m"},  // plain: the terminal's default colours
-      {0x0F, "\x1b[97;40m"}, {0x70, "\x1b[30;47m"},  {0x00, "\x1b[30;40m"},
+      {0x0F, "\x1b[97;40m"}, {0x70, "\x1b[30;47m"}, {0x00, "\x1b[30;40m"},
       {0x4F, "\x1b[97;41m"}, {0x01, "\x1b[34;40m"}, {0x14, "\x1b[31;44m"},
       {0x09, "\x1b[94;40m"}, {0x0C, "\x1b[91;40m"}, {0x36, "\x1b[33;46m"},
       {0x2E, "\x1b[93;42m"}, {0x5D, "\x1b[95;45m"}, {0xCF, "\x1b[97;41m"},  // blink not shown
@@ -189,10 +189,10 @@ TEST(Renderer, LeavingPutsThePromptBelowTheLastRowInUse) {
     int lastUsedRow;
     std::string move;
   } cases[] = {
-      {25, 5, "\x1b[7H"},          // "Ending...." on row 6: the prompt on row 7
-      {25, -1, "\x1b[H"},          // a cleared screen: the prompt at the top
-      {25, 24, "\x1b[25H\r\n"},    // the last line: one line scrolls away
-      {24, 24, "\x1b[24H\r\n"},    // row 25 is not shown on 24 lines
+      {25, 5, "\x1b[7H"},        // "Ending...." on row 6: the prompt on row 7
+      {25, -1, "\x1b[H"},        // a cleared screen: the prompt at the top
+      {25, 24, "\x1b[25H\r\n"},  // the last line: one line scrolls away
+      {24, 24, "\x1b[24H\r\n"},  // row 25 is not shown on 24 lines
       {50, 24, "\x1b[26H"},
   };
   for (const auto& c : cases) {
@@ -230,7 +230,8 @@ TEST(Renderer, SizeNoticeNamesBothSizesAndForgetsTheScreen) {
             "\x1b[0m\x1b[?25l\x1b[HThis terminal is 60 x 20.\r\nFLDCOPY needs 80 x 24 or more:"
             "\r\nmake it larger to go on.");
   EXPECT_FALSE(view.rowKnown[3]);
-  for (const auto& [columns, rows, small] : {std::tuple{80, 24, false}, {79, 25, true}, {80, 23, true}}) {
+  for (const auto& [columns, rows, small] :
+       {std::tuple{80, 24, false}, {79, 25, true}, {80, 23, true}}) {
     view.columns = columns;
     view.rows = rows;
     EXPECT_EQ(view.TooSmall(), small) << columns << " x " << rows;

@@ -14,8 +14,8 @@
 
 namespace {
 
-using harness::TmuxSession;
 using harness::ShellQuoted;
+using harness::TmuxSession;
 using term_e2e::ReadFile;
 using term_e2e::ThenShowExit;
 
