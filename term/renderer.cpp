@@ -141,7 +141,10 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
 }
 
 void AppendSizeNotice(TerminalView& view, std::string& out) {
-  out += "\x1b[0m\x1b[?25l\x1b[HThis terminal is ";
+  out += "\x1b[0m\x1b[?25l\x1b[H";
+  // The last frame may have left the line-drawing set selected.
+  if (!view.utf8) out += "\x1b(B";
+  out += "This terminal is ";
   AppendNumber(view.columns, out);
   out += " x ";
   AppendNumber(view.rows, out);

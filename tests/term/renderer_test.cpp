@@ -218,6 +218,24 @@ TEST(Renderer, WithoutUtf8BoxesComeFromTheLineDrawingSet) {
   EXPECT_NE(out.find("\x1b(B"), std::string::npos);
 }
 
+// A terminal that shrinks while the line-drawing set is selected: the notice's letters
+// must not come out as box pieces.
+TEST(Renderer, SizeNoticeWithoutUtf8IsInAscii) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  view.utf8 = false;
+  page.Put(0, 0, 0xC4, 0x07);
+  Frame(page.Show(0, 1), view);
+  view.rows = 20;
+  std::string out;
+  ClearTerminal(view, out);
+  AppendSizeNotice(view, out);
+  const size_t ascii = out.rfind("\x1b(B");
+  ASSERT_NE(ascii, std::string::npos) << out;
+  EXPECT_LT(ascii, out.find("This terminal"));
+  EXPECT_EQ(out.find("\x1b(0"), std::string::npos);
+}
+
 TEST(Renderer, SizeNoticeNamesBothSizesAndForgetsTheScreen) {
   TerminalView view;
   view.rows = 20;
