@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
 #include "pc/dos.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr uint32_t kCopyBytes = 64 * 1024;
 
-// Copies `bytes` bytes or up to the end of the file, whichever comes first; the first
-// kCopyBytes are already in the buffer.
+// Copies `bytes` bytes; the first kCopyBytes are already in the buffer. A file that ends
+// before them was cut short under the copy and no longer holds every text.
 uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint8_t* buffer,
                   uint32_t got, bool& cancelled) {
   uint64_t copied = 0;
@@ -23,7 +24,7 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
                   kProgressLabelColumn, kProgressAttribute);
   for (;;) {
     const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(got, bytes - copied));
-    if (take == 0) return pc::kDosOk;
+    if (take == 0) return copied == bytes ? pc::kDosOk : dos_codes::kHandleEndOfFile;
     uint32_t put = 0;
     if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
     if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count

@@ -13,12 +13,13 @@ namespace driver {
 // (".DBT", ".FPT"); DOS finds it in any case.
 std::string MemoFileFor(const std::string& tableFile, const std::string& extension);
 
-// Copies the part of the source's memo file (the source table file's base name with the
-// memo extension of its dialect) that its header accounts for into a temporary file
-// beside the target, named in target.memoTemp, to get the same extension. The kilobytes
-// copied show on the progress line; Esc stops the copy and sets `cancelled`. A source
-// without a memo file gives status 0 and no copy; one that is a device or a pipe gives 5,
-// access denied; otherwise the status is a DOS error.
+// Copies the source's memo file (the source table file's base name with the memo
+// extension of its dialect) whole, as large as it was when the copy began, into a
+// temporary file beside the target, named in target.memoTemp, to get the same extension.
+// The kilobytes copied show on the progress line; Esc stops the copy and sets `cancelled`.
+// A source without a memo file gives status 0 and no copy; one that is a device or a pipe
+// gives 5, access denied; one cut short during the copy 38, end of file; otherwise the
+// status is a DOS error.
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
                      const std::string& memoExtension, SafeTarget& target, bool& cancelled);
 

@@ -508,6 +508,35 @@ TEST(CopierMemo, TheMemoFileIsCarriedWholeAsItWasWhenTheCopyBegan) {
   }
 }
 
+// A memo file cut short while it is copied no longer holds every text the records point
+// at: the save fails as for a table cut short, and the target stays as it was.
+struct ShrinkingMemoPc : harness::ScriptedPc {
+  void CheckKeys(pc::Machine& m) override {
+    if (!shrunk && Row(23).find("Copying memo") != std::string::npos) {
+      shrunk = truncate("old.dbt", 70 * 1024) == 0;
+    }
+    ScriptedPc::CheckKeys(m);
+  }
+  bool shrunk = false;
+};
+
+TEST(CopierMemo, AMemoFileCutShortDuringTheCopyFailsTheSave) {
+  harness::TempDir dir;
+  const std::vector<Field> fields{{"NOTES", 'M', 10, 0}};
+  WriteFile("OLD.DBF", Bytes(Table{fields, {Record(fields, {"         1"})}, 0x83}));
+  WriteFile("old.dbt", MemoFile("Hello memo") + std::string(200 * 1024, 'z'));
+  WriteFile("NEW.DBF", kPrecious);
+  ShrinkingMemoPc pc;
+  driver::RunData run{pc.machine};
+  SetRows(run, {{"NOTES", 'M', 10, 0}});
+  pc.Type(pc::kKeyEnter);  // the message waits for a key
+  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  ASSERT_TRUE(pc.shrunk);
+  EXPECT_EQ(run.MessageLine, Message("Error #: 38 occurred.  Check you manual for details."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF", "old.dbt"}));
+}
+
 // The memo copy shows the kilobytes copied where the record numbers go and stops at Esc; the
 // target is then left as it was, since a memo file cut short would not hold its texts.
 struct EscDuringMemoPc : harness::ScriptedPc {
