@@ -122,6 +122,8 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (integer || kind == Kind::Currency) {
     const int places = integer ? 0 : 4;
     const NumberCarry read = CarryNumber(value, length, text, sizeof text - 1, places);
+    // Places given up to fit the text's width mean an integer part far beyond 64 bits.
+    if (read == NumberCarry::RoundedToFit) return Fill(out, width, '\0', NumberCarry::Overflow);
     if (read != NumberCarry::Kept) return Fill(out, width, '\0', read);
     text[sizeof text - 1] = '\0';
     char* end = nullptr;
