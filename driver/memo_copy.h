@@ -13,8 +13,8 @@ namespace driver {
 // (".DBT", ".FPT"); DOS finds it in any case.
 std::string MemoFileFor(const std::string& tableFile, const std::string& extension);
 
-// Copies the part of the source's memo file (the source table file's base name with the
-// memo extension of its dialect) that its header accounts for into a temporary file
+// Copies the source's memo file (the source table file's base name with the memo
+// extension of its dialect) whole, as it is when the copy begins, into a temporary file
 // beside the target, named in target.memoTemp, to get the same extension. The kilobytes
 // copied show on the progress line; Esc stops the copy and sets `cancelled`. A source
 // without a memo file gives status 0 and no copy; one that is a device or a pipe gives 5,
