@@ -102,6 +102,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
   plan = CopyPlan{};
   plan.memoExtension = rules.memoExtension;
+  plan.memoKind = rules.memo;
   plan.blankRecord.assign(traits.recordLength, ' ');
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);

@@ -62,6 +62,7 @@ struct CopyPlan {
   std::vector<VaryingField> varying;
   bool memo = false;          // the target has a memo field
   std::string memoExtension;  // the dialect's: ".DBT", ".FPT"
+  dbase::MemoKind memoKind = dbase::MemoKind::None;
 };
 
 // Values whose value a save changed beyond what the target's places ask for, by kind.

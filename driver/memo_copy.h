@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/table_dialect.h"
 #include "driver/run_data.h"
 #include "driver/safe_target.h"
 
@@ -17,9 +18,12 @@ std::string MemoFileFor(const std::string& tableFile, const std::string& extensi
 // extension of its dialect) whole, as it is when the copy begins, into a temporary file
 // beside the target, named in target.memoTemp, to get the same extension. The kilobytes
 // copied show on the progress line; Esc stops the copy and sets `cancelled`. A source
-// without a memo file gives status 0 and no copy; one that is a device or a pipe gives 5,
-// access denied; otherwise the status is a DOS error.
+// without a memo file (memo fields added in the editor, or a memo file gone missing) gives
+// the target an empty memo file of `kind`, so that the table has the file its memo
+// fields call for; one that is a device or a pipe gives 5, access denied; otherwise the
+// status is a DOS error.
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
-                     const std::string& memoExtension, SafeTarget& target, bool& cancelled);
+                     const std::string& memoExtension, dbase::MemoKind kind, SafeTarget& target,
+                     bool& cancelled);
 
 }  // namespace driver

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbase/empty_memo.h"
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -325,6 +326,24 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   OpenTable(kit, other, status, "J", version, 0);
   EXPECT_EQ(status, kNotATable);
   EXPECT_EQ(RefusedDialect(kit), nullptr);
+}
+
+// The header block alone, as each dialect's own program makes it for a new table.
+TEST(Dialects, EmptyMemoFiles) {
+  struct {
+    MemoKind kind;
+    std::vector<std::pair<size_t, uint8_t>> set;  // the bytes that are not zero
+  } cases[] = {
+      {MemoKind::Dbt3, {{0, 1}}},
+      {MemoKind::Dbt4, {{0, 1}, {21, 2}}},  // blocks of 512
+      {MemoKind::Fpt, {{3, 8}, {7, 64}}},   // next free block 8 of 64 bytes
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> expected(512, 0);
+    for (const auto& [at, value] : c.set) expected[at] = value;
+    EXPECT_EQ(EmptyMemoFile(c.kind), expected) << static_cast<int>(c.kind);
+  }
+  EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
 }
 
 TEST(Dialects, MemoFileNames) {
