@@ -379,6 +379,22 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   EXPECT_EQ(RefusedDialect(kit), nullptr);
 }
 
+// The letters a hint lists are the dialect's own types, in their order, less the hidden
+// _NullFlags type that AddField does not take.
+TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
+  for (const Dialect d : {Dialect::DBase2, Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
+                          Dialect::VisualFoxPro, Dialect::DBase7}) {
+    const DialectRules& rules = RulesOf(d);
+    SCOPED_TRACE(rules.name);
+    EXPECT_EQ(rules.dialect, d);
+    std::string letters;
+    for (int i = 0; i < rules.typeCount; ++i) {
+      if (rules.types[i].letter != '0') letters += rules.types[i].letter;
+    }
+    EXPECT_EQ(letters, rules.typeLetters);
+  }
+}
+
 TEST(Dialects, MemoFileNames) {
   EXPECT_EQ(MemoFileName("DIR/T.DBF", RulesOf(Dialect::VisualFoxPro)), "DIR/T.FPT");
   EXPECT_EQ(MemoFileName("t.dbf", RulesOf(Dialect::DBase3)), "t.dbt");
