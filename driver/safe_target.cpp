@@ -36,10 +36,27 @@ uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
   return error;
 }
 
-// The name an old table waits under while its memo file is replaced: the table
-// temporary's own name with .OLD, unique to this save.
-std::string AsideName(const std::string& tableTemp) {
-  return tableTemp.substr(0, tableTemp.find_last_of('.')) + ".OLD";
+bool Exists(pc::Machine& machine, const std::string& name) {
+  std::string path;
+  return pc::ResolveDosName(machine, name, false, path) == pc::kDosOk;
+}
+
+// Sets an old file aside, under the name of one of this save's temporary files with .OLD:
+// unique to the save, unless a crash left a file of that name, which is never replaced.
+// Gives the name, empty when there is no such file. Only a file goes: a directory of the
+// name refuses the save, as DOS refuses a file to take a directory's name.
+uint16_t SetAside(pc::Machine& machine, const std::string& name, const std::string& temporary,
+                  std::string& aside) {
+  aside.clear();
+  if (!Exists(machine, name)) return pc::kDosOk;
+  uint16_t handle = 0;
+  if (const uint16_t error = pc::DosOpen(machine, name, pc::kDosRead, handle)) return error;
+  pc::DosClose(machine, handle);
+  const std::string newName = temporary.substr(0, temporary.find_last_of('.')) + ".OLD";
+  if (Exists(machine, newName)) return pc::kDosAccessDenied;
+  if (const uint16_t error = pc::DosRename(machine, name, newName)) return error;
+  aside = newName;
+  return pc::kDosOk;
 }
 
 }  // namespace
@@ -88,30 +105,36 @@ int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
     return static_cast<int16_t>(error);
   }
   // A table and the memo file beside it must always belong together, and the two cannot
-  // be renamed in one step. So the old table leaves its name first, the new memo file
-  // replaces the old one, and the new table comes last: a crash at any point leaves
+  // be renamed in one step. So the old table and then its memo file leave their names,
+  // the new memo file comes, and the new table comes last: a crash at any point leaves
   // under the target's name either the old table with its own memo file, or no table
-  // (the old one waiting under the .OLD name), or the new table with its memo file;
-  // never a table beside another's memo texts.
-  std::string aside, existing;
-  if (pc::ResolveDosName(machine, target.tableFile, false, existing) == pc::kDosOk) {
-    aside = AsideName(target.tableTemp);
-    if (const uint16_t error = pc::DosRename(machine, target.tableFile, aside)) {
-      return static_cast<int16_t>(error);
-    }
-  }
-  uint16_t error =
-      pc::DosRename(machine, target.memoTemp, MemoPathFor(tablePath, target.memoExtension));
+  // (the old one and its memo file waiting under .OLD names), or the new table with its
+  // memo file; never a table beside another's memo texts. Should the new table not come,
+  // the old ones take their names back. Both files go under the names as the old table
+  // spells them, so the two still match.
+  const std::string memoFile = MemoPathFor(tablePath, target.memoExtension);
+  std::string tableAside, memoAside;
+  uint16_t error = SetAside(machine, tablePath, target.tableTemp, tableAside);
+  if (error == pc::kDosOk) error = SetAside(machine, memoFile, target.memoTemp, memoAside);
+  bool memoPlaced = false;
+  if (error == pc::kDosOk) error = pc::DosRename(machine, target.memoTemp, memoFile);
   if (error == pc::kDosOk) {
     target.memoTemp.clear();
-    error = pc::DosRename(machine, target.tableTemp, target.tableFile);
+    memoPlaced = true;
+    error = pc::DosRename(machine, target.tableTemp, tablePath);
   }
   if (error == pc::kDosOk) {
     target.tableTemp.clear();
-    if (!aside.empty()) pc::DosDelete(machine, aside);
-  } else if (!aside.empty()) {
-    pc::DosRename(machine, aside, target.tableFile);  // the old table takes its name back
+    if (!tableAside.empty()) pc::DosDelete(machine, tableAside);
+    if (!memoAside.empty()) pc::DosDelete(machine, memoAside);
+    return 0;
   }
+  if (!memoAside.empty()) {
+    pc::DosRename(machine, memoAside, memoFile);
+  } else if (memoPlaced) {
+    pc::DosDelete(machine, memoFile);
+  }
+  if (!tableAside.empty()) pc::DosRename(machine, tableAside, tablePath);
   return static_cast<int16_t>(error);
 }
 

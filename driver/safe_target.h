@@ -23,7 +23,8 @@ int16_t BeginSafeTarget(pc::Machine& machine, const std::string& targetName, Saf
 // One more temporary file in the target's directory, empty and closed.
 int16_t MakeTemporary(pc::Machine& machine, const SafeTarget& target, std::string& name);
 // Commits the written files to the disk, then renames the memo file and the table into
-// the target's place. On failure the temporary files are still there to be abandoned.
+// the target's place, the old ones set aside meanwhile. On failure the old ones are back
+// and the temporary files not yet in place are still there to be abandoned.
 int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target);
 // Deletes whatever temporary files are left.
 void AbandonSafeTarget(pc::Machine& machine, SafeTarget& target);

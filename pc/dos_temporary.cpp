@@ -80,17 +80,31 @@ void RemovePlacing(int directory, const char* name) {
   unlinkat(directory, name, AT_REMOVEDIR);
 }
 
-// The process a name of ours tells, or 0 for any other name.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The process a name of ours tells, or 0 for any other name: exactly "FC", eight
+// upper-case hexadecimal digits (the process id's six and the serial's two) and ".TMP".
 pid_t ProcessOf(const char* name) {
-  unsigned pid = 0, serial = 0;
-  char rest = 0;
-  if (std::strlen(name) != kNameLength) return 0;
-  if (std::sscanf(name, "FC%6X%2X.TM%c", &pid, &serial, &rest) != 3 || rest != 'P') return 0;
-  return static_cast<pid_t>(pid);
+  if (std::strlen(name) != kNameLength || std::memcmp(name, "FC", 2) != 0 ||
+      std::memcmp(name + 10, ".TMP", 4) != 0) {
+    return 0;
+  }
+  pid_t pid = 0;
+  for (int i = 2; i < 10; ++i) {
+    const int digit = HexDigit(name[i]);
+    if (digit < 0) return 0;
+    if (i < 8) pid = pid * 16 + digit;
+  }
+  return pid;
 }
 
 // Temporary files of processes that no longer run: what a kill -9 or a power cut left.
-// Only the user's own plain files go; a name reused by a running process stays.
+// Only the user's own plain files go, and private directories (mode 0700, as a commit
+// makes them); a name reused by a running process stays.
 void RemoveStale(int directory) {
   const int scan = dup(directory);
   if (scan < 0) return;
@@ -106,7 +120,7 @@ void RemoveStale(int directory) {
     if (fstatat(directory, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (st.st_uid != geteuid()) continue;
     if (S_ISREG(st.st_mode)) unlinkat(directory, entry->d_name, 0);
-    if (S_ISDIR(st.st_mode)) RemovePlacing(directory, entry->d_name);
+    if (S_ISDIR(st.st_mode) && (st.st_mode & 077) == 0) RemovePlacing(directory, entry->d_name);
   }
   closedir(dir);
 }
@@ -120,11 +134,14 @@ void NewName(char (&name)[kNameLength + 1]) {
 // A directory that only this process's user may change, made exclusively beside the target
 // and held by its descriptor.
 uint16_t MakePlacing(Machine& machine, Temporary& file) {
-  for (int attempt = 0; attempt < 256; ++attempt) {
+  bool made = false;
+  for (int attempt = 0; attempt < 256 && !made; ++attempt) {
     NewName(file.placing);
-    if (mkdirat(file.directory, file.placing, 0700) == 0) break;
-    if (errno != EEXIST) return DosErrorFromErrno(machine, errno, true);
+    made = mkdirat(file.directory, file.placing, 0700) == 0;
+    if (!made && errno != EEXIST) return DosErrorFromErrno(machine, errno, true);
   }
+  // Every name taken: none of those directories is this commit's to use or remove.
+  if (!made) return kDosAccessDenied;
   file.placingDirectory =
       openat(file.directory, file.placing, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;

@@ -190,4 +190,33 @@ TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
   pc::DosDelete(pc.machine, later);
 }
 
+// The clean-up takes only what this program leaves: names of exactly its form, plain files
+// and directories of mode 0700. Process FFFFFF is past any process id Linux gives, so a
+// file of its name is always stale; names that only look like one stay, as do directories
+// others may write.
+TEST(StaleTemporaries, OnlyNamesOfTheProgramsOwnFormGo) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  const Names kept = {"FC 0FFFFF0.TMP", "FC0xFFFF00.TMP", "FCFFFFFE00.TMP", "FCffffff00.TMP",
+                      "fcFFFFFF00.TMP"};
+  for (const std::string& name : kept) {
+    if (name == "FCFFFFFE00.TMP") {
+      ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+      dir.Write(name + "/TABLE", "somebody's table");
+    } else {
+      dir.Write(name, "somebody's file");
+    }
+  }
+  dir.Write("FCFFFFFF00.TMP", "a stale table");
+  ASSERT_EQ(mkdir("FCFFFFFF01.TMP", 0700), 0);
+  dir.Write("FCFFFFFF01.TMP/TABLE", "a stale commit");
+  uint16_t handle = 0;
+  std::string name;
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", handle, name), pc::kDosOk);
+  pc::DosClose(pc.machine, handle);
+  pc::DosDelete(pc.machine, name);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), kept);
+  EXPECT_EQ(dir.Read("FCFFFFFE00.TMP/TABLE"), "somebody's table");
+}
+
 }  // namespace
