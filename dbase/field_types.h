@@ -1,6 +1,7 @@
 #pragma once
-// The field types of a dBase table: the letter a descriptor stores in its type byte, which
-// letters each layout holds, and the widths of the types that have only one.
+// The field types the program names: the letter a descriptor stores in its type byte, the
+// letters it gives a new table, and the widths of the types that have only one. Which
+// letters each dialect holds is the dialect's (table_dialect.cpp).
 namespace dbase {
 
 inline constexpr char kCharacterType = 'C';
@@ -10,9 +11,6 @@ inline constexpr char kLogicalType = 'L';
 inline constexpr char kMemoType = 'M';
 inline constexpr char kDateType = 'D';
 
-// The types a table may hold: dBase III's, and dBase II's fewer.
-inline constexpr char kDbase3Types[] = "CNLDMF";
-inline constexpr char kDbase2Types[] = "CNL";
 // The types the program gives a new table, in the order the editor offers them.
 inline constexpr char kTypeLetters[] = "CNLMD";
 

@@ -1,6 +1,7 @@
 // AddField and FinishCreate: the fields of a new table and its first header, laid out as
 // the table's dialect describes.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbase/kit_state.h"
@@ -126,11 +127,21 @@ void BuildHeader(Table& table, uint32_t recordLength) {
 
 // Visual FoxPro: the hidden _NullFlags field after the others, wide enough for the null
 // and length bits of the fields (or as wide as SetTableTraits asked); false when no bit
-// is needed.
-bool AddNullFlags(Table& table) {
+// is needed, or (status 116) when it would be one field past what the header length
+// holds, or (110) when the bits need more than its one-byte width.
+bool AddNullFlags(Table& table, int16_t& status) {
+  status = kStatusOk;
   if (table.rules->dialect != Dialect::VisualFoxPro) return false;
   const int bits = AssignNullBits(table);
   if (bits == 0) return false;
+  if (table.fieldCount == table.rules->maxFields) {
+    status = kBadPosition;
+    return false;
+  }
+  if ((bits + 7) / 8 > UINT8_MAX) {
+    status = kBadWidth;
+    return false;
+  }
   FieldSlot& field = table.fields.emplace_back();
   field.nameLength = sizeof kNullFlagsName - 1;
   std::memcpy(field.name.data(), kNullFlagsName, field.nameLength);
@@ -205,7 +216,8 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
     status = kNoFields;
     return;
   }
-  const bool nullFlags = AddNullFlags(*table);
+  const bool nullFlags = AddNullFlags(*table, status);
+  if (status != kStatusOk) return;
   const uint32_t recordLength = RecordLength(*table);
   if (recordLength > table->rules->maxRecordLength) {
     DropNullFlags(*table, nullFlags);

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "dbase/kit_state.h"
 #include "dbase/table_layout.h"
 
 namespace dbase {
@@ -50,13 +51,15 @@ constexpr TypeRule kSevenTypes[] = {
     {'B', 10, 10, false, true},  {'G', 10, 10, false, true}, {'@', 8, 8, false, false},
     {'I', 4, 4, false, false},   {'+', 4, 4, false, false},  {'O', 8, 8, false, false}};
 
+constexpr uint32_t kTwoLong = layout::two::kMaxRecordLength;
+constexpr int kTwoFields = layout::two::kMaxFields;
 constexpr uint32_t kLong = layout::kMaxLength16;
 constexpr int kThreeFields = layout::three::kMaxFields;
 
 // clang-format off
 const DialectRules kDialects[] = {
     {Dialect::DBase2, "dBase II", 0x02, 0x02, 8, 16, 11, 10, 11, 12, 15, 13, -1, -1, -1, -1, 0, -1,
-     false, MemoKind::None, "", 1024, 32, "CNL", kTwoTypes, std::size(kTwoTypes)},
+     false, MemoKind::None, "", kTwoLong, kTwoFields, "CNL", kTwoTypes, std::size(kTwoTypes)},
     {Dialect::DBase3, "dBase III", 0x03, 0x83, 32, 32, 11, 10, 11, 16, 17, 12, -1, -1, -1, -1, 0, -1,
      true, MemoKind::Dbt3, ".DBT", kLong, kThreeFields, "CNLDMFYTBIGPVQW", kThreeTypes,
      std::size(kThreeTypes)},
@@ -116,8 +119,7 @@ const char* DialectName(uint8_t versionByte) {
 }
 
 const TypeRule* FindType(const DialectRules& rules, char letter) {
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const char upper = UpperCase(letter);
   for (int i = 0; i < rules.typeCount; ++i) {
     if (rules.types[i].letter == upper) return &rules.types[i];
   }

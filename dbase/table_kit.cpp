@@ -37,9 +37,7 @@ int AssignNullBits(Table& table) {
   int bits = 0;
   for (FieldSlot& field : table.fields) {
     field.nullBit = field.lengthBit = -1;
-    const char type = field.type >= 'a' && field.type <= 'z'
-                          ? static_cast<char>(field.type - 'a' + 'A')
-                          : field.type;
+    const char type = UpperCase(field.type);
     if (type == 'V' || type == 'Q') field.lengthBit = static_cast<int16_t>(bits++);
     if ((field.flags & kFieldNullable) != 0) field.nullBit = static_cast<int16_t>(bits++);
   }

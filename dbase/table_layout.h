@@ -10,7 +10,6 @@ inline constexpr uint8_t kEndOfDescriptors = 0x0D;
 inline constexpr uint8_t kEndMarker = 0x1A;    // after the last record
 inline constexpr uint8_t kMemoBit = 0x80;      // byte 0: a field of type "M"
 inline constexpr uint8_t kVersionMask = 0x6F;  // byte 0 with bits 4 and 7 cleared
-inline constexpr int kNameBytes = 11;          // name, zero-filled
 inline constexpr int kMaxNameLength = 10;
 inline constexpr int kMaxStoredName = 32;  // room for the longest name of any dialect
 // H and R are two-byte numbers.
@@ -31,7 +30,6 @@ inline constexpr int kDescriptorBytes = 32;
 // 2046 of them.
 inline constexpr int kMaxHeaderLength = static_cast<int>(kMaxLength16);
 inline constexpr int kMaxFields = (kMaxHeaderLength - kPrefixBytes - 1) / kDescriptorBytes;
-inline constexpr int kMaxRecordLength = static_cast<int>(kMaxLength16);
 // Within a descriptor.
 inline constexpr int kType = 11;
 inline constexpr int kAddress = 12;  // 2 bytes, zeroed whenever the header is written

@@ -159,7 +159,7 @@ int16_t LookUpField(const Table& table, const std::string& name, int16_t& number
   char wanted[layout::kMaxStoredName];
   size_t length = 0;
   for (const char c : name) {
-    if (c != ' ') wanted[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (c != ' ') wanted[length++] = UpperCase(c);
   }
   if (length == 0) return kBadName;
   for (int i = 0; i < table.fieldCount; ++i) {

@@ -58,7 +58,9 @@ inline constexpr int16_t kWrongPhase = 105;
 inline constexpr int16_t kBadName = 106;
 inline constexpr int16_t kNoFields = 107;
 inline constexpr int16_t kDuplicateName = 109;
-inline constexpr int16_t kBadWidth = 110;  // AddField width; PutField value not the field's width
+// AddField width; PutField value not the field's width; FinishCreate of a Visual FoxPro
+// table whose null and length bits need a _NullFlags field over 255 bytes.
+inline constexpr int16_t kBadWidth = 110;
 inline constexpr int16_t kBadDecimals = 111;
 inline constexpr int16_t kRecordTooLong = 112;  // FinishCreate: R over 65535 (dBase II: 1024)
 // ReadRecord outside 1..count; WriteRecord outside 0..count+1; an append past 65535
@@ -67,7 +69,8 @@ inline constexpr int16_t kBadRecordNumber = 113;
 inline constexpr int16_t kRecordLengthMismatch = 114;  // a record string not R bytes long
 inline constexpr int16_t kNotATable = 115;
 // AddField position not 0..count+1 (positions 1..count insert before that field), or a
-// field past what the two-byte header length holds, the 2047th (dBase II: the 33rd).
+// field past what the two-byte header length holds (dBase III: the 2047th; dBase II: the 33rd);
+// FinishCreate when Visual FoxPro's _NullFlags would be such a field.
 inline constexpr int16_t kBadPosition = 116;
 inline constexpr int16_t kBadMode = 117;  // open mode not 0-7, close mode not 0-2
 // A field number outside 0..field count (GetFieldInfo: 1..field count), or no stored

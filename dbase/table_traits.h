@@ -35,8 +35,9 @@ struct TableTraits {
 };
 
 struct FieldTraits {
-  uint8_t flags =
-      0;  // Visual FoxPro: kFieldSystem, kFieldNullable, kFieldBinary, kFieldAutoIncrement
+  // Visual FoxPro and FoxPro 2: kFieldSystem, kFieldNullable, kFieldBinary,
+  // kFieldAutoIncrement.
+  uint8_t flags = 0;
   uint32_t autoNext = 0;   // the next autoincrement value (Visual FoxPro; dBase 7 "+")
   uint8_t autoStep = 0;    // Visual FoxPro
   int16_t nullBit = -1;    // the field's bit in _NullFlags (bit b: byte b / 8, value 1 << b % 8)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "dbase/field_types.h"
 #include "dbase/table_traits.h"
@@ -103,6 +102,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
   plan = CopyPlan{};
   plan.memoExtension = rules.memoExtension;
+  plan.memoKind = rules.memo;
   plan.blankRecord.assign(traits.recordLength, ' ');
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);
@@ -121,22 +121,30 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
         from->type == field.type && from->width == field.width && from->places == field.places;
     const ConvertValue convert =
         unchanged ? nullptr : FindConversion(rules, from->type, field.type);
+    const bool flags = sourceFlags != nullptr && targetFlags != nullptr;
+    const auto bit = [&](int16_t sourceBit, int16_t targetBit) {
+      return FlagBit{sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
+                     targetFlags->offset + static_cast<uint32_t>(targetBit) / 8,
+                     static_cast<uint8_t>(1u << (sourceBit % 8)),
+                     static_cast<uint8_t>(1u << (targetBit % 8))};
+    };
+    const bool relaid = !unchanged && convert == nullptr && flags && from->type == field.type &&
+                        from->traits.lengthBit >= 0 && field.traits.lengthBit >= 0;
     if (convert != nullptr) {
       plan.conversions.push_back(
           {field.offset, field.width, from->offset, from->width, field.places, convert});
+    } else if (relaid) {
+      plan.varying.push_back({field.offset, field.width, from->offset, from->width,
+                              bit(from->traits.lengthBit, field.traits.lengthBit)});
     } else {
       AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
     }
-    if (sourceFlags != nullptr && targetFlags != nullptr) {
-      for (const auto& [sourceBit, targetBit] :
-           {std::pair{from->traits.nullBit, field.traits.nullBit},
-            std::pair{from->traits.lengthBit, field.traits.lengthBit}}) {
-        if (sourceBit < 0 || targetBit < 0) continue;
-        plan.flagBits.push_back({sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
-                                 targetFlags->offset + static_cast<uint32_t>(targetBit) / 8,
-                                 static_cast<uint8_t>(1u << (sourceBit % 8)),
-                                 static_cast<uint8_t>(1u << (targetBit % 8))});
-      }
+    if (!flags) continue;
+    if (from->traits.nullBit >= 0 && field.traits.nullBit >= 0) {
+      plan.flagBits.push_back(bit(from->traits.nullBit, field.traits.nullBit));
+    }
+    if (!relaid && from->traits.lengthBit >= 0 && field.traits.lengthBit >= 0) {
+      plan.flagBits.push_back(bit(from->traits.lengthBit, field.traits.lengthBit));
     }
   }
   return 0;
@@ -180,6 +188,22 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
       case NumberCarry::Kept:
       case NumberCarry::Blank: break;
     }
+  }
+  for (const VaryingField& field : plan.varying) {
+    const char* value = in + field.sourceOffset;
+    size_t length = field.sourceWidth;
+    if ((static_cast<uint8_t>(in[field.length.sourceByte]) & field.length.sourceMask) != 0) {
+      length = std::min<size_t>(static_cast<uint8_t>(value[field.sourceWidth - 1]), length - 1);
+    }
+    char* to = out + field.targetOffset;
+    if (length >= field.targetWidth) {
+      std::memcpy(to, value, field.targetWidth);  // cut to fill the field: no length byte
+      continue;
+    }
+    std::memcpy(to, value, length);
+    to[field.targetWidth - 1] = static_cast<char>(length);
+    out[field.length.targetByte] = static_cast<char>(
+        static_cast<uint8_t>(out[field.length.targetByte]) | field.length.targetMask);
   }
   for (const FlagBit& bit : plan.flagBits) {
     if ((static_cast<uint8_t>(in[bit.sourceByte]) & bit.sourceMask) != 0) {

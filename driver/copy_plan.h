@@ -41,6 +41,17 @@ struct FlagBit {
   uint8_t targetMask = 0;
 };
 
+// A Visual FoxPro varchar (V, Q) whose width changed. A value shorter than its field
+// holds its length in the field's last byte, which its length bit marks; so the value is
+// laid anew: its length, not its bytes, says where it ends.
+struct VaryingField {
+  uint32_t targetOffset = 0;
+  uint32_t targetWidth = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t sourceWidth = 0;
+  FlagBit length;  // the source's length bit and the target's
+};
+
 struct CopyPlan {
   // The target record before any value: blanks, and zero bytes where the field's value is
   // binary (a binary zero, not four blanks) or the flags of hidden fields.
@@ -48,8 +59,10 @@ struct CopyPlan {
   std::vector<ByteSpan> spans;
   std::vector<FieldConversion> conversions;
   std::vector<FlagBit> flagBits;
+  std::vector<VaryingField> varying;
   bool memo = false;          // the target has a memo field
   std::string memoExtension;  // the dialect's: ".DBT", ".FPT"
+  dbase::MemoKind memoKind = dbase::MemoKind::None;
 };
 
 // Values whose value a save changed beyond what the target's places ask for, by kind.

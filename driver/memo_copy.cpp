@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "dbase/empty_memo.h"
 #include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
@@ -41,6 +43,22 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
   }
 }
 
+// A memo file with no texts, its header alone, in a temporary file beside the target.
+int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& target) {
+  const std::vector<uint8_t> bytes = dbase::EmptyMemoFile(kind);
+  if (bytes.empty()) return 0;
+  uint16_t result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
+  uint16_t to = 0;
+  if (result == pc::kDosOk) result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+  if (result != pc::kDosOk) return static_cast<int16_t>(result);
+  uint32_t put = 0;
+  const auto count = static_cast<uint32_t>(bytes.size());
+  result = pc::DosWrite(run.machine, to, bytes.data(), count, put);
+  if (result == pc::kDosOk && put < count) result = pc::kDosDiskFull;
+  const uint16_t closed = pc::DosClose(run.machine, to);
+  return static_cast<int16_t>(result != pc::kDosOk ? result : closed);
+}
+
 }  // namespace
 
 std::string MemoFileFor(const std::string& tableFile, const std::string& extension) {
@@ -52,14 +70,16 @@ std::string MemoFileFor(const std::string& tableFile, const std::string& extensi
 }
 
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
-                     const std::string& memoExtension, SafeTarget& target, bool& cancelled) {
+                     const std::string& memoExtension, dbase::MemoKind kind, SafeTarget& target,
+                     bool& cancelled) {
   cancelled = false;
   const std::string memoFile = MemoFileFor(sourceTableFile, memoExtension);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
+  target.memoExtension = memoExtension;
   uint16_t from = 0;
   const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
-  if (error == pc::kDosFileNotFound) return 0;
+  if (error == pc::kDosFileNotFound) return WriteEmptyMemoFile(run, kind, target);
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
   // The whole file as it is now, every block a memo value may point at, whatever its
   // header counts (a header that counts too few would cost texts); what is written to it
@@ -70,7 +90,6 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
   uint32_t got = 0;
   if (result == pc::kDosOk) result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
-  target.memoExtension = memoExtension;
   if (result == pc::kDosOk) {
     result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dbase/table_dialect.h"
 #include "driver/run_data.h"
 #include "driver/safe_target.h"
 
@@ -14,13 +15,15 @@ namespace driver {
 std::string MemoFileFor(const std::string& tableFile, const std::string& extension);
 
 // Copies the source's memo file (the source table file's base name with the memo
-// extension of its dialect) whole, as large as it was when the copy began, into a
-// temporary file beside the target, named in target.memoTemp, to get the same extension.
-// The kilobytes copied show on the progress line; Esc stops the copy and sets `cancelled`.
-// A source without a memo file gives status 0 and no copy; one that is a device or a pipe
-// gives 5, access denied; one cut short during the copy 38, end of file; otherwise the
-// status is a DOS error.
+// extension of its dialect) whole, as it is when the copy begins, into a temporary file
+// beside the target, named in target.memoTemp, to get the same extension. The kilobytes
+// copied show on the progress line; Esc stops the copy and sets `cancelled`. A source
+// without a memo file (memo fields added in the editor, or a memo file gone missing) gives
+// the target an empty memo file of `kind`, so that the table has the file its memo
+// fields call for; one that is a device or a pipe gives 5, access denied; one cut short
+// during the copy 38, end of file; otherwise the status is a DOS error.
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
-                     const std::string& memoExtension, SafeTarget& target, bool& cancelled);
+                     const std::string& memoExtension, dbase::MemoKind kind, SafeTarget& target,
+                     bool& cancelled);
 
 }  // namespace driver

@@ -75,6 +75,14 @@ NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
   return result;
 }
 
+// The value without the blanks or zero bytes that pad it on either side.
+std::string_view Trimmed(const char* value, size_t length) {
+  size_t begin = 0, end = length;
+  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
+  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
+  return {value + begin, end - begin};
+}
+
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
 bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text,
@@ -122,6 +130,8 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (integer || kind == Kind::Currency) {
     const int places = integer ? 0 : 4;
     const NumberCarry read = CarryNumber(value, length, text, sizeof text - 1, places);
+    // Places given up to fit the text's width mean an integer part far beyond 64 bits.
+    if (read == NumberCarry::RoundedToFit) return Fill(out, width, '\0', NumberCarry::Overflow);
     if (read != NumberCarry::Kept) return Fill(out, width, '\0', read);
     text[sizeof text - 1] = '\0';
     char* end = nullptr;
@@ -152,12 +162,10 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
     return Fill(out, width, '\0', read);
   }
-  size_t begin = 0, end = length;
-  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
-  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
+  const std::string_view digits = Trimmed(value, length);
   char number[256];
-  const size_t count = end - begin < sizeof number ? end - begin : sizeof number - 1;
-  std::memcpy(number, value + begin, count);
+  const size_t count = digits.size() < sizeof number ? digits.size() : sizeof number - 1;
+  std::memcpy(number, digits.data(), count);
   number[count] = '\0';
   const double d = std::strtod(number, nullptr);
   if (!std::isfinite(d)) return Fill(out, width, '\0', NumberCarry::Overflow);
@@ -270,13 +278,6 @@ NumberCarry DateTimeToText(const char* value, size_t length, char* out, size_t w
   std::memcpy(out, text, kTextWidth);
   std::memset(out + kTextWidth, ' ', width - kTextWidth);
   return NumberCarry::Kept;
-}
-
-std::string_view Trimmed(const char* value, size_t length) {
-  size_t begin = 0, end = length;
-  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
-  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
-  return {value + begin, end - begin};
 }
 
 // A date as dBase stores it, YYYYMMDD, from a text that holds one.

@@ -67,6 +67,17 @@ void CopyStructure(TableKit& kit, int16_t source, int16_t fieldCount) {
   }
   FinishCreate(kit, target, status);
   const bool made = status == kStatusOk;
+  TableTraits madeTraits;
+  if (made) {
+    // Every null and length bit lies inside the _NullFlags field built for them.
+    GetTableTraits(kit, target, status, madeTraits);
+    const int room = madeTraits.nullFlagsWidth * 8;
+    for (int16_t f = 1; f <= added; ++f) {
+      FieldTraits field;
+      GetFieldTraits(kit, target, status, f, field);
+      Check(status == kStatusOk && field.nullBit < room && field.lengthBit < room);
+    }
+  }
   CloseTable(kit, target, status, 1);
   if (!made) return;
   OpenTable(kit, target, status, "NEW", version, 0);
@@ -76,6 +87,8 @@ void CopyStructure(TableKit& kit, int16_t source, int16_t fieldCount) {
   std::string date;
   GetTableInfo(kit, target, status, version, memo, records, count, recordLength, date);
   Check(records == 0 && count >= added);
+  GetTableTraits(kit, target, status, traits);
+  Check(traits.headerLength == madeTraits.headerLength);
   CloseTable(kit, target, status, 1);
 }
 

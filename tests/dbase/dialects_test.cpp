@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dbase/empty_memo.h"
 #include "dbase/memory_table_files.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -235,6 +236,58 @@ TEST(Dialects, VisualFoxProNullFlagsAndBacklink) {
   EXPECT_EQ(made[96 + 12], 1 + 10 + 5) << "its displacement in the record";
 }
 
+// The hidden _NullFlags field comes after every other field and is as wide as their bits
+// need: a table whose _NullFlags would end the header past its two-byte length, or need
+// more than a one-byte width, is refused at FinishCreate and nothing is written.
+TEST(Dialects, VisualFoxProNullFlagsMustFitTheHeaderAndItsWidth) {
+  struct Case {
+    const char* what;
+    const char* type;
+    int fields;
+    int16_t status;
+  };
+  const Case cases[] = {
+      {"2038 fields fill the header; _NullFlags would be the 2039th", "C", 2038, kBadPosition},
+      {"2037 fields leave room for _NullFlags", "C", 2037, kStatusOk},
+      {"1021 V fields need 2042 bits, past 255 bytes", "V", 1021, kBadWidth},
+      {"1020 V fields need 2040 bits: 255 bytes", "V", 1020, kStatusOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryTableFiles files;
+    TableKit kit(files);
+    int16_t to = 0, status = -1, version = 3;
+    OpenTable(kit, to, status, "N", version, 6);
+    TableTraits traits;
+    traits.versionByte = 0x30;
+    SetTableTraits(kit, to, status, traits);
+    FieldTraits nullable;
+    nullable.flags = kFieldNullable;
+    for (int f = 1; f <= c.fields; ++f) {
+      int16_t position = 0;
+      AddField(kit, to, status, position, "F" + std::to_string(f), c.type, 1, 0);
+      ASSERT_EQ(status, kStatusOk) << f;
+      SetFieldTraits(kit, to, status, position, nullable);
+    }
+    FinishCreate(kit, to, status);
+    EXPECT_EQ(status, c.status);
+    if (status != kStatusOk) {
+      EXPECT_TRUE(files.files["N.DBF"].empty());
+      CloseTable(kit, to, status, 2);
+      continue;
+    }
+    CloseTable(kit, to, status, 1);
+    const std::vector<uint8_t>& made = files.files["N.DBF"];
+    const size_t headerLength = 32u + 32u * (c.fields + 1) + 1 + 263;
+    ASSERT_EQ(made.size(), headerLength + 1);
+    EXPECT_EQ(made[8] | made[9] << 8, headerLength);
+    const uint8_t* flags = made.data() + 32 + 32 * c.fields;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(flags)), "_NullFlags");
+    const int bits = c.type[0] == 'V' ? 2 * c.fields : c.fields;
+    EXPECT_EQ(flags[16], (bits + 7) / 8);
+  }
+}
+
 // The system flag belongs to the hidden _NullFlags field alone: on any other field it is
 // not taken, so no value is hidden from the copy or read as null bits.
 TEST(Dialects, OnlyNullFlagsIsTheSystems) {
@@ -325,6 +378,40 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   OpenTable(kit, other, status, "J", version, 0);
   EXPECT_EQ(status, kNotATable);
   EXPECT_EQ(RefusedDialect(kit), nullptr);
+}
+
+// The header block alone, as each dialect's own program makes it for a new table.
+TEST(Dialects, EmptyMemoFiles) {
+  struct {
+    MemoKind kind;
+    std::vector<std::pair<size_t, uint8_t>> set;  // the bytes that are not zero
+  } cases[] = {
+      {MemoKind::Dbt3, {{0, 1}}},
+      {MemoKind::Dbt4, {{0, 1}, {21, 2}}},  // blocks of 512
+      {MemoKind::Fpt, {{3, 8}, {7, 64}}},   // next free block 8 of 64 bytes
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> expected(512, 0);
+    for (const auto& [at, value] : c.set) expected[at] = value;
+    EXPECT_EQ(EmptyMemoFile(c.kind), expected) << static_cast<int>(c.kind);
+  }
+  EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
+}
+
+// The letters a hint lists are the dialect's own types, in their order, less the hidden
+// _NullFlags type that AddField does not take.
+TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
+  for (const Dialect d : {Dialect::DBase2, Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
+                          Dialect::VisualFoxPro, Dialect::DBase7}) {
+    const DialectRules& rules = RulesOf(d);
+    SCOPED_TRACE(rules.name);
+    EXPECT_EQ(rules.dialect, d);
+    std::string letters;
+    for (int i = 0; i < rules.typeCount; ++i) {
+      if (rules.types[i].letter != '0') letters += rules.types[i].letter;
+    }
+    EXPECT_EQ(letters, rules.typeLetters);
+  }
 }
 
 TEST(Dialects, MemoFileNames) {

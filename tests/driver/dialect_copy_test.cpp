@@ -110,4 +110,55 @@ TEST_F(VisualFoxProCopy, BinaryFieldsConvertByMeaning) {
   EXPECT_EQ(static_cast<uint8_t>(target.at(0)), 0x30);
 }
 
+// A Visual FoxPro varchar shorter than its field holds its length in the field's last
+// byte, marked by its bit in _NullFlags. A V field whose width changes keeps its value:
+// the length moves to the new last byte (its bit set while the value is shorter than the
+// field), and a value cut to a narrower field fills it, without the bit.
+TEST(VisualFoxProVarchar, AWidthChangeKeepsTheValueAndItsLength) {
+  struct {
+    int16_t width;
+    const char* shortValue;  // "abc", three characters with their length byte
+    const char* fullValue;   // "abcdefghij", the whole source field
+  } cases[] = {{20, "abc", "abcdefghij"}, {5, "abc", "abcde"}, {3, "abc", "abc"}, {2, "ab", "ab"}};
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    harness::ScriptedPc pc;
+    driver::RunData run{pc.machine};
+    dbase::TableKit& kit = run.kit;
+    int16_t handle = 0, status = 0, version = 3, position = 0;
+    dbase::OpenTable(kit, handle, status, "OLD.DBF", version, 1);
+    dbase::TableTraits traits;
+    traits.versionByte = 0x30;
+    dbase::SetTableTraits(kit, handle, status, traits);
+    dbase::AddField(kit, handle, status, position, "NOTE", "V", 10, 0);
+    dbase::FinishCreate(kit, handle, status);
+    ASSERT_EQ(status, 0);
+    for (const std::string& record :
+         {" abc" + std::string(6, '\0') + '\3' + '\1', " abcdefghij" + std::string(1, '\0')}) {
+      int32_t number = 0;
+      dbase::WriteRecord(kit, handle, status, number, record);
+      ASSERT_EQ(status, 0);
+    }
+    dbase::CloseTable(kit, handle, status, 1);
+    ASSERT_EQ(status, 0);
+
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    ASSERT_EQ(status, 0);
+    copier_testing::SetRows(run, {{"NOTE", 'V', c.width, 0}});
+    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.MessageLine, std::string(70, ' ')) << c.width;
+
+    const std::string records = RecordBytes(ReadFile("NEW.DBF"));
+    const size_t length = 1 + static_cast<size_t>(c.width) + 1;  // flag, NOTE, _NullFlags
+    ASSERT_EQ(records.size(), 2 * length) << c.width;
+    for (size_t r = 0; r < 2; ++r) {
+      const std::string field = records.substr(r * length + 1, static_cast<size_t>(c.width));
+      const bool shorter = (records[r * length + length - 1] & 1) != 0;
+      const std::string value =
+          shorter ? field.substr(0, static_cast<uint8_t>(field.back())) : field;
+      EXPECT_EQ(value, r == 0 ? c.shortValue : c.fullValue) << c.width << " record " << r + 1;
+    }
+  }
+}
+
 }  // namespace

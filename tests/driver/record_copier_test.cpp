@@ -464,6 +464,25 @@ TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   ExpectQuietSuccess();
 }
 
+// A memo field added to a table without one, or a memo file gone missing, gives the
+// target an empty memo file, so that it has the file its memo fields call for: readers
+// refuse a table with memo fields and no memo file. It replaces the old target's.
+TEST_F(Copier, AMemoFieldWithoutASourceMemoFileGetsAnEmptyOne) {
+  Source(kPeople);
+  WriteFile("NEW.DBF", kPrecious);
+  WriteFile("NEW.DBT", kPrecious);
+  SetRows(run, {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}});
+  Copy();
+  std::string empty(512, '\0');
+  empty[0] = 1;  // the next free block: the one after the header
+  EXPECT_EQ(ReadFile("NEW.DBT"), empty);
+  EXPECT_EQ(static_cast<uint8_t>(ReadFile("NEW.DBF")[0]), 0x83);
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true),
+            "NAME:C:10:0 NOTES:M:10:0\nSmith|None\nJones|None\ndeleted 0\n");
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "NEW.DBT", "OLD.DBF"}));
+  ExpectQuietSuccess();
+}
+
 // The memo file is carried whole, as it was when the copy began, whatever its header
 // counts: a header that counts too few blocks, or none, still leaves every text the
 // records point at; what is written to the file meanwhile is not carried, so the copy

@@ -64,6 +64,9 @@ TEST(ValueConversions, ConvertByMeaning) {
       {Dialect::VisualFoxPro, 'N', 'I', "99999999999", 4, 0, std::string(4, '\0'),
        NumberCarry::Overflow},
       {Dialect::VisualFoxPro, 'C', 'I', "abc", 4, 0, std::string(4, '\0'), NumberCarry::NotANumber},
+      // Too many digits to read at all is too wide, not a rounding.
+      {Dialect::VisualFoxPro, 'C', 'Y', std::string(44, '9') + ".1234", 8, 0, std::string(8, '\0'),
+       NumberCarry::Overflow},
       {Dialect::VisualFoxPro, 'N', 'Y', "  1234.56789", 8, 0, LittleEndian(12345679, 8),
        NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'N', 'Y', "   -0.5", 8, 0,
