@@ -126,20 +126,25 @@ const TypeRule* FindType(const DialectRules& rules, char letter) {
   return nullptr;
 }
 
-std::string MemoFileName(const std::string& tableFile, const DialectRules& rules) {
-  if (rules.memoExtension[0] == '\0') return "";
+std::string MemoFileName(const std::string& tableFile, const std::string& extension) {
   const size_t separator = tableFile.find_last_of("\\/:");
   const size_t dot = tableFile.rfind('.');
   const bool hasDot =
       dot != std::string::npos && (separator == std::string::npos || dot > separator);
-  const std::string stem = hasDot ? tableFile.substr(0, dot) : tableFile;
-  std::string extension = rules.memoExtension;
-  const bool lower = hasDot && dot + 1 < tableFile.size() && tableFile[dot + 1] >= 'a' &&
-                     tableFile[dot + 1] <= 'z';
-  if (lower) {
-    for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  std::string name = hasDot ? tableFile.substr(0, dot) : tableFile;
+  bool lower = false;
+  for (size_t i = hasDot ? dot : tableFile.size(); i < tableFile.size(); ++i) {
+    lower = lower || (tableFile[i] >= 'a' && tableFile[i] <= 'z');
   }
-  return stem + extension;
+  for (const char c : extension) {
+    name += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return name;
+}
+
+std::string MemoFileName(const std::string& tableFile, const DialectRules& rules) {
+  if (rules.memoExtension[0] == '\0') return "";
+  return MemoFileName(tableFile, std::string(rules.memoExtension));
 }
 
 }  // namespace dbase

@@ -75,9 +75,11 @@ const char* DialectName(uint8_t versionByte);
 // The rule of a type letter (either case) in a dialect, or nullptr.
 const TypeRule* FindType(const DialectRules& rules, char letter);
 
-// The memo file beside a table file: its extension replaced by the dialect's memo
-// extension ("" when the dialect has none). Upper or lower case follows the table
-// file's extension.
+// The memo file beside a table file: its extension (after the last "\\", "/" or ":")
+// replaced by `extension` (".DBT", ".FPT"), in lower case when the table file's extension
+// has a lower-case letter, since dBase looks for it beside the table by that name.
+std::string MemoFileName(const std::string& tableFile, const std::string& extension);
+// The same with the dialect's memo extension; "" when the dialect has none.
 std::string MemoFileName(const std::string& tableFile, const DialectRules& rules);
 
 }  // namespace dbase

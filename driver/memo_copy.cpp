@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dbase/empty_memo.h"
+#include "dbase/table_dialect.h"
 #include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
@@ -61,19 +62,11 @@ int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& targe
 
 }  // namespace
 
-std::string MemoFileFor(const std::string& tableFile, const std::string& extension) {
-  const size_t separator = tableFile.find_last_of("\\/:");
-  const size_t partStart = separator == std::string::npos ? 0 : separator + 1;
-  size_t dot = tableFile.find_last_of('.');
-  if (dot == std::string::npos || dot < partStart) dot = tableFile.size();
-  return tableFile.substr(0, dot) + extension;
-}
-
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
                      const std::string& memoExtension, dbase::MemoKind kind, SafeTarget& target,
                      bool& cancelled) {
   cancelled = false;
-  const std::string memoFile = MemoFileFor(sourceTableFile, memoExtension);
+  const std::string memoFile = dbase::MemoFileName(sourceTableFile, memoExtension);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
   target.memoExtension = memoExtension;

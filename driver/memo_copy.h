@@ -10,10 +10,6 @@
 
 namespace driver {
 
-// The memo file that goes with a table file: its base name with the memo extension
-// (".DBT", ".FPT"); DOS finds it in any case.
-std::string MemoFileFor(const std::string& tableFile, const std::string& extension);
-
 // Copies the source's memo file (the source table file's base name with the memo
 // extension of its dialect) whole, as it is when the copy begins, into a temporary file
 // beside the target, named in target.memoTemp, to get the same extension. The kilobytes

@@ -2,12 +2,12 @@
 // the source's fields and the hand-over to the editor.
 #include "driver/program.h"
 
+#include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
 #include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
-#include "driver/memo_copy.h"
 #include "pc/dos.h"
 #include "screen/dos_checks.h"
 
@@ -60,8 +60,8 @@ Checks CheckNames(RunData& run) {
     return Checks::Refused;
   }
   // A pipe or a device is no table: reading one could wait for ever or never end.
-  for (const std::string& file :
-       {sourceFile, MemoFileFor(sourceFile, ".DBT"), MemoFileFor(sourceFile, ".FPT")}) {
+  for (const std::string& file : {sourceFile, dbase::MemoFileName(sourceFile, ".DBT"),
+                                  dbase::MemoFileName(sourceFile, ".FPT")}) {
     if (pc::DosIsDevice(run.machine, file)) {
       PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
       return Checks::Refused;

@@ -1,32 +1,12 @@
 #include "driver/safe_target.h"
 
+#include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
 #include "pc/dos.h"
 
 namespace driver {
 namespace {
-
-bool HasLowerCase(const std::string& text, size_t from) {
-  for (size_t i = from; i < text.size(); ++i) {
-    if (text[i] >= 'a' && text[i] <= 'z') return true;
-  }
-  return false;
-}
-
-// The memo file that goes with a table file: its base name with .DBT (.FPT for FoxPro),
-// in the case of the table's own extension, since dBase looks for it beside the table by
-// that name.
-std::string MemoPathFor(const std::string& tablePath, std::string extension) {
-  const size_t slash = tablePath.find_last_of('/');
-  const size_t partStart = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = tablePath.find_last_of('.');
-  if (dot == std::string::npos || dot < partStart) dot = tablePath.size();
-  if (HasLowerCase(tablePath, dot)) {
-    for (char& c : extension) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return tablePath.substr(0, dot) + extension;
-}
 
 uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
   uint16_t handle = 0;
@@ -112,7 +92,7 @@ int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
   // memo file; never a table beside another's memo texts. Should the new table not come,
   // the old ones take their names back. Both files go under the names as the old table
   // spells them, so the two still match.
-  const std::string memoFile = MemoPathFor(tablePath, target.memoExtension);
+  const std::string memoFile = dbase::MemoFileName(tablePath, target.memoExtension);
   std::string tableAside, memoAside;
   uint16_t error = SetAside(machine, tablePath, target.tableTemp, tableAside);
   if (error == pc::kDosOk) error = SetAside(machine, memoFile, target.memoTemp, memoAside);
