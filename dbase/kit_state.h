@@ -102,6 +102,21 @@ struct Table {
   uint64_t RecordOffset(uint64_t number) const {
     return headerLength + (number - 1) * recordLength;
   }
+  // R from the widths: their sum and the deletion flag.
+  uint32_t SumOfWidths() const {
+    uint32_t length = 1;
+    for (int i = 0; i < fieldCount; ++i) length += fields[static_cast<size_t>(i)].width;
+    return length;
+  }
+  // Lays the fields one after the other behind the deletion flag; gives R.
+  uint32_t LayOutFields() {
+    uint32_t offset = 1;
+    for (int i = 0; i < fieldCount; ++i) {
+      fields[static_cast<size_t>(i)].offset = static_cast<uint16_t>(offset);
+      offset += fields[static_cast<size_t>(i)].width;
+    }
+    return offset;
+  }
 };
 
 struct KitState {

@@ -46,12 +46,6 @@ int StoredWidth(const TypeRule& rule, int width) {
   return width <= rule.maxWidth ? width : 0;
 }
 
-uint32_t RecordLength(const Table& table) {
-  uint32_t length = 1;
-  for (int i = 0; i < table.fieldCount; ++i) length += table.fields[static_cast<size_t>(i)].width;
-  return length;
-}
-
 // The version byte of a new table: the dialect's, with memo fields its memo version;
 // Visual FoxPro marks autoincrement (0x31) and V, Q and W fields (0x32).
 uint8_t VersionByte(const Table& table) {
@@ -67,7 +61,7 @@ uint8_t VersionByte(const Table& table) {
   return memo ? rules.memoVersion : rules.plainVersion;
 }
 
-// Lays the fields into the header and sets H, R and the record offsets.
+// Lays the fields, already laid out in the record, into the header and sets H and R.
 void BuildHeader(Table& table, uint32_t recordLength) {
   const DialectRules& rules = *table.rules;
   const bool two = rules.dialect == Dialect::DBase2;
@@ -92,7 +86,6 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     }
   }
   bool memo = false;
-  uint32_t offset = 1;
   for (int i = 0; i < table.fieldCount; ++i) {
     FieldSlot& field = table.fields[static_cast<size_t>(i)];
     uint8_t* descriptor = header + first + step * i;
@@ -100,14 +93,12 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     descriptor[rules.typeAt] = static_cast<uint8_t>(field.type);
     descriptor[rules.widthAt] = field.width;
     descriptor[rules.decimalsAt] = field.decimals;
-    if (rules.displacementAt >= 0) Put32(descriptor + rules.displacementAt, offset);
+    if (rules.displacementAt >= 0) Put32(descriptor + rules.displacementAt, field.offset);
     if (rules.flagsAt >= 0) descriptor[rules.flagsAt] = field.flags;
     if (rules.autoNextAt >= 0) Put32(descriptor + rules.autoNextAt, field.autoNext);
     if (rules.autoStepAt >= 0) descriptor[rules.autoStepAt] = field.autoStep;
     const TypeRule* rule = FindType(rules, field.type);
     memo = memo || (rule != nullptr && rule->memo);
-    field.offset = static_cast<uint16_t>(offset);
-    offset += field.width;
   }
   header[end] = kEndOfDescriptors;
   table.recordLength = recordLength;
@@ -218,7 +209,7 @@ void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {
   }
   const bool nullFlags = AddNullFlags(*table, status);
   if (status != kStatusOk) return;
-  const uint32_t recordLength = RecordLength(*table);
+  const uint32_t recordLength = table->LayOutFields();
   if (recordLength > table->rules->maxRecordLength) {
     DropNullFlags(*table, nullFlags);
     status = kRecordTooLong;

@@ -34,9 +34,7 @@ void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& versi
   // cannot be named.
   recordCount = static_cast<int32_t>(std::min<uint32_t>(table->count, INT32_MAX));
   fieldCount = static_cast<int16_t>(table->fieldCount);
-  uint32_t length = 1;
-  for (int i = 0; i < table->fieldCount; ++i) length += table->fields[static_cast<size_t>(i)].width;
-  recordLength = static_cast<int16_t>(length);
+  recordLength = static_cast<int16_t>(table->SumOfWidths());
   const bool two = table->version == 2;
   date.clear();
   AppendTwoDigits(date, header[two ? two::kMonth : three::kMonth]);

@@ -36,16 +36,6 @@ bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rule
   return true;
 }
 
-// Offsets in the record and R from the widths: the sum plus the deletion flag.
-uint32_t LayOutFields(Table& table) {
-  uint32_t offset = 1;
-  for (int i = 0; i < table.fieldCount; ++i) {
-    table.fields[static_cast<size_t>(i)].offset = static_cast<uint16_t>(offset);
-    offset += table.fields[static_cast<size_t>(i)].width;
-  }
-  return offset;
-}
-
 int16_t RecogniseTwo(TableFiles& files, Table& table) {
   table.header.resize(two::kHeaderLength + 1);
   table.fields.reserve(two::kMaxFields);
@@ -64,7 +54,7 @@ int16_t RecogniseTwo(TableFiles& files, Table& table) {
     }
   }
   // A table without fields has no records to hold; the layout asks for at least one.
-  if (table.fieldCount == 0 || LayOutFields(table) != recordLength) return kNotATable;
+  if (table.fieldCount == 0 || table.LayOutFields() != recordLength) return kNotATable;
   table.version = 2;
   table.headerLength = two::kHeaderLength;
   table.recordLength = recordLength;
@@ -111,7 +101,7 @@ int16_t Recognise(TableFiles& files, Table& table) {
     if (header[at] == kEndOfDescriptors) break;
     if (!KeepField(table, header + at, rules)) return kNotATable;
   }
-  if (table.fieldCount == 0 || LayOutFields(table) != recordLength) return kNotATable;
+  if (table.fieldCount == 0 || table.LayOutFields() != recordLength) return kNotATable;
   table.version = 3;
   table.headerLength = headerLength;
   table.recordLength = recordLength;
