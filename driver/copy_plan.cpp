@@ -101,8 +101,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   if (status != 0) return status;
   const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
   plan = CopyPlan{};
-  plan.memoExtension = rules.memoExtension;
-  plan.memoKind = rules.memo;
+  plan.dialect = &rules;
   plan.blankRecord.assign(traits.recordLength, ' ');
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);

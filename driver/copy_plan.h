@@ -60,9 +60,8 @@ struct CopyPlan {
   std::vector<FieldConversion> conversions;
   std::vector<FlagBit> flagBits;
   std::vector<VaryingField> varying;
-  bool memo = false;          // the target has a memo field
-  std::string memoExtension;  // the dialect's: ".DBT", ".FPT"
-  dbase::MemoKind memoKind = dbase::MemoKind::None;
+  bool memo = false;                             // the target has a memo field
+  const dbase::DialectRules* dialect = nullptr;  // the target's: its memo kind and extension
 };
 
 // Values whose value a save changed beyond what the target's places ask for, by kind.

@@ -63,16 +63,15 @@ int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& targe
 }  // namespace
 
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
-                     const std::string& memoExtension, dbase::MemoKind kind, SafeTarget& target,
-                     bool& cancelled) {
+                     const dbase::DialectRules& dialect, SafeTarget& target, bool& cancelled) {
   cancelled = false;
-  const std::string memoFile = dbase::MemoFileName(sourceTableFile, memoExtension);
+  const std::string memoFile = dbase::MemoFileName(sourceTableFile, dialect);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
-  target.memoExtension = memoExtension;
+  target.memoExtension = dialect.memoExtension;
   uint16_t from = 0;
   const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
-  if (error == pc::kDosFileNotFound) return WriteEmptyMemoFile(run, kind, target);
+  if (error == pc::kDosFileNotFound) return WriteEmptyMemoFile(run, dialect.memo, target);
   if (error != pc::kDosOk) return static_cast<int16_t>(error);
   // The whole file as it is now, every block a memo value may point at, whatever its
   // header counts (a header that counts too few would cost texts); what is written to it

@@ -201,7 +201,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0 && plan.memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run, sourceFile, plan.memoExtension, plan.memoKind, safe, cancelled);
+    status = CopyMemoFile(run, sourceFile, *plan.dialect, safe, cancelled);
   }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
