@@ -3,19 +3,19 @@
 namespace driver {
 
 std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : text) c = UpperChar(c);
   return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\0')) ++begin;
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
   return text.substr(begin, end - begin);
 }
+
+std::string Trim(const std::string& text) { return std::string(Trimmed(text)); }
 
 void LayInto(std::string& target, const std::string& text, size_t width) {
   target.assign(text, 0, width < text.size() ? width : text.size());

@@ -5,13 +5,19 @@
 // character.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace driver {
 
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 
+inline char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string Upper(std::string text);
+// The text between its leading and trailing blanks and zero bytes, in place.
+std::string_view Trimmed(std::string_view text);
 std::string Trim(const std::string& text);
 // Lays text into exactly `width` characters.
 void LayInto(std::string& target, const std::string& text, size_t width);

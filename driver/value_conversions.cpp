@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "driver/text.h"
+
 namespace driver {
 namespace {
 
@@ -76,13 +78,6 @@ NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
 }
 
 // The value without the blanks or zero bytes that pad it on either side.
-std::string_view Trimmed(const char* value, size_t length) {
-  size_t begin = 0, end = length;
-  while (begin < end && (value[begin] == ' ' || value[begin] == '\0')) ++begin;
-  while (end > begin && (value[end - 1] == ' ' || value[end - 1] == '\0')) --end;
-  return {value + begin, end - begin};
-}
-
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
 bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text,
@@ -162,7 +157,7 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
     return Fill(out, width, '\0', read);
   }
-  const std::string_view digits = Trimmed(value, length);
+  const std::string_view digits = Trimmed({value, length});
   char number[256];
   const size_t count = digits.size() < sizeof number ? digits.size() : sizeof number - 1;
   std::memcpy(number, digits.data(), count);
@@ -282,7 +277,7 @@ NumberCarry DateTimeToText(const char* value, size_t length, char* out, size_t w
 
 // A date as dBase stores it, YYYYMMDD, from a text that holds one.
 NumberCarry TextToDate(const char* value, size_t length, char* out, size_t width, int) {
-  const std::string_view text = Trimmed(value, length);
+  const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
   bool digits = text.size() == 8 && width == 8;
   for (size_t i = 0; digits && i < text.size(); ++i) digits = text[i] >= '0' && text[i] <= '9';
@@ -297,10 +292,10 @@ NumberCarry TextToDate(const char* value, size_t length, char* out, size_t width
 
 // T, Y, F, N or ? (dBase's unknown), in either case.
 NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t width, int) {
-  const std::string_view text = Trimmed(value, length);
+  const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
   const char c = text.size() == 1 ? text[0] : '\0';
-  const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const char upper = UpperChar(c);
   if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
