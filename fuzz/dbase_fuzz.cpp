@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t k = 1; k <= count && k <= kRecordsRead; ++k) {
     ReadRecord(kit, handle, status, k, record);
     Check((status == kStatusOk && record.size() == static_cast<size_t>(recordLength)) ||
-          (status == kEndOfFile && record.empty()));
+          (status == dos_codes::kHandleEndOfFile && record.empty()));
     if (status == kStatusOk) ReadFields(kit, handle, fieldCount, record);
   }
   if (count > 0) ReadRecord(kit, handle, status, count, record);
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (run.left == 0) {
       ReadRecordRun(kit, handle, status, k, run);
       if (status != kStatusOk) {
-        Check(status == kEndOfFile && run.left == 0);
+        Check(status == dos_codes::kHandleEndOfFile && run.left == 0);
         break;
       }
       Check(run.left >= 1 && run.left <= count - k + 1);

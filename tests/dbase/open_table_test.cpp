@@ -414,9 +414,9 @@ TEST(OpenTable, ModesAndFileErrors) {
     EXPECT_EQ(handle, 0);
   }
   OpenTable(kit, handle, status, "MISSING", version, 0);
-  EXPECT_EQ(status, kFileNotFound);
+  EXPECT_EQ(status, dos_codes::kFileNotFound);
   OpenTable(kit, handle, status, "T", version, 1);
-  EXPECT_EQ(status, kFileExists);
+  EXPECT_EQ(status, dos_codes::kFileExists);
   version = 4;
   OpenTable(kit, handle, status, "NEW", version, 6);
   EXPECT_EQ(status, kBadVersionOrType);
