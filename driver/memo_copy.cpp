@@ -44,11 +44,17 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
   }
 }
 
+// The memo file's temporary file, unless new memos are already in it.
+uint16_t MakeMemoTemporary(RunData& run, SafeTarget& target) {
+  if (!target.memoTemp.empty()) return dos_codes::kOk;
+  return static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
+}
+
 // A memo file with no texts, its header alone, in a temporary file beside the target.
 int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& target) {
   const std::vector<uint8_t> bytes = dbase::EmptyMemoFile(kind);
   if (bytes.empty()) return 0;
-  uint16_t result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
+  uint16_t result = MakeMemoTemporary(run, target);
   uint16_t to = 0;
   if (result == dos_codes::kOk)
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
@@ -84,9 +90,8 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   uint32_t got = 0;
   if (result == dos_codes::kOk)
     result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
-  if (result == dos_codes::kOk) {
-    result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
-  }
+  size = std::min(size, target.memoCopyLimit);
+  if (result == dos_codes::kOk) result = MakeMemoTemporary(run, target);
   if (result == dos_codes::kOk) {
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);

@@ -13,6 +13,7 @@ enum class NumberCarry {
   Overflow,      // its integer part too wide for the target: filled with "*", dBase's sign
   NotANumber,    // written as blanks
   NotConverted,  // a value of another kind that does not read as the target's: blank
+  Cut,           // a text cut to the target's width, characters other than blanks lost
 };
 
 // Reads `length` characters at `value` and writes exactly `width` characters at `out`.

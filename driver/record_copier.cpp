@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbase/memo_file.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_traits.h"
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/progress_line.h"
 #include "driver/safe_target.h"
+#include "pc/dos.h"
 #include "pc/keys.h"
 #include "screen/video.h"
 
@@ -67,12 +70,38 @@ void Tell(RunData& run, const std::string& message) {
   WaitKey(run, key);
 }
 
+// The memo files of a plan that reads memo texts or writes new ones. The new memos go
+// after what the Original's memo file holds now, which its copy later writes in front of
+// them; an Original without a memo file gets the empty one's header there.
+int16_t OpenMemoTexts(RunData& run, const std::string& sourceName, const CopyPlan& plan,
+                      SafeTarget& safe, MemoTexts& memos) {
+  std::string sourceFile;
+  dbase::TableFileName(sourceName, sourceFile);
+  const std::string memoFile = dbase::MemoFileName(sourceFile, *plan.dialect);
+  if (!memoFile.empty() && !pc::DosIsDevice(run.machine, memoFile)) {
+    const uint16_t error =
+        dbase::OpenMemo(run.kit.files, memoFile, plan.dialect->memo, memos.source);
+    if (error != dos_codes::kOk) dbase::CloseMemo(memos.source);
+    if (error != dos_codes::kOk && error != dos_codes::kFileNotFound)
+      return static_cast<int16_t>(error);
+  }
+  if (!plan.writesMemos) return 0;
+  if (const int16_t status = MakeTemporary(run.machine, safe, safe.memoTemp)) return status;
+  const bool source = memos.source.open;
+  const uint64_t size = source ? uint64_t{memos.source.nextBlock} * memos.source.blockSize : 0;
+  safe.memoCopyLimit = size;
+  return static_cast<int16_t>(
+      dbase::OpenMemoForAppend(run.kit.files, safe.memoTemp, plan.dialect->memo,
+                               source ? memos.source.blockSize : 0, size, memos.target));
+}
+
 // Steps from opening the tables to the end of the record loop; the tables it opened are
 // left in the handles for the caller to close. The source is opened first, so that the
 // target is made with its code page.
-int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string& tableName,
+int16_t CopyInto(RunData& run, const std::string& sourceName, SafeTarget& safe,
                  int16_t includeDeletedFlag, int16_t& source, int16_t& target, CopyPlan& plan,
-                 ChangedValues& changed) {
+                 ChangedValues& changed, MemoTexts& memos) {
+  const std::string& tableName = safe.tableTemp;
   int16_t status = 0;
   int16_t version = kDbaseThree;
   dbase::OpenTable(run.kit, source, status, sourceName, version, kOpenExisting);
@@ -103,6 +132,11 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   if (status != 0) return status;
   status = PlanCopy(run.kit, source, target, plan);
   if (status != 0) return status;
+  CountChangesOf(plan, changed);
+  if (!plan.memoFields.empty()) {
+    status = OpenMemoTexts(run, sourceName, plan, safe, memos);
+    if (status != 0) return status;
+  }
 
   // Both tables move through the file in windows sized to the copy.
   dbase::StreamRecords(run.kit, source, status, sourceCount);
@@ -135,7 +169,11 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
       if (status != 0) break;
     }
     BuildRecord(plan, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                carryDeletedFlag, changed);
+                carryDeletedFlag, changed, &memos);
+    if (memos.error != 0) {
+      status = static_cast<int16_t>(memos.error);
+      break;
+    }
     sourceRun.Take();
     targetRun.Take();
     uint16_t key = 0;
@@ -190,10 +228,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   CopyPlan plan;
   int16_t source = 0, target = 0;
   ChangedValues changed;
+  MemoTexts memos;
   int16_t status = BeginSafeTarget(run.machine, targetName, safe);
   if (status == 0) {
-    status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
-                      changed);
+    status =
+        CopyInto(run, sourceName, safe, includeDeletedFlag, source, target, plan, changed, memos);
   }
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
@@ -202,7 +241,13 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
     status = CopyMemoFile(run, sourceFile, *plan.dialect, safe, cancelled);
+    // The new memos' blocks are counted in the header the copy wrote.
+    if (status == 0 && !cancelled && memos.target.open) {
+      status = static_cast<int16_t>(dbase::FinishMemo(memos.target));
+    }
   }
+  dbase::CloseMemo(memos.source);
+  dbase::CloseMemo(memos.target);
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   int16_t closeStatus = 0;
@@ -221,7 +266,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (const std::string notice = ChangedValuesNotice(changed); !notice.empty()) {
+  } else if (const std::string notice = ChangedValuesNotice(changed, plan); !notice.empty()) {
     Tell(run, notice);
   }
 }

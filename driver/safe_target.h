@@ -15,6 +15,8 @@ struct SafeTarget {
   std::string tableTemp;  // the table being written
   std::string memoTemp;   // the memo file being written; empty when none is carried
   std::string memoExtension = ".DBT";  // the memo file's, by the table's dialect: ".FPT"
+  // The bytes of the Original's memo file the copy takes, when new memos follow them.
+  uint64_t memoCopyLimit = UINT64_MAX;
 };
 
 // Names the target's file and makes the temporary table beside it. The status is a DOS

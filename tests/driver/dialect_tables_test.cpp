@@ -75,8 +75,8 @@ DialectTable DBaseFour() {
            {"NOTE", 'M', 10},
            {"ADDED", 'C', 4}},
           "NAME:C:14:0 QTY:C:6:0 BORN:D:8:0 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
-          "Caf\xC3\xA9          |    42|19610307|T|         1|    \n"
-          "\xC3\x86r\xC3\xB8           |     0|        |?|          |    \n"
+          "Caf\xC3\xA9          |42    |19610307|T|         1|    \n"
+          "\xC3\x86r\xC3\xB8           |0     |        |?|          |    \n"
           "deleted 1\n",
           false};
 }
@@ -147,9 +147,9 @@ std::vector<DialectTable> Tables() {
                  {"NOTE", 'M', 10},
                  {"ADDED", 'C', 4}},
                 "NAME:C:16:0 QTY:C:6:0 PRICE:F:10:2 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
-                "M\xC3\xBCller|    42|12.5|True|erste Zeile\r\n"
+                "M\xC3\xBCller|42|12.5|True|erste Zeile\r\n"
                 "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|\n"
-                "\xC3\x86r\xC3\xB8|     0|0.0|None||\n"
+                "\xC3\x86r\xC3\xB8|0|0.0|None||\n"
                 "deleted 1\n"),
       FromFiles("Visual FoxPro", "VISUAL", ".FPT",
                 {{"NAME", 'C', 16},

@@ -124,43 +124,64 @@ TEST_F(Copier, ADbaseTwoSourceIsSavedAsDbaseThree) {
   ExpectQuietSuccess();
 }
 
-TEST_F(Copier, CarriesCharactersAsTheyAreWhateverTheRowSays) {
+TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
   struct {
     const char* what;
     std::vector<Field> source;
     std::string record;
     std::vector<Field> rows;
     std::string read;
+    const char* note;
   } cases[] = {
       {"a renamed field gives blanks",
        kPeople.fields,
        kPeople.records[0],
        {{"FULLNAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}},
-       "          |Leeds   "},
-      {"widened and narrowed",
+       "          |Leeds   ",
+       ""},
+      {"widened, and narrowed over its padding",
+       {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}},
+       " ABCDEVWX  ",
+       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}},
+       "ABCDE   |VWX",
+       ""},
+      {"narrowed over its characters",
        {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}},
        " ABCDEVWXYZ",
-       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}},
-       "ABCDE   |VWX"},
-      {"a changed type keeps the characters",
-       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 1, 0}, {"WHEN", 'C', 8, 0}},
-       "  12.5T20240229",
+       {{"A", 'C', 2, 0}, {"B", 'C', 3, 0}},
+       "AB|VWX",
+       "Note:  2 cut to fit (A 1, B 1)."},
+      {"a changed type keeps the meaning",
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 3, 0}, {"WHEN", 'C', 10, 0}},
+       "  12.5yes1990-01-01",
        {{"QTY", 'C', 5, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
-       " 12.5|T|20240229"},
+       "12.5 |Y|19900101",
+       ""},
+      {"what does not fit or convert is blank",
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 3, 0}, {"WHEN", 'C', 10, 0}},
+       "-12.5abc1990-02-30",
+       {{"QTY", 'C', 4, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
+       "    | |        ",
+       "Note:  1 too wide (QTY), 2 not converted (FLAG 1, WHEN 1)."},
       {"names stored in lower case",
        {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}},
        " Ann    42",
        {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}},
-       "Ann   | 42"},
+       "Ann   | 42",
+       ""},
   };
   for (const auto& c : cases) {
     Source({c.source, {c.record}});
     SetRows(run, c.rows);
+    if (*c.note != '\0') pc.Type(pc::kKeyEnter);
     Copy();
     const std::string read = Target();
     EXPECT_EQ(read.substr(read.find('\n') + 1), c.read + "\ndeleted 0\n") << c.what;
+    EXPECT_EQ(run.MessageLine, Message(c.note)) << c.what;
+    run.MessageLine = Message("");
   }
-  ExpectQuietSuccess();
+  EXPECT_EQ(pc.Beeps(), 2);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
 }
 
 TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
@@ -245,12 +266,11 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
   EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), unflagged);
 
   // A field whose places changed goes through the number rule; the others stay bytes.
+  // The "*" fill of a number too wide was there before the save and is no change of it.
   rows[0].places = 3;
   SetRows(run, rows);
-  pc.Type(pc::kKeyEnter);
   Copy(driver::kTrue);
-  EXPECT_EQ(run.MessageLine,
-            Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
+  EXPECT_EQ(run.MessageLine, Message(""));
   const std::string read = Target();
   using namespace std::string_literals;
   EXPECT_EQ(read.substr(read.find('\n') + 1),
@@ -258,6 +278,7 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
             "e  |20240229|T|42\0\0\0\n"
             "       1.500|                   |      |        | |  1.5\n"
             "deleted 1\n"s);
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")).substr(records[0].size() + 1, 12), "************");
 }
 
 TEST_F(Copier, DeletedRecordsStayDeletedOnlyWhenTheFlagIsCarried) {
