@@ -69,8 +69,8 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
   }
   uint64_t fileSize = 0;
   if (const uint16_t error = files.Size(memo.handle, fileSize)) return error;
-  memo.nextBlock = static_cast<uint32_t>(
-      std::max<uint64_t>({next, BlocksFor(fileSize, memo.blockSize), BlocksFor(kHeaderBytes, memo.blockSize)}));
+  memo.nextBlock = static_cast<uint32_t>(std::max<uint64_t>(
+      {next, BlocksFor(fileSize, memo.blockSize), BlocksFor(kHeaderBytes, memo.blockSize)}));
   return dos_codes::kOk;
 }
 
@@ -82,8 +82,8 @@ uint16_t OpenMemoForAppend(TableFiles& files, const std::string& name, MemoKind 
   memo.blockSize = blockSize != 0 ? blockSize : DefaultBlock(kind);
   if (const uint16_t error = files.Open(name, memo.handle)) return error;
   memo.open = true;
-  memo.nextBlock = static_cast<uint32_t>(
-      BlocksFor(std::max<uint64_t>(size, kHeaderBytes), memo.blockSize));
+  memo.nextBlock =
+      static_cast<uint32_t>(BlocksFor(std::max<uint64_t>(size, kHeaderBytes), memo.blockSize));
   return dos_codes::kOk;
 }
 
@@ -164,7 +164,8 @@ uint16_t AppendMemo(MemoFile& memo, std::string_view text, uint32_t& block) {
   std::memcpy(out + head, text.data(), text.size());
   uint32_t put = 0;
   const uint64_t offset = uint64_t{memo.nextBlock} * memo.blockSize;
-  if (const uint16_t error = memo.files->Write(memo.handle, offset, out, static_cast<uint32_t>(bytes), put))
+  if (const uint16_t error =
+          memo.files->Write(memo.handle, offset, out, static_cast<uint32_t>(bytes), put))
     return error;
   if (put < bytes) return dos_codes::kDiskFull;
   block = memo.nextBlock;
@@ -181,7 +182,8 @@ uint16_t FinishMemo(MemoFile& memo) {
     PutLittle32(next, memo.nextBlock);
   }
   uint32_t put = 0;
-  if (const uint16_t error = memo.files->Write(memo.handle, 0, next, sizeof next, put)) return error;
+  if (const uint16_t error = memo.files->Write(memo.handle, 0, next, sizeof next, put))
+    return error;
   return put < sizeof next ? dos_codes::kDiskFull : dos_codes::kOk;
 }
 

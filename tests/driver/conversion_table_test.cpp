@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dbase/table_kit.h"
@@ -198,7 +198,7 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
 // first, as many as the message line holds, once other values changed.
 TEST(ConversionTable, TheNoteNamesTheFieldsAsFarAsTheLineAllows) {
   driver::CopyPlan plan;
-  plan.fields = {{"NAME", false}, {"CITY", false}, {"BORN", false}, {"QTY", true},
+  plan.fields = {{"NAME", false},       {"CITY", false},       {"BORN", false},      {"QTY", true},
                  {"A_LONG_ONE", false}, {"B_LONG_ONE", false}, {"C_LONG_ONE", false}};
   const auto notice = [&plan](std::vector<std::tuple<size_t, Change, uint32_t>> counts) {
     driver::ChangedValues changed;
@@ -219,9 +219,12 @@ TEST(ConversionTable, TheNoteNamesTheFieldsAsFarAsTheLineAllows) {
             "Note:  5 too wide (QTY 4, NAME 1).");
   EXPECT_EQ(notice({{3, Change::NullBlanked, 1}}), "Note:  1 nulls blanked (QTY).");
   // Too many names for the line: each kind keeps its count, the first names of each go in.
-  const std::string crowded =
-      notice({{4, Change::Cut, 9}, {5, Change::Cut, 8}, {6, Change::Cut, 7}, {0, Change::Cut, 6},
-              {1, Change::NotConverted, 12345}, {2, Change::NotConverted, 1}});
+  const std::string crowded = notice({{4, Change::Cut, 9},
+                                      {5, Change::Cut, 8},
+                                      {6, Change::Cut, 7},
+                                      {0, Change::Cut, 6},
+                                      {1, Change::NotConverted, 12345},
+                                      {2, Change::NotConverted, 1}});
   EXPECT_EQ(crowded, "Note:  30 cut to fit (A_LONG_ONE 9), 12346 not converted (CITY 12345).");
   EXPECT_LE(crowded.size(), driver::kMessageLineLength + 0);
 }

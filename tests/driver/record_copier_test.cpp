@@ -21,6 +21,7 @@
 #include "pc/dos.h"
 #include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
+#include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/temp_dir.h"
@@ -462,6 +463,54 @@ std::string MemoFile(const std::string& text) {
   bytes[0] = 2;
   bytes.replace(512, text.size() + 2, text + "\x1A\x1A");
   return bytes;
+}
+
+// dBase III memo texts of 0 to 100,000 bytes and 8-bit text: a memo into a character
+// field is its text, cut and counted where it does not fit, an empty one blank and
+// uncounted; a character value into a memo field is a memo of its own after the old texts,
+// which stay where the other memo fields point; a memo into a number is not converted.
+TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
+  const std::string big(100000, 'x');
+  const std::vector<std::string> texts = {"kurz", big, "",
+                                          "Stra\xDF"
+                                          "e"};
+  std::string memo = harness::DbtFile(texts, false);
+  const std::vector<Field> fields{
+      {"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}, {"KEEP", 'M', 10, 0}, {"COUNT", 'M', 10, 0}};
+  std::vector<std::string> records;
+  const char* names[] = {"Ann", "B\xF6rje", "Cy", ""};
+  // The texts' blocks: the long one takes 196 of 512 bytes.
+  const char* blocks[] = {"         1", "         2", "       198", "       199"};
+  for (int i = 0; i < 4; ++i) {
+    records.push_back(
+        Record(fields, {names[i], blocks[i], blocks[i], i == 1 ? blocks[0] : blocks[2]}));
+  }
+  Source({fields, records, 0x83, -1, 0x57});  // code page 1252
+  WriteFile("OLD.DBT", memo);
+  SetRows(run,
+          {{"NAME", 'M', 10, 0}, {"NOTE", 'C', 6, 0}, {"KEEP", 'M', 10, 0}, {"COUNT", 'N', 3, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 0);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 cut to fit (NOTE), 1 not converted (COUNT)."));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true),
+            "NAME:M:10:0 NOTE:C:6:0 KEEP:M:10:0 COUNT:N:3:0\n"
+            "Ann|kurz|kurz|None\n"
+            "B\xC3\xB6rje|xxxxxx|" +
+                big +
+                "|None\n"
+                "Cy|||None\n"
+                "None|Stra\xC3\x9F"
+                "e|Stra\xC3\x9F"
+                "e|None\n"
+                "deleted 0\n");
+  // The old texts are there as they were, the new ones after them.
+  const std::string target = ReadFile("NEW.DBT");
+  EXPECT_EQ(target.substr(512, memo.size() - 512), memo.substr(512));
+  EXPECT_EQ(target.size() % 512, 0u);
+  const uint32_t next = static_cast<uint8_t>(target[0]) | static_cast<uint8_t>(target[1]) << 8 |
+                        static_cast<uint8_t>(target[2]) << 16;
+  EXPECT_EQ(next * 512, target.size());
 }
 
 TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
