@@ -87,7 +87,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
     sourceTraits.languageDriver = 0;
   }
   std::vector<dbase::FieldTraits> fieldTraits;
-  status = SourceFieldTraits(run.kit, source, run.FieldTable,
+  status = SourceFieldTraits(run.kit, source, run.FieldTable, run.RowSource,
                              std::min<int16_t>(run.FieldCount, kFieldTableRows), fieldTraits);
   if (status != 0) return status;
   CreateTarget(run, tableName, sourceTraits, fieldTraits, target, status);
@@ -101,7 +101,9 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   dbase::GetTableInfo(run.kit, source, status, version, memoFlag, sourceCount, fieldCount,
                       recordLength, date);
   if (status != 0) return status;
-  status = PlanCopy(run.kit, source, target, plan);
+  // Target field n is row n + 1's.
+  status =
+      PlanCopy(run.kit, source, target, std::span<const int16_t>(run.RowSource).subspan(1), plan);
   if (status != 0) return status;
 
   // Both tables move through the file in windows sized to the copy.
