@@ -23,13 +23,9 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenExisting);
   if (loadStatus != 0) return;
 
-  int16_t memoFlag = 0;
-  int32_t recordCount = 0;
-  int16_t recordLength = 0;
-  std::string date;
-  dbase::GetTableInfo(run.kit, handle, loadStatus, version, memoFlag, recordCount, run.FieldCount,
-                      recordLength, date);
+  const dbase::TableInfo info = dbase::TableInfoOf(run.kit, handle, loadStatus);
   if (loadStatus != 0) return;
+  run.FieldCount = info.fieldCount;
 
   dbase::TableTraits traits;
   int16_t traitsStatus = 0;
@@ -47,24 +43,22 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   SetRowPlaces(flagRow, 0);
 
   const int16_t fields = run.FieldCount;
-  std::string name, type;
-  int16_t width = 0, decimals = 0;
   for (int16_t i = 1; i <= fields; ++i) {
     const int row = i + 1;
     if (row > run.MaxFields) break;
     int16_t status = 0;
-    dbase::GetFieldInfo(run.kit, handle, status, i, name, type, width, decimals);
+    const dbase::FieldInfo field = dbase::FieldInfoOf(run.kit, handle, status, i);
     if (status != 0) break;
-    if (name.size() > static_cast<size_t>(kRowNameBytes)) {
-      run.LongFieldName = name;
+    if (field.name.size() > static_cast<size_t>(kRowNameBytes)) {
+      run.LongFieldName = field.name;
       loadStatus = kNameTooLong;
       break;
     }
     FieldRow& target = run.FieldTable[static_cast<size_t>(row)];
-    SetRowName(target, name);
-    SetRowType(target, type.empty() ? ' ' : static_cast<uint8_t>(type[0]));
-    SetRowWidth(target, static_cast<uint8_t>(width));
-    SetRowPlaces(target, static_cast<uint8_t>(decimals));
+    SetRowName(target, field.name);
+    SetRowType(target, field.type.empty() ? ' ' : static_cast<uint8_t>(field.type[0]));
+    SetRowWidth(target, static_cast<uint8_t>(field.width));
+    SetRowPlaces(target, static_cast<uint8_t>(field.decimals));
   }
 
   int16_t closeStatus = 0;
