@@ -24,25 +24,22 @@ struct FieldEntry {
 using FieldList = std::vector<FieldEntry>;
 
 int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
-  int16_t status = 0, version = 0, memoFlag = 0, fieldCount = 0, recordLength = 0;
-  int32_t recordCount = 0;
-  std::string date, type;
-  dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount, recordLength,
-                      date);
+  int16_t status = 0;
+  const int16_t fieldCount = dbase::TableInfoOf(kit, handle, status).fieldCount;
   if (status != 0) return status;
   list.assign(fieldCount > 0 ? static_cast<size_t>(fieldCount) : 0, FieldEntry{});
   uint32_t offset = 1;
   for (size_t i = 0; i < list.size(); ++i) {
     FieldEntry& entry = list[i];
-    int16_t width = 0, places = 0;
-    dbase::GetFieldInfo(kit, handle, status, static_cast<int16_t>(i + 1), entry.name, type, width,
-                        places);
+    const auto number = static_cast<int16_t>(i + 1);
+    dbase::FieldInfo field = dbase::FieldInfoOf(kit, handle, status, number);
     if (status != 0) return status;
-    dbase::GetFieldTraits(kit, handle, status, static_cast<int16_t>(i + 1), entry.traits);
+    dbase::GetFieldTraits(kit, handle, status, number, entry.traits);
     if (status != 0) return status;
-    entry.type = type.empty() ? ' ' : Upper(type)[0];
-    entry.width = static_cast<uint16_t>(width);
-    entry.places = static_cast<uint8_t>(places);
+    entry.name = std::move(field.name);
+    entry.type = field.type.empty() ? ' ' : Upper(field.type)[0];
+    entry.width = static_cast<uint16_t>(field.width);
+    entry.places = static_cast<uint8_t>(field.decimals);
     entry.offset = offset;
     offset += entry.width;
   }

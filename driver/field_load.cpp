@@ -25,11 +25,7 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
   dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenExisting);
   if (loadStatus != 0) return false;
 
-  int16_t memoFlag = 0, fields = 0, recordLength = 0;
-  int32_t recordCount = 0;
-  std::string date;
-  dbase::GetTableInfo(run.kit, handle, loadStatus, version, memoFlag, recordCount, fields,
-                      recordLength, date);
+  int16_t fields = dbase::TableInfoOf(run.kit, handle, loadStatus).fieldCount;
   const bool listed = loadStatus == 0;
   if (listed) {
     dbase::TableTraits traits;
@@ -40,17 +36,16 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
     if (traitsStatus == 0 && traits.nullFlagsField == fields && fields > 0) --fields;
   }
 
-  std::string type;
-  int16_t width = 0, decimals = 0;
   for (int16_t i = 1; loadStatus == 0 && i <= fields; ++i) {
-    SourceField field;
     int16_t status = 0;
-    dbase::GetFieldInfo(run.kit, handle, status, i, field.name, type, width, decimals);
+    dbase::FieldInfo info = dbase::FieldInfoOf(run.kit, handle, status, i);
     if (status != 0) break;
+    SourceField field;
+    field.name = std::move(info.name);
     SetRowName(field.row, field.name);
-    SetRowType(field.row, type.empty() ? ' ' : static_cast<uint8_t>(type[0]));
-    SetRowWidth(field.row, static_cast<uint8_t>(width));
-    SetRowPlaces(field.row, static_cast<uint8_t>(decimals));
+    SetRowType(field.row, info.type.empty() ? ' ' : static_cast<uint8_t>(info.type[0]));
+    SetRowWidth(field.row, static_cast<uint8_t>(info.width));
+    SetRowPlaces(field.row, static_cast<uint8_t>(info.decimals));
     run.SourceFields.push_back(std::move(field));
   }
 

@@ -95,11 +95,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   dbase::GetTableTraits(run.kit, target, status, targetTraits);
   if (status != 0) return status;
 
-  int16_t memoFlag = 0, fieldCount = 0, recordLength = 0;
-  int32_t sourceCount = 0;
-  std::string date;
-  dbase::GetTableInfo(run.kit, source, status, version, memoFlag, sourceCount, fieldCount,
-                      recordLength, date);
+  const int32_t sourceCount = dbase::TableInfoOf(run.kit, source, status).recordCount;
   if (status != 0) return status;
   // Target field n is row n + 1's.
   status =

@@ -39,8 +39,8 @@ struct RowSources : ::testing::Test {
   }
 };
 
-const Table kFour{{{"CODE", 'C', 4, 0}, {"qty", 'N', 5, 0}, {"NOTE", 'C', 6, 0}, {"Qty", 'N', 5, 0}},
-                  {}};
+const Table kFour{
+    {{"CODE", 'C', 4, 0}, {"qty", 'N', 5, 0}, {"NOTE", 'C', 6, 0}, {"Qty", 'N', 5, 0}}, {}};
 
 TEST_F(RowSources, TheLoadGivesEachRowItsField) {
   Load(kFour);
