@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commit/table_commit.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_traits.h"
 #include "driver/console_helpers.h"
@@ -10,7 +11,6 @@
 #include "driver/copy_plan.h"
 #include "driver/memo_copy.h"
 #include "driver/progress_line.h"
-#include "driver/safe_target.h"
 #include "pc/keys.h"
 #include "screen/video.h"
 
@@ -184,13 +184,14 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
 
 void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
                  int16_t includeDeletedFlag) {
-  SafeTarget safe;
+  commit::TableCommit safe(run.machine);
   CopyPlan plan;
   int16_t source = 0, target = 0;
   ChangedValues changed;
-  int16_t status = BeginSafeTarget(run.machine, targetName, safe);
+  int16_t status = safe.Begin(targetName);
   if (status == 0) {
-    status = CopyInto(run, sourceName, safe.tableTemp, includeDeletedFlag, source, target, plan,
+    run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
+    status = CopyInto(run, sourceName, safe.TableName(), includeDeletedFlag, source, target, plan,
                       changed);
   }
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
@@ -210,8 +211,9 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // The target's close writes what its page cache still holds, the header and the end
   // marker: if that fails, the table on disk is not the one that was built.
   if (status == 0) status = closeStatus;
-  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
-  AbandonSafeTarget(run.machine, safe);
+  run.tableFiles.Hold({}, -1);
+  if (status == 0 && !cancelled) status = safe.Commit();
+  safe.Abandon();
   run.SaveStatus = status;
 
   if (status < 0) {
