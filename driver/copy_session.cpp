@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
@@ -81,7 +82,7 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
     sourceTraits_.versionByte = 0;
     sourceTraits_.languageDriver = 0;
   }
-  return SourceFieldTraits(run_.kit, source_, run_.FieldTable,
+  return SourceFieldTraits(run_.kit, source_, run_.FieldTable, run_.RowSource,
                            std::min<int16_t>(run_.FieldCount, kFieldTableRows), byRow);
 }
 
@@ -99,7 +100,9 @@ int16_t CopySession::PlanRecords() {
   int16_t status = 0;
   sourceCount_ = dbase::TableInfoOf(run_.kit, source_, status).recordCount;
   if (status != 0) return status;
-  status = PlanCopy(run_.kit, source_, target_, plan_);
+  // Target field n is row n + 1's.
+  status = PlanCopy(run_.kit, source_, target_, std::span<const int16_t>(run_.RowSource).subspan(1),
+                    plan_);
   if (status != 0) return status;
   dbase::StreamRecords(run_.kit, source_, status, sourceCount_);
   if (status != 0) return status;

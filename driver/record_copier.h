@@ -6,8 +6,9 @@
 namespace driver {
 
 // Builds the target from rows 2 to FieldCount and copies every source record into it,
-// value by field name. Failures are shown in MessageLine before it returns; SaveStatus
-// keeps the status (a negative one names the field row AddField refused).
+// each row's values from the source field RowSource gives it (see ResolveRowSources). Failures are
+// shown in MessageLine before it returns; SaveStatus keeps the status (a negative one names the
+// field row AddField refused).
 void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
                  int16_t includeDeletedFlag);
 

@@ -7,8 +7,10 @@
 
 #include "dbase/table_kit.h"
 #include "driver/copy_session.h"
+#include "driver/row_sources.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 
 namespace {
@@ -55,6 +57,8 @@ TEST(CopySession, GoingOutOfScopeClosesItsTablesWhereverTheSaveStopped) {
     driver::RunData run{pc.machine};
     WriteFile("OLD.DBF", Bytes(kSource));
     SetRows(run, c.rows);
+    harness::LoadSourceFields(run, "OLD.DBF");
+    driver::ResolveRowSources(run);
     {
       driver::CopySession session(run);
       const int16_t status = session.Open("OLD.DBF", "NEW.DBF");
