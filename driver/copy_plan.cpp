@@ -113,7 +113,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
     }
     if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
-    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
     const FieldEntry* from = FindByName(sourceFields, field);
     if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =

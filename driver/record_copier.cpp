@@ -82,7 +82,7 @@ int16_t CopyInto(RunData& run, const std::string& sourceName, const std::string&
   if (status != 0) return status;
   // A dBase II table, which has no code page byte, is written in dBase III's layout as
   // every target was before the later dialects.
-  if (sourceTraits.dialect == dbase::Dialect::DBase2) {
+  if (dbase::RulesOf(sourceTraits.dialect).savedAs != sourceTraits.dialect) {
     sourceTraits.versionByte = 0;
     sourceTraits.languageDriver = 0;
   }
