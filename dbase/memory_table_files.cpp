@@ -13,7 +13,7 @@ std::vector<uint8_t>* MemoryTableFiles::File(uint16_t handle) {
 }
 
 uint16_t MemoryTableFiles::Open(const std::string& name, uint16_t& handle) {
-  if (name.empty() || files.find(name) == files.end()) return kFileNotFound;
+  if (name.empty() || files.find(name) == files.end()) return dos_codes::kFileNotFound;
   auto slot = std::find(handles_.begin(), handles_.end(), std::string());
   if (slot == handles_.end()) slot = handles_.insert(slot, std::string());
   *slot = name;
@@ -23,7 +23,7 @@ uint16_t MemoryTableFiles::Open(const std::string& name, uint16_t& handle) {
 
 uint16_t MemoryTableFiles::Create(const std::string& name, CreateHow how, uint16_t& handle) {
   const bool exists = files.find(name) != files.end();
-  if (exists && how == CreateHow::New) return kFileExists;
+  if (exists && how == CreateHow::New) return dos_codes::kFileExists;
   if (!exists || how == CreateHow::Replace) files[name].clear();
   return Open(name, handle);
 }
@@ -33,7 +33,7 @@ uint16_t MemoryTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, 
   ++readCalls;
   done = 0;
   const std::vector<uint8_t>* file = File(handle);
-  if (file == nullptr) return kInvalidHandle;
+  if (file == nullptr) return dos_codes::kInvalidHandle;
   if (offset >= file->size()) return 0;
   done = static_cast<uint32_t>(std::min<uint64_t>(count, file->size() - offset));
   std::memcpy(buffer, file->data() + offset, done);
@@ -45,8 +45,8 @@ uint16_t MemoryTableFiles::Write(uint16_t handle, uint64_t offset, const void* b
   ++writeCalls;
   done = 0;
   std::vector<uint8_t>* file = File(handle);
-  if (file == nullptr) return kInvalidHandle;
-  if (offset >= sizeLimit) return kDiskFull;
+  if (file == nullptr) return dos_codes::kInvalidHandle;
+  if (offset >= sizeLimit) return dos_codes::kDiskFull;
   done = static_cast<uint32_t>(std::min<uint64_t>(count, sizeLimit - offset));
   if (offset + done > file->size()) file->resize(offset + done);
   std::memcpy(file->data() + offset, buffer, done);
@@ -55,21 +55,21 @@ uint16_t MemoryTableFiles::Write(uint16_t handle, uint64_t offset, const void* b
 
 uint16_t MemoryTableFiles::Size(uint16_t handle, uint64_t& size) {
   const std::vector<uint8_t>* file = File(handle);
-  if (file == nullptr) return kInvalidHandle;
+  if (file == nullptr) return dos_codes::kInvalidHandle;
   size = file->size();
   return 0;
 }
 
 uint16_t MemoryTableFiles::Truncate(uint16_t handle, uint64_t size) {
   std::vector<uint8_t>* file = File(handle);
-  if (file == nullptr) return kInvalidHandle;
-  if (size > sizeLimit) return kDiskFull;
+  if (file == nullptr) return dos_codes::kInvalidHandle;
+  if (size > sizeLimit) return dos_codes::kDiskFull;
   file->resize(size);
   return 0;
 }
 
 uint16_t MemoryTableFiles::Close(uint16_t handle) {
-  if (File(handle) == nullptr) return kInvalidHandle;
+  if (File(handle) == nullptr) return dos_codes::kInvalidHandle;
   handles_[handle - 1].clear();
   return 0;
 }

@@ -21,7 +21,7 @@ uint16_t OpenWith(const std::string& name, int flags, uint16_t& handle) {
   if (fd < 0) return dos_codes::FromErrno(errno, true);
   if (fd > UINT16_MAX) {
     ::close(fd);
-    return Status(kNoFreeHandle);
+    return Status(dos_codes::kTooManyOpenFiles);
   }
   handle = static_cast<uint16_t>(fd);
   return 0;
@@ -64,7 +64,7 @@ uint16_t PosixTableFiles::Write(uint16_t handle, uint64_t offset, const void* bu
                                    static_cast<off_t>(offset + done));
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0) return dos_codes::FromErrno(errno, true);
-    if (moved == 0) return Status(kDiskFull);
+    if (moved == 0) return Status(dos_codes::kDiskFull);
     done += static_cast<uint32_t>(moved);
   }
   return 0;

@@ -121,7 +121,7 @@ int16_t WriteAll(TableFiles& files, uint16_t file, uint64_t offset, const uint8_
     // What went out before a failure counts: it tells how many held-back records made it.
     done += std::min(moved, count - done);
     if (error != 0) return static_cast<int16_t>(error);
-    if (moved == 0) return kDiskFull;
+    if (moved == 0) return dos_codes::kDiskFull;
   }
   return kStatusOk;
 }

@@ -39,6 +39,25 @@ void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& versi
                   int16_t& recordLength, std::string& date);
 void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                   std::string& name, std::string& type, int16_t& width, int16_t& decimals);
+// GetTableInfo and GetFieldInfo as values, for a caller that wants one or two of the
+// results: what the operation gives, with its status; a failure leaves the value as
+// constructed.
+struct TableInfo {
+  int16_t version = 0;
+  int16_t memoFlag = 0;
+  int32_t recordCount = 0;
+  int16_t fieldCount = 0;
+  int16_t recordLength = 0;
+  std::string date;
+};
+TableInfo TableInfoOf(TableKit& kit, int16_t handle, int16_t& status);
+struct FieldInfo {
+  std::string name;
+  std::string type;
+  int16_t width = 0;
+  int16_t decimals = 0;
+};
+FieldInfo FieldInfoOf(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber);
 // position 0 appends; the field's number comes back in position.
 void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
               const std::string& name, const std::string& type, int16_t width, int16_t decimals);

@@ -170,7 +170,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   }
   const auto freeSlot = std::find(state.tables.begin(), state.tables.end(), nullptr);
   if (freeSlot == state.tables.end()) {
-    status = kNoFreeHandle;
+    status = dos_codes::kTooManyOpenFiles;
     return;
   }
 

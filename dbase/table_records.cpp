@@ -89,7 +89,7 @@ WindowRecord RecordInWindow(TableKit& kit, int16_t handle, int16_t& status, int3
   const uint32_t length = table->recordLength;
   if (!InWindow(*table, offset, length)) {
     status = FillWindow(kit.files, *table, offset);
-    if (status == kStatusOk && table->windowLength < length) status = kEndOfFile;
+    if (status == kStatusOk && table->windowLength < length) status = dos_codes::kHandleEndOfFile;
     if (status != kStatusOk) {
       found.readFailed = true;
       return found;

@@ -1,7 +1,6 @@
 #pragma once
-// Status words of the table operations. 0 is success; below 100 a DOS error code (the
-// file layer's, passed on as it came, or one the kit gives itself, marked so below);
-// from 100 the kit's own numbers.
+// Status words of the table operations. 0 is success; below 100 a DOS error code; from
+// 100 the kit's own numbers.
 #include <cstdint>
 
 #include "dos_codes/dos_codes.h"
@@ -10,31 +9,17 @@ namespace dbase {
 
 inline constexpr int16_t kStatusOk = 0;
 
-// DOS error codes the file layer gives (interrupt 21h, AX on carry).
-inline constexpr int16_t kFileNotFound = dos_codes::kFileNotFound;
-inline constexpr int16_t kPathNotFound = dos_codes::kPathNotFound;
-inline constexpr int16_t kNoFreeHandle =
-    dos_codes::kTooManyOpenFiles;  // also the kit's own, at the open-table limit
-inline constexpr int16_t kAccessDenied = dos_codes::kAccessDenied;
-inline constexpr int16_t kInvalidHandle = dos_codes::kInvalidHandle;
-// 19-31 are DOS critical errors, given unprompted (no Abort/Retry/Ignore).
-inline constexpr int16_t kFirstCriticalError = dos_codes::kFirstCritical;
-inline constexpr int16_t kWriteFault = dos_codes::kWriteFault;
-inline constexpr int16_t kReadFault = dos_codes::kReadFault;
-inline constexpr int16_t kGeneralFailure = dos_codes::kGeneralFailure;
-inline constexpr int16_t kFileExists =
-    dos_codes::kFileExists;  // create new (open mode 1) over an existing file
-
-// Chosen by the kit for the two cases where a transfer falls short, both DOS extended
-// error codes of the same meaning:
+// Below 100 the status is a DOS error code, by its name in dos_codes/dos_codes.h: the file
+// layer's (file not found, path not found, access denied, invalid handle, file exists
+// from create new over an existing file, the critical errors 19-31 given unprompted, with
+// no Abort/Retry/Ignore), passed on as it came, or one of these the kit gives itself:
+// 4 "too many open files": OpenTable at the open-table limit too.
 // 38 "handle EOF": ReadRecord of a record that the header counts but the file does not
 //    hold whole (the file is cut short). The record string comes back empty.
-inline constexpr int16_t kEndOfFile = dos_codes::kHandleEndOfFile;
 // 39 "insufficient disk space": a write that the file took short (disk full, file size
 //    limit). An append that gets it leaves the record count as it was; an append held in
 //    the page cache that later fails to reach the disk takes the count back to the
 //    records that are really in the file (see WriteRecord).
-inline constexpr int16_t kDiskFull = dos_codes::kDiskFull;
 
 // The kit's numbers.
 inline constexpr int16_t kPoolFull = 100;  // no room in the pool for a table's pages

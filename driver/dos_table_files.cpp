@@ -9,7 +9,7 @@ namespace driver {
 uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
   const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
   // A source the user may only read is still read; a write to it then fails.
-  if (error == pc::kDosAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
+  if (error == dos_codes::kAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
   return error;
 }
 
@@ -19,11 +19,11 @@ uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, ui
     case dbase::CreateHow::Replace: return pc::DosCreate(machine_, name, handle);
     case dbase::CreateHow::InPlace: {
       const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
-      if (error == pc::kDosFileNotFound) return pc::DosCreate(machine_, name, handle);
+      if (error == dos_codes::kFileNotFound) return pc::DosCreate(machine_, name, handle);
       return error;
     }
   }
-  return pc::kDosInvalidFunction;
+  return dos_codes::kInvalidFunction;
 }
 
 uint16_t DosTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
@@ -40,7 +40,7 @@ uint16_t DosTableFiles::Read(uint16_t handle, uint64_t offset, void* buffer, uin
 uint16_t DosTableFiles::Write(uint16_t handle, uint64_t offset, const void* buffer, uint32_t count,
                               uint32_t& done) {
   done = 0;
-  if (count == 0) return pc::kDosOk;  // DOS would cut the file here; nobody asked for that
+  if (count == 0) return dos_codes::kOk;  // DOS would cut the file here; nobody asked for that
   uint64_t at = 0;
   if (const uint16_t error =
           pc::DosSeek(machine_, handle, static_cast<int64_t>(offset), pc::kSeekStart, at)) {

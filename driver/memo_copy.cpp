@@ -27,17 +27,17 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
                   kProgressLabelColumn, kProgressAttribute);
   for (;;) {
     const uint32_t take = static_cast<uint32_t>(std::min<uint64_t>(got, bytes - copied));
-    if (take == 0) return copied == bytes ? pc::kDosOk : dos_codes::kHandleEndOfFile;
+    if (take == 0) return copied == bytes ? dos_codes::kOk : dos_codes::kHandleEndOfFile;
     uint32_t put = 0;
     if (const uint16_t error = pc::DosWrite(run.machine, to, buffer, take, put)) return error;
-    if (put < take) return pc::kDosDiskFull;  // DOS tells a full disk by the short count
+    if (put < take) return dos_codes::kDiskFull;  // DOS tells a full disk by the short count
     copied += take;
     screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)), kProgressRow,
                     kProgressNumberColumn, kProgressAttribute);
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
       cancelled = true;
-      return pc::kDosOk;
+      return dos_codes::kOk;
     }
     if (const uint16_t error = pc::DosRead(run.machine, from, buffer, kCopyBytes, got))
       return error;
@@ -50,14 +50,15 @@ int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& targe
   if (bytes.empty()) return 0;
   uint16_t result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   uint16_t to = 0;
-  if (result == pc::kDosOk) result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
-  if (result != pc::kDosOk) return static_cast<int16_t>(result);
+  if (result == dos_codes::kOk)
+    result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+  if (result != dos_codes::kOk) return static_cast<int16_t>(result);
   uint32_t put = 0;
   const auto count = static_cast<uint32_t>(bytes.size());
   result = pc::DosWrite(run.machine, to, bytes.data(), count, put);
-  if (result == pc::kDosOk && put < count) result = pc::kDosDiskFull;
+  if (result == dos_codes::kOk && put < count) result = dos_codes::kDiskFull;
   const uint16_t closed = pc::DosClose(run.machine, to);
-  return static_cast<int16_t>(result != pc::kDosOk ? result : closed);
+  return static_cast<int16_t>(result != dos_codes::kOk ? result : closed);
 }
 
 }  // namespace
@@ -67,31 +68,32 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   cancelled = false;
   const std::string memoFile = dbase::MemoFileName(sourceTableFile, dialect);
   // A pipe or a device would never end, or never begin.
-  if (pc::DosIsDevice(run.machine, memoFile)) return pc::kDosAccessDenied;
+  if (pc::DosIsDevice(run.machine, memoFile)) return dos_codes::kAccessDenied;
   target.memoExtension = dialect.memoExtension;
   uint16_t from = 0;
   const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
-  if (error == pc::kDosFileNotFound) return WriteEmptyMemoFile(run, dialect.memo, target);
-  if (error != pc::kDosOk) return static_cast<int16_t>(error);
+  if (error == dos_codes::kFileNotFound) return WriteEmptyMemoFile(run, dialect.memo, target);
+  if (error != dos_codes::kOk) return static_cast<int16_t>(error);
   // The whole file as it is now, every block a memo value may point at, whatever its
   // header counts (a header that counts too few would cost texts); what is written to it
   // meanwhile is not carried, so the copy ends.
   uint64_t size = 0, start = 0;
   uint16_t result = pc::DosSeek(run.machine, from, 0, pc::kSeekEnd, size);
-  if (result == pc::kDosOk) result = pc::DosSeek(run.machine, from, 0, pc::kSeekStart, start);
+  if (result == dos_codes::kOk) result = pc::DosSeek(run.machine, from, 0, pc::kSeekStart, start);
   const auto buffer = std::make_unique<uint8_t[]>(kCopyBytes);
   uint32_t got = 0;
-  if (result == pc::kDosOk) result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
-  if (result == pc::kDosOk) {
+  if (result == dos_codes::kOk)
+    result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
+  if (result == dos_codes::kOk) {
     result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   }
-  if (result == pc::kDosOk) {
+  if (result == dos_codes::kOk) {
     uint16_t to = 0;
     result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
-    if (result == pc::kDosOk) {
+    if (result == dos_codes::kOk) {
       result = CopyFile(run, from, to, size, buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);
-      if (result == pc::kDosOk) result = closed;
+      if (result == dos_codes::kOk) result = closed;
     }
   }
   pc::DosClose(run.machine, from);

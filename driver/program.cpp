@@ -27,9 +27,9 @@ std::string TargetPlace(const std::string& target) {
 
 int64_t FileSize(RunData& run, const std::string& name) {
   uint16_t handle = 0;
-  if (pc::DosOpen(run.machine, name, pc::kDosRead, handle) != pc::kDosOk) return 0;
+  if (pc::DosOpen(run.machine, name, pc::kDosRead, handle) != dos_codes::kOk) return 0;
   uint64_t size = 0;
-  if (pc::DosSeek(run.machine, handle, 0, pc::kSeekEnd, size) != pc::kDosOk) size = 0;
+  if (pc::DosSeek(run.machine, handle, 0, pc::kSeekEnd, size) != dos_codes::kOk) size = 0;
   pc::DosClose(run.machine, handle);
   return static_cast<int64_t>(size);
 }

@@ -18,7 +18,7 @@ uint16_t CommitFile(pc::Machine& machine, const std::string& name) {
 
 bool Exists(pc::Machine& machine, const std::string& name) {
   std::string path;
-  return pc::ResolveDosName(machine, name, false, path) == pc::kDosOk;
+  return pc::ResolveDosName(machine, name, false, path) == dos_codes::kOk;
 }
 
 // Sets an old file aside, under the name of one of this save's temporary files with .OLD:
@@ -28,15 +28,15 @@ bool Exists(pc::Machine& machine, const std::string& name) {
 uint16_t SetAside(pc::Machine& machine, const std::string& name, const std::string& temporary,
                   std::string& aside) {
   aside.clear();
-  if (!Exists(machine, name)) return pc::kDosOk;
+  if (!Exists(machine, name)) return dos_codes::kOk;
   uint16_t handle = 0;
   if (const uint16_t error = pc::DosOpen(machine, name, pc::kDosRead, handle)) return error;
   pc::DosClose(machine, handle);
   const std::string newName = temporary.substr(0, temporary.find_last_of('.')) + ".OLD";
-  if (Exists(machine, newName)) return pc::kDosAccessDenied;
+  if (Exists(machine, newName)) return dos_codes::kAccessDenied;
   if (const uint16_t error = pc::DosRename(machine, name, newName)) return error;
   aside = newName;
-  return pc::kDosOk;
+  return dos_codes::kOk;
 }
 
 }  // namespace
@@ -53,15 +53,15 @@ int16_t BeginSafeTarget(pc::Machine& machine, const std::string& targetName, Saf
   // DOS refuses to create over a read-only file; the rename would not, so ask first.
   uint16_t handle = 0;
   const uint16_t error = pc::DosOpen(machine, target.tableFile, pc::kDosReadWrite, handle);
-  if (error == pc::kDosOk) pc::DosClose(machine, handle);
-  if (error == pc::kDosAccessDenied) return static_cast<int16_t>(error);
+  if (error == dos_codes::kOk) pc::DosClose(machine, handle);
+  if (error == dos_codes::kAccessDenied) return static_cast<int16_t>(error);
   return MakeTemporary(machine, target, target.tableTemp);
 }
 
 int16_t MakeTemporary(pc::Machine& machine, const SafeTarget& target, std::string& name) {
   uint16_t handle = 0;
   const uint16_t error = pc::DosCreateTemporary(machine, target.directory, handle, name);
-  if (error != pc::kDosOk) {
+  if (error != dos_codes::kOk) {
     name.clear();
     return static_cast<int16_t>(error);
   }
@@ -75,7 +75,7 @@ int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
     return static_cast<int16_t>(error);
   if (target.memoTemp.empty()) {
     const uint16_t error = pc::DosRename(machine, target.tableTemp, target.tableFile);
-    if (error == pc::kDosOk) target.tableTemp.clear();
+    if (error == dos_codes::kOk) target.tableTemp.clear();
     return static_cast<int16_t>(error);
   }
   if (const uint16_t error = CommitFile(machine, target.memoTemp))
@@ -95,15 +95,15 @@ int16_t CommitSafeTarget(pc::Machine& machine, SafeTarget& target) {
   const std::string memoFile = dbase::MemoFileName(tablePath, target.memoExtension);
   std::string tableAside, memoAside;
   uint16_t error = SetAside(machine, tablePath, target.tableTemp, tableAside);
-  if (error == pc::kDosOk) error = SetAside(machine, memoFile, target.memoTemp, memoAside);
+  if (error == dos_codes::kOk) error = SetAside(machine, memoFile, target.memoTemp, memoAside);
   bool memoPlaced = false;
-  if (error == pc::kDosOk) error = pc::DosRename(machine, target.memoTemp, memoFile);
-  if (error == pc::kDosOk) {
+  if (error == dos_codes::kOk) error = pc::DosRename(machine, target.memoTemp, memoFile);
+  if (error == dos_codes::kOk) {
     target.memoTemp.clear();
     memoPlaced = true;
     error = pc::DosRename(machine, target.tableTemp, tablePath);
   }
-  if (error == pc::kDosOk) {
+  if (error == dos_codes::kOk) {
     target.tableTemp.clear();
     if (!tableAside.empty()) pc::DosDelete(machine, tableAside);
     if (!memoAside.empty()) pc::DosDelete(machine, memoAside);

@@ -44,8 +44,11 @@ void InsertRow(EditorState& ed) {
   // With no field row left the new row goes after the deletion-flag row, which stays first.
   const int16_t at = NoFieldRow(ed) ? static_cast<int16_t>(run.FieldCount + 1) : ed.CurrentRow;
   ++run.FieldCount;
-  for (int16_t i = run.FieldCount; i > at; --i)
+  for (int16_t i = run.FieldCount; i > at; --i) {
     CopyRowFields(run.FieldTable[i - 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i - 1];
+  }
+  run.RowOrigin[at] = 0;
   FieldRow& row = run.FieldTable[at];
   for (int i = 0; i < driver::kRowNameBytes; ++i) row.bytes[i] = ' ';
   driver::SetRowType(row, ' ');
@@ -61,6 +64,7 @@ void DeleteRow(EditorState& ed) {
   // The old last row receives the spare row after it, so the spare rows stay zero.
   for (int16_t i = ed.CurrentRow; i <= run.FieldCount; ++i) {
     CopyRowFields(run.FieldTable[i + 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i + 1];
   }
   --run.FieldCount;
   if (ed.CurrentRow > run.FieldCount) ed.CurrentRow = run.FieldCount;

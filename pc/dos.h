@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos_errors.h"
+#include "dos_codes/dos_codes.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -1,7 +1,6 @@
 #include "pc/dos_failures.h"
 
 #include "dos_codes/dos_codes.h"
-#include "pc/dos_errors.h"
 
 namespace pc {
 namespace {
@@ -10,16 +9,16 @@ uint16_t RaiseCritical(Machine& machine, uint16_t error) {
   const InterruptVector& vector = machine.dos.criticalError;
   if (vector.handler != nullptr) vector.handler(vector.context, error);
   // Whatever the handler answers, the call itself did not do its work.
-  return vector.handler != nullptr ? error : kDosFailOnCriticalError;
+  return vector.handler != nullptr ? error : dos_codes::kFailOnCriticalError;
 }
 
 }  // namespace
 
 uint16_t InjectedCriticalError(Machine& machine, bool writing) {
-  if (!machine.dos.failNextWithCriticalError) return kDosOk;
+  if (!machine.dos.failNextWithCriticalError) return dos_codes::kOk;
   machine.dos.failNextWithCriticalError = false;
   (void)writing;
-  return RaiseCritical(machine, kDosDriveNotReady);
+  return RaiseCritical(machine, dos_codes::kDriveNotReady);
 }
 
 uint16_t DosErrorFromErrno(Machine& machine, int error, bool writing) {

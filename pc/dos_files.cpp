@@ -38,16 +38,16 @@ uint16_t NewDosHandle(Machine& machine, int fd, uint16_t& handle) {
     if (files[h].fd < 0) {
       files[h] = DosFile{fd};
       handle = static_cast<uint16_t>(h);
-      return kDosOk;
+      return dos_codes::kOk;
     }
   }
   if (files.size() >= kMostHandles) {
     close(fd);
-    return kDosTooManyOpenFiles;
+    return dos_codes::kTooManyOpenFiles;
   }
   files.push_back(DosFile{fd});
   handle = static_cast<uint16_t>(files.size() - 1);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 namespace {
@@ -67,7 +67,7 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
   struct stat before;
   if ((flags & O_ACCMODE) != O_RDONLY && stat(path.c_str(), &before) == 0 &&
       S_ISREG(before.st_mode) && (before.st_mode & 0222) == 0) {
-    return kDosAccessDenied;
+    return dos_codes::kAccessDenied;
   }
   // Not blocking: a pipe without a writer must not stop the open.
   const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, permissions);
@@ -75,7 +75,7 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    return kDosAccessDenied;
+    return dos_codes::kAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return NewDosHandle(machine, fd, handle);
@@ -86,7 +86,7 @@ uint16_t OpenTemporary(Machine& machine, int temporary, int flags, uint16_t& han
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", temporary);
   const uint16_t error = OpenPath(machine, self, flags, handle);
-  if (error != kDosFileNotFound) return error;
+  if (error != dos_codes::kFileNotFound) return error;
   // No /proc (a chroot): a copy of the descriptor, which shares its file position; the
   // program uses one handle of a temporary file at a time, from its start.
   const int fd = fcntl(temporary, F_DUPFD_CLOEXEC, 0);
@@ -134,7 +134,7 @@ uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle) 
 }
 
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle) {
-  if (TemporaryDescriptor(name) >= 0) return kDosFileExists;
+  if (TemporaryDescriptor(name) >= 0) return dos_codes::kFileExists;
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
   return OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
@@ -142,16 +142,16 @@ uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handl
 
 uint16_t DosClose(Machine& machine, uint16_t handle) {
   const int fd = FdOf(machine, handle);
-  if (fd < 0) return kDosInvalidHandle;
+  if (fd < 0) return dos_codes::kInvalidHandle;
   machine.dos.files[handle].fd = -1;
   if (close(fd) != 0 && errno != EINTR) return DosErrorFromErrno(machine, errno, true);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   const int fd = FdOf(machine, handle);
-  if (fd < 0) return kDosInvalidHandle;
+  if (fd < 0) return dos_codes::kInvalidHandle;
   if (const uint16_t injected = InjectedCriticalError(machine, false)) return injected;
   DosFile& file = machine.dos.files[handle];
   auto* bytes = static_cast<uint8_t*>(buffer);
@@ -166,7 +166,7 @@ uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count
     done += static_cast<uint32_t>(got);
   }
   if (file.position >= 0) file.position += done;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_t count,
@@ -175,15 +175,15 @@ uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_
   if (handle == kStandardOutput || handle == kStandardError) {
     WriteConsole(machine, static_cast<const char*>(buffer), count);
     done = count;
-    return kDosOk;
+    return dos_codes::kOk;
   }
   const int fd = FdOf(machine, handle);
-  if (fd < 0) return kDosInvalidHandle;
+  if (fd < 0) return dos_codes::kInvalidHandle;
   if (const uint16_t injected = InjectedCriticalError(machine, true)) return injected;
   if (count == 0) {
     const off_t here = lseek(fd, 0, SEEK_CUR);
     if (here < 0 || ftruncate(fd, here) != 0) return DosErrorFromErrno(machine, errno, true);
-    return kDosOk;
+    return dos_codes::kOk;
   }
   DosFile& file = machine.dos.files[handle];
   const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -200,38 +200,38 @@ uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_
   }
   if (file.position >= 0) file.position += done;
   WriteBehind(file, done);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosSeek(Machine& machine, uint16_t handle, int64_t offset, uint8_t origin,
                  uint64_t& position) {
   const int fd = FdOf(machine, handle);
-  if (fd < 0) return kDosInvalidHandle;
+  if (fd < 0) return dos_codes::kInvalidHandle;
   const int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
-  if (origin > kSeekEnd) return kDosInvalidFunction;
+  if (origin > kSeekEnd) return dos_codes::kInvalidFunction;
   DosFile& file = machine.dos.files[handle];
   if (origin == kSeekStart && offset >= 0 && offset == file.position) {
     position = static_cast<uint64_t>(offset);
-    return kDosOk;
+    return dos_codes::kOk;
   }
   const off_t at = lseek(fd, static_cast<off_t>(offset), whence);
   if (at < 0) {
     file.position = -1;
-    return errno == EINVAL ? kDosInvalidFunction : DosErrorFromErrno(machine, errno, false);
+    return errno == EINVAL ? dos_codes::kInvalidFunction : DosErrorFromErrno(machine, errno, false);
   }
   file.position = at;
   position = static_cast<uint64_t>(at);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosCommit(Machine& machine, uint16_t handle) {
   const int fd = FdOf(machine, handle);
-  if (fd < 0) return kDosInvalidHandle;
+  if (fd < 0) return dos_codes::kInvalidHandle;
   if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    return errno == ENOSPC || errno == EDQUOT ? kDosDiskFull
+    return errno == ENOSPC || errno == EDQUOT ? dos_codes::kDiskFull
                                               : DosErrorFromErrno(machine, errno, true);
   }
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosDelete(Machine& machine, const std::string& name) {
@@ -239,9 +239,9 @@ uint16_t DosDelete(Machine& machine, const std::string& name) {
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
   struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dos_codes::kAccessDenied;
   if (unlink(path.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to) {
@@ -262,7 +262,7 @@ uint16_t DosRename(Machine& machine, const std::string& from, const std::string&
     fsync(dir);
     close(dir);
   }
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 }  // namespace pc

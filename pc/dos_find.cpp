@@ -93,11 +93,11 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
   DiskTransferArea& area =
       machine.dos.transferArea != nullptr ? *machine.dos.transferArea : scratch;
   if (const uint16_t injected = InjectedCriticalError(machine, false)) return injected;
-  if (name.empty()) return kDosFileNotFound;
+  if (name.empty()) return dos_codes::kFileNotFound;
   const size_t cut = name.find_last_of("/\\:");
   const std::string directoryName = cut == std::string::npos ? "" : name.substr(0, cut + 1);
   std::string pattern = cut == std::string::npos ? name : name.substr(cut + 1);
-  if (pattern.empty()) return kDosNoMoreFiles;
+  if (pattern.empty()) return dos_codes::kNoMoreFiles;
   for (char& c : pattern) {
     if (c == kBlankInName) c = ' ';
   }
@@ -106,16 +106,16 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
     // A bare drive ("C:") is the current directory.
     const bool bareDrive = directoryName.size() == 2 && directoryName[1] == ':';
     if (!bareDrive) {
-      if (ResolveDosName(machine, directoryName, false, directory) != kDosOk)
-        return kDosPathNotFound;
+      if (ResolveDosName(machine, directoryName, false, directory) != dos_codes::kOk)
+        return dos_codes::kPathNotFound;
     }
   }
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr)
-    return DosErrorFromErrno(machine, errno, false) == kDosFileNotFound
-               ? kDosPathNotFound
+    return DosErrorFromErrno(machine, errno, false) == dos_codes::kFileNotFound
+               ? dos_codes::kPathNotFound
                : DosErrorFromErrno(machine, errno, false);
-  uint16_t result = kDosNoMoreFiles;
+  uint16_t result = dos_codes::kNoMoreFiles;
   const bool wild = pattern.find_first_of("*?") != std::string::npos;
   while (dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -126,11 +126,11 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
     const uint8_t attributes = AttributesOf(path, entry->d_name, st);
     if (!MaskAdmits(attributes, attributeMask)) continue;
     Fill(area, entry->d_name, attributes, st);
-    result = kDosOk;
+    result = dos_codes::kOk;
     break;
   }
   closedir(dir);
-  if (result != kDosOk && !wild) result = kDosFileNotFound;
+  if (result != dos_codes::kOk && !wild) result = dos_codes::kFileNotFound;
   return result;
 }
 

@@ -108,7 +108,7 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
                         std::string& path) {
   const std::string spelled = forCreate ? CreationSpelling(machine, name) : name;
   const std::string host = HostSeparators(spelled);
-  if (host.empty()) return kDosFileNotFound;
+  if (host.empty()) return dos_codes::kFileNotFound;
   std::vector<std::string_view> parts;
   size_t start = 0;
   std::string resolved;
@@ -125,9 +125,9 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
   }
   if (parts.empty()) {
     // The root directory ("\", "C:\", "/") is a name of its own.
-    if (resolved.empty()) return kDosFileNotFound;
+    if (resolved.empty()) return dos_codes::kFileNotFound;
     path = resolved;
-    return kDosOk;
+    return dos_codes::kOk;
   }
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool last = k + 1 == parts.size();
@@ -142,11 +142,11 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
     } else if (last && forCreate) {
       resolved = exact;
     } else {
-      return last ? kDosFileNotFound : kDosPathNotFound;
+      return last ? dos_codes::kFileNotFound : dos_codes::kPathNotFound;
     }
   }
   path = resolved;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 }  // namespace pc

@@ -14,7 +14,7 @@ uint16_t FreeSpaceAt(Machine& machine, const std::string& directory, FreeSpace& 
   struct statvfs fs;
   if (statvfs(directory.c_str(), &fs) != 0) {
     const uint16_t error = DosErrorFromErrno(machine, errno, false);
-    return error == kDosFileNotFound ? kDosPathNotFound : error;
+    return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
   }
   const uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
   space.bytesPerSector = 512;
@@ -22,13 +22,13 @@ uint16_t FreeSpaceAt(Machine& machine, const std::string& directory, FreeSpace& 
   const uint64_t cluster = static_cast<uint64_t>(space.bytesPerSector) * space.sectorsPerCluster;
   space.availableClusters = static_cast<uint64_t>(fs.f_bavail) * block / cluster;
   space.totalClusters = static_cast<uint64_t>(fs.f_blocks) * block / cluster;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 }  // namespace
 
 uint16_t DosGetFreeSpace(Machine& machine, uint8_t drive, FreeSpace& space) {
-  if (drive > 26) return kDosInvalidDrive;
+  if (drive > 26) return dos_codes::kInvalidDrive;
   return FreeSpaceAt(machine, ".", space);
 }
 
@@ -37,7 +37,8 @@ uint16_t DosGetExtendedFreeSpace(Machine& machine, const std::string& path, Free
   std::string name = path;
   if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
   if (!name.empty()) {
-    if (ResolveDosName(machine, name, false, directory) != kDosOk) return kDosPathNotFound;
+    if (ResolveDosName(machine, name, false, directory) != dos_codes::kOk)
+      return dos_codes::kPathNotFound;
   }
   struct stat st;
   if (stat(directory.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
@@ -63,13 +64,13 @@ void DosSetCriticalErrorVector(Machine& machine, InterruptVector vector) {
 
 uint16_t DosResizeMemory(Machine& machine) {
   (void)machine;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 bool DosSameFile(Machine& machine, const std::string& first, const std::string& second) {
   std::string a, b;
-  if (ResolveDosName(machine, first, false, a) != kDosOk) return false;
-  if (ResolveDosName(machine, second, false, b) != kDosOk) return false;
+  if (ResolveDosName(machine, first, false, a) != dos_codes::kOk) return false;
+  if (ResolveDosName(machine, second, false, b) != dos_codes::kOk) return false;
   struct stat sa, sb;
   if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -77,7 +78,7 @@ bool DosSameFile(Machine& machine, const std::string& first, const std::string& 
 
 bool DosIsDevice(Machine& machine, const std::string& name) {
   std::string path;
-  if (ResolveDosName(machine, name, false, path) != kDosOk) return false;
+  if (ResolveDosName(machine, name, false, path) != dos_codes::kOk) return false;
   struct stat st;
   return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }

@@ -141,15 +141,15 @@ uint16_t MakePlacing(Machine& machine, Temporary& file) {
     if (!made && errno != EEXIST) return DosErrorFromErrno(machine, errno, true);
   }
   // Every name taken: none of those directories is this commit's to use or remove.
-  if (!made) return kDosAccessDenied;
+  if (!made) return dos_codes::kAccessDenied;
   file.placingDirectory =
       openat(file.directory, file.placing, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
   if (file.placingDirectory < 0 || fstat(file.placingDirectory, &st) != 0 ||
       st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-    return kDosAccessDenied;
+    return dos_codes::kAccessDenied;
   }
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 // A new name for the very file, in the private directory: linkat never replaces nor
@@ -166,7 +166,7 @@ uint16_t Link(Machine& machine, Temporary& file) {
   }
   if (linked != 0) return DosErrorFromErrno(machine, errno, true);
   file.linked = true;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 // The private directory goes, if the name is still that of the one this process made.
@@ -212,16 +212,17 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
                             std::string& name) {
   std::string base = ".";
   if (!directory.empty()) {
-    if (ResolveDosName(machine, directory, false, base) != kDosOk) return kDosPathNotFound;
+    if (ResolveDosName(machine, directory, false, base) != dos_codes::kOk)
+      return dos_codes::kPathNotFound;
   }
   int slot = 0;
   while (slot < kSlots && used[slot].load()) ++slot;
-  if (slot == kSlots) return kDosTooManyOpenFiles;
+  if (slot == kSlots) return dos_codes::kTooManyOpenFiles;
   Temporary file;
   file.directory = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (file.directory < 0) {
     const uint16_t error = DosErrorFromErrno(machine, errno, false);
-    return error == kDosFileNotFound ? kDosPathNotFound : error;
+    return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
   }
   RemoveStale(file.directory);
   // Only its owner may read it while it is written; it gets its lasting permissions when
@@ -242,7 +243,7 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
   }
   if (file.fd < 0) {
     const uint16_t error =
-        errno == EEXIST ? kDosAccessDenied : DosErrorFromErrno(machine, errno, true);
+        errno == EEXIST ? dos_codes::kAccessDenied : DosErrorFromErrno(machine, errno, true);
     close(file.directory);
     return error;
   }
@@ -251,7 +252,7 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     if (file.named) unlinkat(file.directory, file.name, 0);
     close(file.fd);
     close(file.directory);
-    return kDosTooManyOpenFiles;
+    return dos_codes::kTooManyOpenFiles;
   }
   std::memcpy(file.dosName, file.name, sizeof file.name);
   temporaries[slot] = file;
@@ -261,7 +262,7 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     return error;
   }
   name = (base.back() == '/' ? base : base + "/") + file.dosName;
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 int TemporaryDescriptor(const std::string& name) {
@@ -271,7 +272,7 @@ int TemporaryDescriptor(const std::string& name) {
 
 uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::string& targetPath) {
   const int slot = SlotOf(name);
-  if (slot < 0) return kDosFileNotFound;
+  if (slot < 0) return dos_codes::kFileNotFound;
   Temporary& file = temporaries[slot];
   const std::string target(LastPart(targetPath));
   TakeAttributes(file.fd, file.directory, target.c_str());
@@ -294,19 +295,19 @@ uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::st
   // The new name must outlast a crash: commit the directory entry.
   fsync(file.directory);
   Release(slot);
-  return placed ? kDosOk : kDosAccessDenied;
+  return placed ? dos_codes::kOk : dos_codes::kAccessDenied;
 }
 
 uint16_t DeleteTemporary(Machine& machine, const std::string& name) {
   (void)machine;
   const int slot = SlotOf(name);
-  if (slot < 0) return kDosFileNotFound;
+  if (slot < 0) return dos_codes::kFileNotFound;
   Temporary& file = temporaries[slot];
   if (file.named && IsFile(file.directory, file.name, file.fd))
     unlinkat(file.directory, file.name, 0);
   DropPlacing(file);
   Release(slot);
-  return kDosOk;
+  return dos_codes::kOk;
 }
 
 void RemoveTemporaryFiles() {

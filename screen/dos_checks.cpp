@@ -45,7 +45,7 @@ int16_t FileExists(pc::Machine& machine, const std::string& name) {
   pc::DosSetTransferArea(machine, &area);
   bool found = false;
   if (!name.empty() && name.size() <= kLongestName) {
-    found = pc::DosFindFirst(machine, name, kFindFiles) == pc::kDosOk;
+    found = pc::DosFindFirst(machine, name, kFindFiles) == dos_codes::kOk;
   }
   if (guard.happened) found = false;
   pc::DosSetTransferArea(machine, previous);
@@ -71,7 +71,7 @@ int64_t FreeDiskBytes(pc::Machine& machine, const std::string& drive) {
   }
   // Where the space cannot be measured the check lets the run go on; the save then meets
   // the real failure and reports it.
-  if (error != pc::kDosOk) return std::numeric_limits<int64_t>::max();
+  if (error != dos_codes::kOk) return std::numeric_limits<int64_t>::max();
   return static_cast<int64_t>(space.sectorsPerCluster) * space.bytesPerSector *
          static_cast<int64_t>(space.availableClusters);
 }

@@ -300,7 +300,7 @@ TEST(CreateModes, NewReplacingAndInPlace) {
   files.files["OLD.DBF"] = std::vector<uint8_t>(1000, 'x');
   int16_t handle = 0, status = -1, version = 3, position = 0;
   OpenTable(kit, handle, status, "OLD", version, 1);
-  EXPECT_EQ(status, kFileExists);
+  EXPECT_EQ(status, dos_codes::kFileExists);
   OpenTable(kit, handle, status, "OLD", version, 3);  // in place: not cut until the close
   ASSERT_EQ(status, kStatusOk);
   EXPECT_EQ(files.files["OLD.DBF"].size(), 1000u);

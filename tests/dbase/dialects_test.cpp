@@ -38,17 +38,13 @@ Opened Open(MemoryTableFiles& files, TableKit& kit, int16_t& handle, const char*
   int16_t version = 0;
   OpenTable(kit, handle, o.status, name, version, 0);
   if (o.status != kStatusOk) return o;
-  int16_t status = 0, memo = 0, fieldCount = 0, recordLength = 0;
-  int32_t count = 0;
-  std::string date;
-  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  int16_t status = 0;
+  const int16_t fieldCount = TableInfoOf(kit, handle, status).fieldCount;
   GetTableTraits(kit, handle, status, o.traits);
   for (int16_t f = 1; f <= fieldCount; ++f) {
-    std::string n, t;
-    int16_t width = 0, decimals = 0;
-    GetFieldInfo(kit, handle, status, f, n, t, width, decimals);
-    o.names.push_back(n);
-    o.types.push_back(t);
+    FieldInfo field = FieldInfoOf(kit, handle, status, f);
+    o.names.push_back(std::move(field.name));
+    o.types.push_back(std::move(field.type));
     GetFieldTraits(kit, handle, status, f, o.fieldTraits.emplace_back());
   }
   (void)files;
@@ -67,19 +63,16 @@ std::vector<uint8_t> CopyUnchanged(MemoryTableFiles& files, const char* source) 
   EXPECT_EQ(status, kStatusOk);
   for (size_t i = 0; i < o.names.size(); ++i) {
     if ((o.fieldTraits[i].flags & kFieldSystem) != 0) continue;
-    std::string n, t;
-    int16_t width = 0, decimals = 0, position = 0;
-    GetFieldInfo(kit, from, status, static_cast<int16_t>(i + 1), n, t, width, decimals);
-    AddField(kit, to, status, position, n, t, width, decimals);
-    EXPECT_EQ(status, kStatusOk) << n;
+    int16_t position = 0;
+    const FieldInfo field = FieldInfoOf(kit, from, status, static_cast<int16_t>(i + 1));
+    AddField(kit, to, status, position, field.name, field.type, field.width, field.decimals);
+    EXPECT_EQ(status, kStatusOk) << field.name;
     SetFieldTraits(kit, to, status, position, o.fieldTraits[i]);
   }
   FinishCreate(kit, to, status);
   EXPECT_EQ(status, kStatusOk);
-  int16_t memo = 0, fieldCount = 0, recordLength = 0;
-  int32_t count = 0;
-  std::string date, record;
-  GetTableInfo(kit, from, status, version, memo, count, fieldCount, recordLength, date);
+  std::string record;
+  const int32_t count = TableInfoOf(kit, from, status).recordCount;
   for (int32_t k = 1; k <= count; ++k) {
     ReadRecord(kit, from, status, k, record);
     int32_t number = 0;

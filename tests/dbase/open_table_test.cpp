@@ -341,6 +341,45 @@ TEST(OpenTable, ReportsTheHeaderAndTheFieldsAsStored) {
   }
 }
 
+// The value helpers are the operations: the same results and status, and on a failure
+// the value as constructed.
+TEST(OpenTable, TableInfoOfAndFieldInfoOfGiveWhatTheOperationsGive) {
+  MemoryTableFiles files;
+  ThreeTable table = SmallTable();
+  table.fields[1].decimals = 2;
+  files.files["T.DBF"] = Bytes(table);
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0;
+  OpenTable(kit, handle, status, "T", version, 0);
+  ASSERT_EQ(status, kStatusOk);
+
+  status = -1;
+  const TableInfo info = TableInfoOf(kit, handle, status);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(info.version, 3);
+  EXPECT_EQ(info.memoFlag, 0);
+  EXPECT_EQ(info.recordCount, 3);
+  EXPECT_EQ(info.fieldCount, 2);
+  EXPECT_EQ(info.recordLength, 16);
+  EXPECT_EQ(info.date, "02/29/24");
+  status = -1;
+  const FieldInfo field = FieldInfoOf(kit, handle, status, 2);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(field.name, "QTY");
+  EXPECT_EQ(field.type, "N");
+  EXPECT_EQ(field.width, 5);
+  EXPECT_EQ(field.decimals, 2);
+
+  const TableInfo notOpen = TableInfoOf(kit, static_cast<int16_t>(handle + 1), status);
+  EXPECT_EQ(status, kHandleNotOpen);
+  EXPECT_EQ(notOpen.fieldCount, 0);
+  EXPECT_EQ(notOpen.date, "");
+  const FieldInfo noField = FieldInfoOf(kit, handle, status, 3);
+  EXPECT_EQ(status, kNoSuchField);
+  EXPECT_EQ(noField.name, "");
+  EXPECT_EQ(noField.width, 0);
+}
+
 TEST(OpenTable, DateOfAYearFrom2000ShowsItsLastTwoDigits) {
   MemoryTableFiles files;
   std::vector<uint8_t> bytes = Bytes(SmallTable());
@@ -414,9 +453,9 @@ TEST(OpenTable, ModesAndFileErrors) {
     EXPECT_EQ(handle, 0);
   }
   OpenTable(kit, handle, status, "MISSING", version, 0);
-  EXPECT_EQ(status, kFileNotFound);
+  EXPECT_EQ(status, dos_codes::kFileNotFound);
   OpenTable(kit, handle, status, "T", version, 1);
-  EXPECT_EQ(status, kFileExists);
+  EXPECT_EQ(status, dos_codes::kFileExists);
   version = 4;
   OpenTable(kit, handle, status, "NEW", version, 6);
   EXPECT_EQ(status, kBadVersionOrType);

@@ -104,15 +104,15 @@ TEST(PosixFiles, FileErrorsComeBackAsDosCodes) {
   TableKit kit(files);
   int16_t handle = 0, status = -1, version = 3;
   OpenTable(kit, handle, status, dir / "MISSING", version, 0);
-  EXPECT_EQ(status, kFileNotFound);
+  EXPECT_EQ(status, dos_codes::kFileNotFound);
   OpenTable(kit, handle, status, dir / "NO/T", version, 0);
-  EXPECT_EQ(status, kFileNotFound);
+  EXPECT_EQ(status, dos_codes::kFileNotFound);
   OpenTable(kit, handle, status, dir / "T", version, 5);
-  EXPECT_EQ(status, kFileExists);
+  EXPECT_EQ(status, dos_codes::kFileExists);
   OpenTable(kit, handle, status, dir / "FOLDER", version, 0);
-  EXPECT_EQ(status, kAccessDenied);
+  EXPECT_EQ(status, dos_codes::kAccessDenied);
   OpenTable(kit, handle, status, dir / "T.DBF/X", version, 0);
-  EXPECT_EQ(status, kPathNotFound);
+  EXPECT_EQ(status, dos_codes::kPathNotFound);
 }
 
 // Runs `body` in a child whose files cannot grow past `limit` bytes, with SIGXFSZ ignored
@@ -157,9 +157,7 @@ void AppendUntilFull(const std::string& path, int16_t mode, int32_t* results) {
       results[1] = status;
     }
   }
-  int16_t fields = 0, length = 0, memo = 0;
-  std::string date;
-  GetTableInfo(kit, handle, status, version, memo, results[2], fields, length, date);
+  results[2] = TableInfoOf(kit, handle, status).recordCount;
   CloseTable(kit, handle, status, 1);
   results[3] = status;
 }
@@ -183,7 +181,7 @@ TEST(PosixFiles, AppendCutShortByTheFileSizeLimitLeavesTheCount) {
       kHeader + kRecord * 100 + 7,
       [&](int32_t* results) { AppendUntilFull(dir / "T.DBF", 0, results); }, shared.values);
   EXPECT_EQ(shared.values[0], 101) << "the 101st record is the one that does not fit";
-  EXPECT_EQ(shared.values[1], kDiskFull);
+  EXPECT_EQ(shared.values[1], dos_codes::kDiskFull);
   EXPECT_EQ(shared.values[2], 100);
   EXPECT_EQ(shared.values[3], kStatusOk);
   ExpectWholeTable(dir / "T.DBF", 100);
@@ -196,7 +194,8 @@ TEST(PosixFiles, HeldBackAppendsThatDoNotFitAreReportedAndNotCounted) {
   WithFileSizeLimit(
       kHeader + kRecord * 3000 + 7,
       [&](int32_t* results) { AppendUntilFull(dir / "T.DBF", 4, results); }, shared.values);
-  EXPECT_EQ(shared.values[1], kDiskFull) << "a later append pushes the cache out and fails";
+  EXPECT_EQ(shared.values[1], dos_codes::kDiskFull)
+      << "a later append pushes the cache out and fails";
   EXPECT_EQ(shared.values[2], 3000) << "the count is what reached the file";
   EXPECT_EQ(shared.values[3], kStatusOk);
   ExpectWholeTable(dir / "T.DBF", 3000);
@@ -227,7 +226,7 @@ TEST(PosixFiles, CloseReportsWhatTheCacheCouldNotWrite) {
       },
       shared.values);
   EXPECT_EQ(shared.values[0], kStatusOk);
-  EXPECT_EQ(shared.values[1], kDiskFull);
+  EXPECT_EQ(shared.values[1], dos_codes::kDiskFull);
   EXPECT_NE(shared.values[2], 0) << "close mode 0 stays open when it cannot write";
   EXPECT_EQ(shared.values[3], kStatusOk) << "the records that fit are then closed in";
   ExpectWholeTable(dir / "T.DBF", 10);

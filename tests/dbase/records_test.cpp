@@ -70,13 +70,7 @@ struct OpenSmall {
     AppendRecordRun(kit, handle, status, 0, run);
     return failures + (status != kStatusOk ? 1 : 0);
   }
-  int32_t Count() {
-    int16_t version = 0, memo = 0, fields = 0, length = 0;
-    int32_t count = -1;
-    std::string date;
-    GetTableInfo(kit, handle, status, version, memo, count, fields, length, date);
-    return count;
-  }
+  int32_t Count() { return TableInfoOf(kit, handle, status).recordCount; }
   int16_t Close(int16_t mode = 1) {
     CloseTable(kit, handle, status, mode);
     return status;
@@ -103,9 +97,9 @@ TEST(ReadRecord, RecordTheFileDoesNotHoldWholeGivesEndOfFileAndNoData) {
   ASSERT_EQ(table.status, kStatusOk);
   EXPECT_EQ(table.Count(), 10);
   EXPECT_EQ(table.Read(3), kStatusOk);
-  EXPECT_EQ(table.Read(4), kEndOfFile);
+  EXPECT_EQ(table.Read(4), dos_codes::kHandleEndOfFile);
   EXPECT_TRUE(table.record.empty());
-  EXPECT_EQ(table.Read(10), kEndOfFile);
+  EXPECT_EQ(table.Read(10), dos_codes::kHandleEndOfFile);
   EXPECT_TRUE(table.record.empty());
   EXPECT_EQ(table.Read(11), kBadRecordNumber);
   EXPECT_EQ(table.Read(1), kStatusOk) << "the table goes on working";
@@ -286,9 +280,9 @@ TEST(WriteRecord, ShortWriteWithoutCacheLeavesTheCount) {
   table.files.sizeLimit = 97 + 16 * 5 + 4;  // room for two more and a bit
   EXPECT_EQ(table.Append(Record(4)), kStatusOk);
   EXPECT_EQ(table.Append(Record(5)), kStatusOk);
-  EXPECT_EQ(table.Append(Record(6)), kDiskFull);
+  EXPECT_EQ(table.Append(Record(6)), dos_codes::kDiskFull);
   EXPECT_EQ(table.Count(), 5);
-  EXPECT_EQ(table.Append(Record(6)), kDiskFull);
+  EXPECT_EQ(table.Append(Record(6)), dos_codes::kDiskFull);
   EXPECT_EQ(table.Close(), kStatusOk);
   const std::vector<uint8_t>& file = table.File();
   EXPECT_EQ(file.size(), 97u + 16 * 5 + 1) << "the close cuts the part-written record";

@@ -77,19 +77,19 @@ struct SettingCase {
 
 TEST(Settings, DbFilesLessFiveTablesOpenAtOnce) {
   const SettingCase cases[] = {
-      {{}, 15, kNoFreeHandle},
-      {{{"DBFILES", "20"}}, 15, kNoFreeHandle},
-      {{{"DBFILES", "7"}}, 2, kNoFreeHandle},
-      {{{"DBFILES", " 12 "}}, 7, kNoFreeHandle},
-      {{{"DBFILES", "3"}}, 1, kNoFreeHandle},  // at least 6
-      {{{"DBFILES", "-40"}}, 1, kNoFreeHandle},
-      {{{"DBFILES", "255"}, {"DBPOOL", "560"}}, 250, kNoFreeHandle},
-      {{{"DBFILES", "99999999999999999999"}, {"DBPOOL", "560"}}, 250, kNoFreeHandle},
+      {{}, 15, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "20"}}, 15, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "7"}}, 2, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", " 12 "}}, 7, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "3"}}, 1, dos_codes::kTooManyOpenFiles},  // at least 6
+      {{{"DBFILES", "-40"}}, 1, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "255"}, {"DBPOOL", "560"}}, 250, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "99999999999999999999"}, {"DBPOOL", "560"}}, 250, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "255"}}, 128, kPoolFull},  // a page each fills 64 KB
-      {{{"DBFILES", "lots"}}, 15, kNoFreeHandle},
-      {{{"DBFILES", "12x"}}, 15, kNoFreeHandle},
-      {{{"DBFILES", ""}}, 15, kNoFreeHandle},
-      {{{"DBFILES", "-"}}, 15, kNoFreeHandle},
+      {{{"DBFILES", "lots"}}, 15, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "12x"}}, 15, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", ""}}, 15, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "-"}}, 15, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "255"}, {"DBPOOL", "x"}}, 128, kPoolFull},
   };
   const std::vector<uint8_t> small = Bytes(harness::SmallTable());
@@ -154,7 +154,7 @@ TEST(Settings, AreReadOnceAtTheFirstOperation) {
   ASSERT_EQ(status, kStatusOk);
   files.environment["DBFILES"] = "255";
   OpenTable(kit, other, status, "T", version, 0);
-  EXPECT_EQ(status, kNoFreeHandle);
+  EXPECT_EQ(status, dos_codes::kTooManyOpenFiles);
 }
 
 }  // namespace

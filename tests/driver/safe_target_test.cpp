@@ -20,7 +20,7 @@ using Names = std::vector<std::string>;
 
 void WriteTemporary(pc::Machine& machine, const std::string& name, const std::string& bytes) {
   uint16_t handle = 0;
-  ASSERT_EQ(pc::DosOpen(machine, name, pc::kDosWrite, handle), pc::kDosOk);
+  ASSERT_EQ(pc::DosOpen(machine, name, pc::kDosWrite, handle), dos_codes::kOk);
   uint32_t done = 0;
   pc::DosWrite(machine, handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
   pc::DosClose(machine, handle);

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "pc/dos_errors.h"
+#include "dos_codes/dos_codes.h"
 #include "pc/dos_failures.h"
 #include "tests/harness/scripted_pc.h"
 
@@ -24,20 +24,20 @@ uint8_t CountCritical(void* context, uint16_t /*error*/) {
 
 TEST(DosFailures, EachErrnoHasItsDosErrorAndOnlyDeviceFailuresAreCritical) {
   const ErrnoCase cases[] = {
-      {ENOENT, false, pc::kDosFileNotFound, false},
-      {ENOTDIR, false, pc::kDosPathNotFound, false},
-      {ELOOP, false, pc::kDosPathNotFound, false},
-      {EMFILE, false, pc::kDosTooManyOpenFiles, false},
-      {EACCES, true, pc::kDosAccessDenied, false},
+      {ENOENT, false, dos_codes::kFileNotFound, false},
+      {ENOTDIR, false, dos_codes::kPathNotFound, false},
+      {ELOOP, false, dos_codes::kPathNotFound, false},
+      {EMFILE, false, dos_codes::kTooManyOpenFiles, false},
+      {EACCES, true, dos_codes::kAccessDenied, false},
       // A read-only file system refuses like a read-only file, so that an open for
       // writing can fall back to reading.
-      {EROFS, true, pc::kDosAccessDenied, false},
-      {EEXIST, true, pc::kDosFileExists, false},
-      {ENOSPC, true, pc::kDosDiskFull, false},
-      {EIO, false, pc::kDosReadFault, true},
-      {EIO, true, pc::kDosWriteFault, true},
-      {ENXIO, false, pc::kDosDriveNotReady, true},
-      {EPROTO, false, pc::kDosGeneralFailure, true},
+      {EROFS, true, dos_codes::kAccessDenied, false},
+      {EEXIST, true, dos_codes::kFileExists, false},
+      {ENOSPC, true, dos_codes::kDiskFull, false},
+      {EIO, false, dos_codes::kReadFault, true},
+      {EIO, true, dos_codes::kWriteFault, true},
+      {ENXIO, false, dos_codes::kDriveNotReady, true},
+      {EPROTO, false, dos_codes::kGeneralFailure, true},
   };
   for (const ErrnoCase& c : cases) {
     harness::ScriptedPc pc;
@@ -48,7 +48,7 @@ TEST(DosFailures, EachErrnoHasItsDosErrorAndOnlyDeviceFailuresAreCritical) {
     // With no handler installed a critical error fails the call as if answered Fail.
     pc.machine.dos.criticalError = {};
     EXPECT_EQ(pc::DosErrorFromErrno(pc.machine, c.error, c.writing),
-              c.critical ? pc::kDosFailOnCriticalError : c.dosError)
+              c.critical ? dos_codes::kFailOnCriticalError : c.dosError)
         << c.error;
   }
 }

@@ -17,25 +17,25 @@ TEST(DosFiles, ReadWriteSeekAndCutWithAZeroWrite) {
   harness::ScriptedPc pc;
   auto& m = pc.machine;
   uint16_t h = 0;
-  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), dos_codes::kOk);
   uint32_t done = 0;
-  ASSERT_EQ(pc::DosWrite(m, h, "hello world", 11, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "hello world", 11, done), dos_codes::kOk);
   EXPECT_EQ(done, 11u);
   uint64_t at = 0;
-  ASSERT_EQ(pc::DosSeek(m, h, 5, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), pc::kDosOk);  // cuts at 5
-  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekEnd, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 5, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), dos_codes::kOk);  // cuts at 5
+  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekEnd, at), dos_codes::kOk);
   EXPECT_EQ(at, 5u);
   char buffer[16] = {};
-  ASSERT_EQ(pc::DosSeek(m, h, 1, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosRead(m, h, buffer, sizeof buffer, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 1, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosRead(m, h, buffer, sizeof buffer, done), dos_codes::kOk);
   EXPECT_EQ(std::string(buffer, done), "ello");
-  EXPECT_EQ(pc::DosClose(m, h), pc::kDosOk);
-  EXPECT_EQ(pc::DosClose(m, h), pc::kDosInvalidHandle);
-  EXPECT_EQ(pc::DosCreateNew(m, "t.bin", h), pc::kDosFileExists);
-  EXPECT_EQ(pc::DosOpen(m, "NONE.BIN", pc::kDosRead, h), pc::kDosFileNotFound);
+  EXPECT_EQ(pc::DosClose(m, h), dos_codes::kOk);
+  EXPECT_EQ(pc::DosClose(m, h), dos_codes::kInvalidHandle);
+  EXPECT_EQ(pc::DosCreateNew(m, "t.bin", h), dos_codes::kFileExists);
+  EXPECT_EQ(pc::DosOpen(m, "NONE.BIN", pc::kDosRead, h), dos_codes::kFileNotFound);
   std::filesystem::create_directory("d");
-  EXPECT_EQ(pc::DosOpen(m, "D", pc::kDosRead, h), pc::kDosAccessDenied);
+  EXPECT_EQ(pc::DosOpen(m, "D", pc::kDosRead, h), dos_codes::kAccessDenied);
 }
 
 // The handle keeps the file pointer, so a seek to where it already is needs no system
@@ -46,33 +46,33 @@ TEST(DosFiles, TransfersLandWhereTheFilePointerIs) {
   harness::ScriptedPc pc;
   auto& m = pc.machine;
   uint16_t h = 0;
-  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateNew(m, "T.BIN", h), dos_codes::kOk);
   uint32_t done = 0;
   uint64_t at = 0;
-  ASSERT_EQ(pc::DosWrite(m, h, "0123456789", 10, done), pc::kDosOk);
-  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
-  ASSERT_EQ(pc::DosWrite(m, h, "ab", 2, done), pc::kDosOk);
-  ASSERT_EQ(pc::DosSeek(m, h, -4, pc::kSeekCurrent, at), pc::kDosOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "0123456789", 10, done), dos_codes::kOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), dos_codes::kOk);  // already there
+  ASSERT_EQ(pc::DosWrite(m, h, "ab", 2, done), dos_codes::kOk);
+  ASSERT_EQ(pc::DosSeek(m, h, -4, pc::kSeekCurrent, at), dos_codes::kOk);
   EXPECT_EQ(at, 8u);
   char buffer[16] = {};
-  ASSERT_EQ(pc::DosRead(m, h, buffer, 2, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 2, done), dos_codes::kOk);
   EXPECT_EQ(std::string(buffer, done), "89");
-  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), pc::kDosOk);  // already there
-  ASSERT_EQ(pc::DosRead(m, h, buffer, 16, done), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 10, pc::kSeekStart, at), dos_codes::kOk);  // already there
+  ASSERT_EQ(pc::DosRead(m, h, buffer, 16, done), dos_codes::kOk);
   EXPECT_EQ(std::string(buffer, done), "ab");
-  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), pc::kDosOk);  // cuts at 3
-  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosWrite(m, h, "x", 1, done), pc::kDosOk);
-  EXPECT_EQ(pc::DosSeek(m, h, -1, pc::kSeekStart, at), pc::kDosInvalidFunction);
-  ASSERT_EQ(pc::DosSeek(m, h, 4, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosWrite(m, h, "y", 1, done), pc::kDosOk);
-  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
-  ASSERT_EQ(pc::DosOpen(m, "T.BIN", pc::kDosWrite, h), pc::kDosOk);
-  EXPECT_NE(pc::DosRead(m, h, buffer, 4, done), pc::kDosOk) << "a handle opened to write only";
-  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekStart, at), pc::kDosOk);
-  ASSERT_EQ(pc::DosWrite(m, h, "Z", 1, done), pc::kDosOk);
-  ASSERT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosWrite(m, h, nullptr, 0, done), dos_codes::kOk);  // cuts at 3
+  ASSERT_EQ(pc::DosSeek(m, h, 3, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "x", 1, done), dos_codes::kOk);
+  EXPECT_EQ(pc::DosSeek(m, h, -1, pc::kSeekStart, at), dos_codes::kInvalidFunction);
+  ASSERT_EQ(pc::DosSeek(m, h, 4, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "y", 1, done), dos_codes::kOk);
+  ASSERT_EQ(pc::DosClose(m, h), dos_codes::kOk);
+  ASSERT_EQ(pc::DosOpen(m, "T.BIN", pc::kDosWrite, h), dos_codes::kOk);
+  EXPECT_NE(pc::DosRead(m, h, buffer, 4, done), dos_codes::kOk) << "a handle opened to write only";
+  ASSERT_EQ(pc::DosSeek(m, h, 0, pc::kSeekStart, at), dos_codes::kOk);
+  ASSERT_EQ(pc::DosWrite(m, h, "Z", 1, done), dos_codes::kOk);
+  ASSERT_EQ(pc::DosClose(m, h), dos_codes::kOk);
   EXPECT_EQ(dir.Read("T.BIN"), "Z12xy");
 }
 
@@ -92,26 +92,26 @@ TEST(DosFiles, FindFirstFollowsTheAttributeMask) {
     uint8_t mask;
     uint16_t error;
   } cases[] = {
-      {"PLAIN.DBF", 0x27, pc::kDosOk},
-      {"P*.D?F", 0x27, pc::kDosOk},
-      {"*.*", 0x00, pc::kDosOk},
-      {".HIDDEN.DBF", 0x27, pc::kDosOk},
-      {".HIDDEN.DBF", 0x00, pc::kDosFileNotFound},
-      {"RO.DBF", 0x27, pc::kDosOk},
-      {"FOLDER.DBF", 0x27, pc::kDosFileNotFound},
-      {"FOLDER.DBF", 0x10, pc::kDosOk},
-      {"NONE.DBF", 0x27, pc::kDosFileNotFound},
-      {"X*.DBF", 0x27, pc::kDosNoMoreFiles},
-      {"NODIR\\A.DBF", 0x27, pc::kDosPathNotFound},
-      {"TWO\xFFWORDS.DBF", 0x27, pc::kDosOk},  // 0FFh: a blank inside a name
+      {"PLAIN.DBF", 0x27, dos_codes::kOk},
+      {"P*.D?F", 0x27, dos_codes::kOk},
+      {"*.*", 0x00, dos_codes::kOk},
+      {".HIDDEN.DBF", 0x27, dos_codes::kOk},
+      {".HIDDEN.DBF", 0x00, dos_codes::kFileNotFound},
+      {"RO.DBF", 0x27, dos_codes::kOk},
+      {"FOLDER.DBF", 0x27, dos_codes::kFileNotFound},
+      {"FOLDER.DBF", 0x10, dos_codes::kOk},
+      {"NONE.DBF", 0x27, dos_codes::kFileNotFound},
+      {"X*.DBF", 0x27, dos_codes::kNoMoreFiles},
+      {"NODIR\\A.DBF", 0x27, dos_codes::kPathNotFound},
+      {"TWO\xFFWORDS.DBF", 0x27, dos_codes::kOk},  // 0FFh: a blank inside a name
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pc::DosFindFirst(pc.machine, c.name, c.mask), c.error) << c.name;
   }
-  ASSERT_EQ(pc::DosFindFirst(pc.machine, "plain.DBF", 0x27), pc::kDosOk);
+  ASSERT_EQ(pc::DosFindFirst(pc.machine, "plain.DBF", 0x27), dos_codes::kOk);
   EXPECT_EQ(area.Name(), "plain.dbf");
   EXPECT_EQ(area.Size(), 5u);
-  ASSERT_EQ(pc::DosFindFirst(pc.machine, "RO.DBF", 0x27), pc::kDosOk);
+  ASSERT_EQ(pc::DosFindFirst(pc.machine, "RO.DBF", 0x27), dos_codes::kOk);
   EXPECT_TRUE(area.Attribute() & pc::kAttrReadOnly);
 }
 
@@ -124,11 +124,11 @@ TEST(DosFiles, AReadOnlyFileIsNeitherWrittenNorCreatedOver) {
   harness::ScriptedPc pc;
   auto& m = pc.machine;
   uint16_t h = 0;
-  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosReadWrite, h), pc::kDosAccessDenied);
-  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosWrite, h), pc::kDosAccessDenied);
-  EXPECT_EQ(pc::DosCreate(m, "RO.DBF", h), pc::kDosAccessDenied);
-  ASSERT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosRead, h), pc::kDosOk);
-  EXPECT_EQ(pc::DosClose(m, h), pc::kDosOk);
+  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosReadWrite, h), dos_codes::kAccessDenied);
+  EXPECT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosWrite, h), dos_codes::kAccessDenied);
+  EXPECT_EQ(pc::DosCreate(m, "RO.DBF", h), dos_codes::kAccessDenied);
+  ASSERT_EQ(pc::DosOpen(m, "RO.DBF", pc::kDosRead, h), dos_codes::kOk);
+  EXPECT_EQ(pc::DosClose(m, h), dos_codes::kOk);
   EXPECT_EQ(dir.Read("ro.dbf"), "keep");
 }
 
@@ -147,27 +147,27 @@ TEST(DosFiles, CriticalErrorGoesToTheInstalledHandler) {
                                              },
                                              &seen});
   pc.machine.dos.failNextWithCriticalError = true;
-  EXPECT_EQ(pc::DosFindFirst(pc.machine, "*.*", 0x27), pc::kDosDriveNotReady);
+  EXPECT_EQ(pc::DosFindFirst(pc.machine, "*.*", 0x27), dos_codes::kDriveNotReady);
   EXPECT_EQ(seen.calls, 1);
-  EXPECT_EQ(seen.error, pc::kDosDriveNotReady);
+  EXPECT_EQ(seen.error, dos_codes::kDriveNotReady);
   // Without a handler the call fails as if the user had answered "Fail".
   pc::DosSetCriticalErrorVector(pc.machine, {});
   pc.machine.dos.failNextWithCriticalError = true;
   uint16_t h = 0;
-  EXPECT_EQ(pc::DosCreate(pc.machine, "X", h), pc::kDosFailOnCriticalError);
+  EXPECT_EQ(pc::DosCreate(pc.machine, "X", h), dos_codes::kFailOnCriticalError);
 }
 
 TEST(DosFiles, FreeSpaceIsTheFullCountOfTheRightFileSystem) {
   harness::TempDir dir;
   harness::ScriptedPc pc;
   pc::FreeSpace current, lettered, byPath;
-  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 0, current), pc::kDosOk);
-  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 3, lettered), pc::kDosOk);
-  ASSERT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "/dev/shm/", byPath), pc::kDosOk);
+  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 0, current), dos_codes::kOk);
+  ASSERT_EQ(pc::DosGetFreeSpace(pc.machine, 3, lettered), dos_codes::kOk);
+  ASSERT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "/dev/shm/", byPath), dos_codes::kOk);
   EXPECT_GT(current.availableClusters, 0u);
   EXPECT_EQ(current.bytesPerSector, 512u);
-  EXPECT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "NOWHERE/", byPath), pc::kDosPathNotFound);
-  EXPECT_EQ(pc::DosGetFreeSpace(pc.machine, 40, current), pc::kDosInvalidDrive);
+  EXPECT_EQ(pc::DosGetExtendedFreeSpace(pc.machine, "NOWHERE/", byPath), dos_codes::kPathNotFound);
+  EXPECT_EQ(pc::DosGetFreeSpace(pc.machine, 40, current), dos_codes::kInvalidDrive);
 }
 
 }  // namespace

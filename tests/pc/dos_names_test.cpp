@@ -19,24 +19,24 @@ struct NameCase {
 
 TEST(DosNames, ResolvesLikeDos) {
   const NameCase cases[] = {
-      {"old.dbf", "OLD.DBF", false, pc::kDosOk, "old.dbf"},
-      {"OLD.DBF", "OLD.DBF", false, pc::kDosOk, "OLD.DBF"},
-      {"Data/", "DATA\\OLD.DBF", true, pc::kDosOk, "Data/OLD.DBF"},
-      {"data/", "C:DATA/x.dbf", true, pc::kDosOk, "data/x.dbf"},
-      {"", "MISSING.DBF", false, pc::kDosFileNotFound, ""},
-      {"", "NODIR\\X.DBF", false, pc::kDosPathNotFound, ""},
-      {"", "NODIR\\X.DBF", true, pc::kDosPathNotFound, ""},
-      {"", "C:", false, pc::kDosFileNotFound, ""},
+      {"old.dbf", "OLD.DBF", false, dos_codes::kOk, "old.dbf"},
+      {"OLD.DBF", "OLD.DBF", false, dos_codes::kOk, "OLD.DBF"},
+      {"Data/", "DATA\\OLD.DBF", true, dos_codes::kOk, "Data/OLD.DBF"},
+      {"data/", "C:DATA/x.dbf", true, dos_codes::kOk, "data/x.dbf"},
+      {"", "MISSING.DBF", false, dos_codes::kFileNotFound, ""},
+      {"", "NODIR\\X.DBF", false, dos_codes::kPathNotFound, ""},
+      {"", "NODIR\\X.DBF", true, dos_codes::kPathNotFound, ""},
+      {"", "C:", false, dos_codes::kFileNotFound, ""},
       // A blank inside a name comes as 0FFh.
-      {"my old.dbf", "MY\xFFOLD.DBF", false, pc::kDosOk, "my old.dbf"},
+      {"my old.dbf", "MY\xFFOLD.DBF", false, dos_codes::kOk, "my old.dbf"},
       {"My Data/",
        "MY\xFF"
        "DATA/NEW.DBF",
-       true, pc::kDosOk, "My Data/NEW.DBF"},
+       true, dos_codes::kOk, "My Data/NEW.DBF"},
       // The root directory, and a file to be made in it.
-      {"", "C:\\", false, pc::kDosOk, "/"},
-      {"", "/", false, pc::kDosOk, "/"},
-      {"", "\\FLDCOPY-NOT-THERE.DBF", true, pc::kDosOk, "/FLDCOPY-NOT-THERE.DBF"},
+      {"", "C:\\", false, dos_codes::kOk, "/"},
+      {"", "/", false, dos_codes::kOk, "/"},
+      {"", "\\FLDCOPY-NOT-THERE.DBF", true, dos_codes::kOk, "/FLDCOPY-NOT-THERE.DBF"},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;
@@ -49,7 +49,7 @@ TEST(DosNames, ResolvesLikeDos) {
     }
     std::string path;
     EXPECT_EQ(pc::ResolveDosName(pc.machine, c.asked, c.forCreate, path), c.error) << c.asked;
-    if (c.error == pc::kDosOk) {
+    if (c.error == dos_codes::kOk) {
       EXPECT_EQ(path, c.resolved) << c.asked;
     }
   }
@@ -75,7 +75,7 @@ TEST(DosNames, CreatedFileKeepsTheTypedSpelling) {
     harness::ScriptedPc pc;
     pc.machine.dos.commandTail = c.tail;
     uint16_t handle = 0;
-    ASSERT_EQ(pc::DosCreate(pc.machine, c.created, handle), pc::kDosOk) << c.tail;
+    ASSERT_EQ(pc::DosCreate(pc.machine, c.created, handle), dos_codes::kOk) << c.tail;
     pc::DosClose(pc.machine, handle);
     EXPECT_TRUE(dir.Exists(c.onDisk)) << c.tail;
   }
@@ -87,7 +87,7 @@ TEST(DosNames, CreatingOverAFileOfAnotherCaseReplacesIt) {
   harness::ScriptedPc pc;
   pc.machine.dos.commandTail = "a.dbf new.dbf";
   uint16_t handle = 0;
-  ASSERT_EQ(pc::DosCreate(pc.machine, "NEW.DBF", handle), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreate(pc.machine, "NEW.DBF", handle), dos_codes::kOk);
   pc::DosClose(pc.machine, handle);
   EXPECT_EQ(dir.Read("NEW.DBF"), "");
   int entries = 0;

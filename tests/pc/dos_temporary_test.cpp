@@ -39,13 +39,13 @@ class Temporary : public testing::TestWithParam<bool> {
   std::string Create(const std::string& directory = "") {
     uint16_t handle = 0;
     std::string name;
-    EXPECT_EQ(pc::DosCreateTemporary(pc.machine, directory, handle, name), pc::kDosOk);
+    EXPECT_EQ(pc::DosCreateTemporary(pc.machine, directory, handle, name), dos_codes::kOk);
     pc::DosClose(pc.machine, handle);
     return name;
   }
   void Write(const std::string& name, const std::string& bytes) {
     uint16_t handle = 0;
-    ASSERT_EQ(pc::DosOpen(pc.machine, name, pc::kDosWrite, handle), pc::kDosOk);
+    ASSERT_EQ(pc::DosOpen(pc.machine, name, pc::kDosWrite, handle), dos_codes::kOk);
     uint32_t done = 0;
     pc::DosWrite(pc.machine, handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
     pc::DosClose(pc.machine, handle);
@@ -69,9 +69,9 @@ TEST_P(Temporary, GoesWhenRenamedDeletedOrOnASignal) {
   EXPECT_EQ(harness::DirectoryNames(dir.path()),
             WhileOpen({renamed, deleted, signalled}, {"target.dbf"}));
   Write(renamed, "new table");
-  ASSERT_EQ(pc::DosRename(pc.machine, renamed, "TARGET.DBF"), pc::kDosOk);
+  ASSERT_EQ(pc::DosRename(pc.machine, renamed, "TARGET.DBF"), dos_codes::kOk);
   EXPECT_EQ(dir.Read("target.dbf"), "new table");
-  EXPECT_EQ(pc::DosDelete(pc.machine, deleted), pc::kDosOk);
+  EXPECT_EQ(pc::DosDelete(pc.machine, deleted), dos_codes::kOk);
   pc::RemoveTemporaryFiles();  // as the signal handler does
   EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"target.dbf"}));
 }
@@ -90,10 +90,10 @@ TEST_P(Temporary, ALinkPlantedAtItsNameIsNotFollowed) {
   Write(name, "the table");
   struct stat st {};
   if (Named()) {
-    EXPECT_NE(pc::DosRename(pc.machine, name, "NEW.DBF"), pc::kDosOk);
+    EXPECT_NE(pc::DosRename(pc.machine, name, "NEW.DBF"), dos_codes::kOk);
     EXPECT_FALSE(dir.Exists("NEW.DBF"));
   } else {
-    ASSERT_EQ(pc::DosRename(pc.machine, name, "NEW.DBF"), pc::kDosOk);
+    ASSERT_EQ(pc::DosRename(pc.machine, name, "NEW.DBF"), dos_codes::kOk);
     ASSERT_EQ(lstat("NEW.DBF", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -124,24 +124,24 @@ TEST_P(Temporary, TakesTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
   }
   uint16_t h = 0;
   std::string replacing;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), dos_codes::kOk);
   struct stat st {};
   ASSERT_EQ(fstat(pc.machine.dos.files[h].fd, &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   pc::DosClose(pc.machine, h);
   const std::string making = Create();
-  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), pc::kDosOk);
+  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), dos_codes::kOk);
   EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
   if (root) {
     ASSERT_EQ(stat("private.dbf", &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
   }
-  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), pc::kDosOk);
+  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), dos_codes::kOk);
   EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
   // A file of the user's own keeps its permissions when it is renamed.
   chmod("NEW.DBF", 0600);
-  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), pc::kDosOk);
+  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "OTHER.DBF"), dos_codes::kOk);
   EXPECT_EQ(PermissionsOf("OTHER.DBF"), 0600u);
   umask(mask);
 }
@@ -159,7 +159,7 @@ TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
     own.machine.dos.namedTemporaries = Named();
     uint16_t handle = 0;
     std::string name;
-    if (pc::DosCreateTemporary(own.machine, "", handle, name) != pc::kDosOk) _exit(1);
+    if (pc::DosCreateTemporary(own.machine, "", handle, name) != dos_codes::kOk) _exit(1);
     uint32_t done = 0;
     pc::DosWrite(own.machine, handle, "half a table", 12, done);
     if (write(ready[1], "r", 1) != 1) _exit(1);
@@ -212,7 +212,7 @@ TEST(StaleTemporaries, OnlyNamesOfTheProgramsOwnFormGo) {
   dir.Write("FCFFFFFF01.TMP/TABLE", "a stale commit");
   uint16_t handle = 0;
   std::string name;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", handle, name), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", handle, name), dos_codes::kOk);
   pc::DosClose(pc.machine, handle);
   pc::DosDelete(pc.machine, name);
   EXPECT_EQ(harness::DirectoryNames(dir.path()), kept);
