@@ -78,7 +78,7 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
   if (status != 0) return status;
   // A dBase II table, which has no code page byte, is written in dBase III's layout as
   // every target was before the later dialects.
-  if (sourceTraits_.dialect == dbase::Dialect::DBase2) {
+  if (dbase::RulesOf(sourceTraits_.dialect).savedAs != sourceTraits_.dialect) {
     sourceTraits_.versionByte = 0;
     sourceTraits_.languageDriver = 0;
   }
