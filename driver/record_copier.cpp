@@ -32,10 +32,10 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
   bool cancelled = false;
-  if (status == 0 && session.plan().memo) {
+  if (status == 0 && session.Plan().memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run, sourceFile, *session.plan().dialect, safe, cancelled);
+    status = CopyMemoFile(run, sourceFile, *session.Plan().dialect, safe, cancelled);
   }
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
@@ -51,7 +51,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (const std::string notice = ChangedValuesNotice(session.changed()); !notice.empty()) {
+  } else if (const std::string notice = ChangedValuesNotice(session.Changed()); !notice.empty()) {
     Tell(run, notice);
   }
 }
