@@ -13,8 +13,8 @@ constexpr int16_t kCloseAnyway = 1;
 
 void SetSourceDialect(RunData& run, dbase::Dialect dialect) {
   run.SourceDialect = dialect;
-  const bool ownTypes = dialect == dbase::Dialect::DBase2 || dialect == dbase::Dialect::DBase3;
-  run.TypeLetters = ownTypes ? dbase::kTypeLetters : dbase::RulesOf(dialect).typeLetters;
+  run.TypeRules = &dbase::RulesOf(dbase::RulesOf(dialect).savedAs);
+  run.TypeLetters = run.TypeRules->typeLetters.data();
 }
 
 bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& loadStatus,
