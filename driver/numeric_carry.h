@@ -19,11 +19,12 @@ enum class NumberCarry {
 // A number is what readers of dBase tables read: optional blanks or zero bytes, an
 // optional sign, digits with an optional "." among or after them, an optional exponent
 // ("E" or "e", an optional sign, digits), and optional blanks or zero bytes.
-// A plain decimal (no exponent) takes a short road through its own digits.
+// A plain decimal (no exponent) that keeps every digit as it stands is laid straight from
+// its text; every other number goes through CarryAnyNumber.
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places);
 
-// The same rule the long way, for every form a number takes: CarryNumber must agree with it
-// on every text, width and places.
+// The same rule through the one rounding road, for every form a number takes: CarryNumber
+// must agree with it on every text, width and places.
 NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t width, int places);
 
 }  // namespace driver
