@@ -1,8 +1,11 @@
 #pragma once
-// DOS compares names without regard to case; only a to z have another case.
+// The one upper-casing rule of the program, DOS's: only a to z have another case. Names,
+// type letters, keys and cells all go through it.
 
-namespace pc {
+namespace dos_codes {
 
-inline char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-}  // namespace pc
+}  // namespace dos_codes

@@ -261,7 +261,7 @@ NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t wi
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
   const char c = text.size() == 1 ? text[0] : '\0';
-  const char upper = UpperChar(c);
+  const char upper = dos_codes::UpperCase(c);
   if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
