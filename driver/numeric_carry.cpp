@@ -14,11 +14,6 @@ constexpr int32_t kExponentCap = 100000;
 bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
-  std::memset(out, with, width);
-  return result;
-}
-
 // A number read from its text: its significant digits, the first one not zero, and where
 // the decimal point stands among them (after `point` digits; negative or beyond the
 // digits when the exponent moved it there).

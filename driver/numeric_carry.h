@@ -3,6 +3,7 @@
 // the target's width with the target's places, rounded half away from zero. A number too
 // wide for those places gives up places before it gives up its value.
 #include <cstddef>
+#include <cstring>
 
 namespace driver {
 
@@ -14,6 +15,13 @@ enum class NumberCarry {
   NotANumber,    // written as blanks
   NotConverted,  // a value of another kind that does not read as the target's: blank
 };
+
+// Writes `width` bytes of `with` at `out`, the field of a value that is not kept as it is,
+// and gives `result`.
+inline NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
+  std::memset(out, with, width);
+  return result;
+}
 
 // Reads `length` characters at `value` and writes exactly `width` characters at `out`.
 // A number is what readers of dBase tables read: optional blanks or zero bytes, an
