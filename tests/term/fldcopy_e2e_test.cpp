@@ -52,6 +52,19 @@ TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
 
+// Standard output into a file: the syntax there is followed by a pointer to --help, which
+// the screen above does not show.
+TEST(FldcopyE2eRun, WithoutNamesIntoAFileTheSyntaxPointsToHelp) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("> out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_NE(ReadFile(dir.path() + "/out.txt")
+                .find("Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\n"
+                      "fldcopy --help shows what it does, its keys and where its manual is.\n"),
+            std::string::npos)
+      << ReadFile(dir.path() + "/out.txt");
+}
+
 TEST(FldcopyE2eRun, OneNameShowsTheSyntax) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("ONE.DBF")), dir.path());
