@@ -111,10 +111,11 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
     }
   }
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr)
-    return DosErrorFromErrno(machine, errno, false) == dos_codes::kFileNotFound
-               ? dos_codes::kPathNotFound
-               : DosErrorFromErrno(machine, errno, false);
+  if (dir == nullptr) {
+    // Translated once: a critical error asks the interrupt 24h handler, once.
+    const uint16_t error = DosErrorFromErrno(machine, errno, false);
+    return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
+  }
   uint16_t result = dos_codes::kNoMoreFiles;
   const bool wild = pattern.find_first_of("*?") != std::string::npos;
   while (dirent* entry = readdir(dir)) {
