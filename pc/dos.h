@@ -59,7 +59,8 @@ uint16_t DosClose(Machine& machine, uint16_t handle);
 // 3Fh: `done` may be less than `count` at the end of the file.
 uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count, uint32_t& done);
 // 40h: `done` less than `count` means the disk is full. A count of 0 cuts the file at its
-// pointer. Handles 1 and 2 are the console.
+// pointer. Handle 1 is standard output: the screen, or where it goes when the host
+// redirected it; handle 2, standard error, is always the screen.
 uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_t count,
                   uint32_t& done);
 // 42h, with 64-bit positions.
