@@ -2,21 +2,15 @@
 
 #include <string_view>
 
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
-#include "pc/dos_case.h"
 
 namespace commit {
 namespace {
 
-constexpr std::string_view kAddedExtension = ".DBF";
+using dos_codes::SameIgnoringCase;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (pc::UpperCase(a[i]) != pc::UpperCase(b[i])) return false;
-  }
-  return true;
-}
+constexpr std::string_view kAddedExtension = ".DBF";
 
 std::string_view LastPart(std::string_view name) {
   const size_t cut = name.find_last_of("/\\:");

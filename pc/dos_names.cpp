@@ -5,19 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
-#include "pc/dos_case.h"
 
 namespace pc {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
-  }
-  return true;
-}
+using dos_codes::SameIgnoringCase;
 
 bool Exists(const std::string& path) {
   struct stat st;
