@@ -60,11 +60,6 @@ std::string HostSeparators(const std::string& name) {
   return s;
 }
 
-std::string_view LastPart(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\:");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 bool HasLower(std::string_view s) {
   for (char c : s) {
     if (c >= 'a' && c <= 'z') return true;
@@ -103,6 +98,11 @@ std::string CreationSpelling(const Machine& machine, const std::string& name) {
 }
 
 }  // namespace
+
+std::string_view LastPart(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\:");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
 
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path) {
