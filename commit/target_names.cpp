@@ -9,13 +9,9 @@ namespace commit {
 namespace {
 
 using dos_codes::SameIgnoringCase;
+using pc::LastPart;
 
 constexpr std::string_view kAddedExtension = ".DBF";
-
-std::string_view LastPart(std::string_view name) {
-  const size_t cut = name.find_last_of("/\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
 
 // Small letters and no capital ones: a name typed in small letters.
 bool TypedInSmallLetters(std::string_view s) {

@@ -52,11 +52,6 @@ constexpr int kSlots = 8;
 Temporary temporaries[kSlots];
 std::atomic<bool> used[kSlots];
 
-std::string_view LastPart(std::string_view name) {
-  const size_t cut = name.find_last_of("/\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 void Release(int slot) {
   used[slot].store(false);
   close(temporaries[slot].fd);
@@ -249,7 +244,7 @@ int TemporaryDescriptor(int slot) { return temporaries[slot].fd; }
 
 uint16_t PlaceTemporary(Machine& machine, int slot, const std::string& targetPath) {
   Temporary& file = temporaries[slot];
-  const std::string target(LastPart(targetPath));
+  const std::string target(pc::LastPart(targetPath));
   TakeAttributes(file.fd, file.directory, target.c_str());
   if (const uint16_t error = Link(machine, file)) {
     DropPlacing(file);

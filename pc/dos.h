@@ -125,4 +125,7 @@ std::string DosTypedWord(const Machine& machine, std::string_view name);
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path);
 
+// The last part of a DOS or Linux name: what follows its last "/", "\\" or ":".
+std::string_view LastPart(std::string_view name);
+
 }  // namespace pc

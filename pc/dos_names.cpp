@@ -70,6 +70,11 @@ std::string DosTypedWord(const Machine& machine, std::string_view name) {
   return {};
 }
 
+std::string_view LastPart(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\:");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path) {
   // A file to be created keeps the spelling of the word of the command line it came from.
