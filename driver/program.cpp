@@ -17,6 +17,7 @@ namespace driver {
 namespace {
 
 const char kProceedQuestion[] = "Proceed anyway?   Press (Y)es or (N)o --> ";
+const char kHelpPointer[] = "fldcopy --help shows what it does, its keys and where its manual is.";
 
 // The drive or directory that will hold the target: "C:" from "C:NEW.DBF", "/data/" from
 // "/data/new.dbf", "" (the current drive) for a bare name.
@@ -109,6 +110,8 @@ Checks CheckNames(RunData& run) {
   if (run.SourceName.empty() || run.TargetName.empty()) {
     PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+    // Read in a file or a pipe, where no screen came with it, the syntax points further.
+    if (!run.machine.host.ConsoleIsScreen()) PrintLine(run, kHelpPointer);
     return Checks::Refused;
   }
   if (RefusedWildcard(run, run.SourceName, "Original") ||
@@ -210,8 +213,10 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
   if (run.LoadStatus == kNameTooLong) {
     PrintLine(run, "");
-    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName + " has a name of " +
-                       Digits(static_cast<int64_t>(run.LongFieldName.size())) +
+    // On two lines: with a name of 31 characters and a DOS name for the table, one line
+    // would be wider than the screen.
+    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName);
+    PrintLine(run, "has a name of " + Digits(static_cast<int64_t>(run.LongFieldName.size())) +
                        " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
                        ".");
     PrintLine(run, "Can't continue.  Ending.");

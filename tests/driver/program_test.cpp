@@ -67,6 +67,8 @@ struct DriverRun {
 const char kTwoBlankLines[] = "\r\n\r\n";
 const char kEnding[] = "\r\nEnding....\r\n";
 
+// Console lines that go to a file or a pipe (the screen keeps only the syntax, below)
+// point to --help as well.
 TEST(DriverChecks, MissingNamesGiveTheSyntax) {
   harness::TempDir dir;
   for (const char* tail : {"", "   ", "ONE.DBF"}) {
@@ -75,7 +77,8 @@ TEST(DriverChecks, MissingNamesGiveTheSyntax) {
     EXPECT_EQ(run.pc.console,
               std::string(kTwoBlankLines) +
                   "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
-                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" +
+                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n"
+                  "fldcopy --help shows what it does, its keys and where its manual is.\r\n" +
                   kEnding)
         << tail;
     EXPECT_EQ(run.status, driver::kExitFailed) << tail;
