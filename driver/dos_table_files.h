@@ -15,6 +15,7 @@ class DosTableFiles : public dbase::TableFiles {
   // descriptor of -1 lets the name go.
   void Hold(const std::string& name, int fd);
   uint16_t Open(const std::string& name, uint16_t& handle) override;
+  uint16_t OpenToRead(const std::string& name, uint16_t& handle) override;
   uint16_t Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) override;
   uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
                 uint32_t& done) override;
