@@ -53,7 +53,7 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
   memo.files = &files;
   memo.kind = kind;
   memo.blockSize = DefaultBlock(kind);
-  if (const uint16_t error = files.Open(name, memo.handle)) return error;
+  if (const uint16_t error = files.OpenToRead(name, memo.handle)) return error;
   memo.open = true;
   uint8_t header[kHeaderBytes] = {};
   uint32_t got = 0;
@@ -74,17 +74,17 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
   return dos_codes::kOk;
 }
 
-uint16_t OpenMemoForAppend(TableFiles& files, const std::string& name, MemoKind kind,
-                           uint32_t blockSize, uint64_t size, MemoFile& memo) {
+void AdoptMemoForAppend(TableFiles& files, uint16_t handle, MemoKind kind, uint32_t blockSize,
+                        uint64_t size, MemoFile& memo) {
   CloseMemo(memo);
   memo.files = &files;
   memo.kind = kind;
   memo.blockSize = blockSize != 0 ? blockSize : DefaultBlock(kind);
-  if (const uint16_t error = files.Open(name, memo.handle)) return error;
+  memo.handle = handle;
   memo.open = true;
   memo.nextBlock =
       static_cast<uint32_t>(BlocksFor(std::max<uint64_t>(size, kHeaderBytes), memo.blockSize));
-  return dos_codes::kOk;
+  memo.appendFrom = uint64_t{memo.nextBlock} * memo.blockSize;
 }
 
 bool ReadMemo(MemoFile& memo, uint32_t block, std::string& text) {

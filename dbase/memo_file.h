@@ -25,18 +25,20 @@ struct MemoFile {
   bool open = false;
   MemoKind kind = MemoKind::None;
   uint32_t blockSize = 512;
-  uint32_t nextBlock = 0;  // where the next appended text goes
-  std::string scratch;     // a block's bytes as they are read or written
+  uint32_t nextBlock = 0;   // where the next appended text goes
+  uint64_t appendFrom = 0;  // the bytes before the first appended text
+  std::string scratch;      // a block's bytes as they are read or written
 };
 
 // Opens a memo file and reads its block size from the header: 512 for dBase III, the
 // header's own for dBase IV and 7 (bytes 20-21) and FoxPro (bytes 6-7, big-endian). The
 // next free block is the header's, or past the end of the file if that is further.
 uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, MemoFile& memo);
-// The same for a memo file whose first `size` bytes a copy will write later, block size
-// taken from `blockSize` (0: the kind's default): texts are appended after them.
-uint16_t OpenMemoForAppend(TableFiles& files, const std::string& name, MemoKind kind,
-                           uint32_t blockSize, uint64_t size, MemoFile& memo);
+// A memo file open on `handle` (which the MemoFile then owns) whose first `size` bytes a
+// copy will write later, block size taken from `blockSize` (0: the kind's default): texts
+// are appended after them.
+void AdoptMemoForAppend(TableFiles& files, uint16_t handle, MemoKind kind, uint32_t blockSize,
+                        uint64_t size, MemoFile& memo);
 // The text that starts at `block`: for dBase III up to its 0x1A, for dBase IV and 7 and
 // FoxPro the length its block header gives. False when the block lies outside the file or
 // its header is not one; `text` is then empty.

@@ -1,4 +1,4 @@
-// GetTableInfo and GetFieldInfo: what the header says, as stored.
+// GetTableInfo and GetFieldInfo, and their values: what the header says, as stored.
 #include <algorithm>
 #include <cstdint>
 
@@ -55,6 +55,19 @@ void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldN
   width = field.width;
   decimals = field.decimals;
   status = kStatusOk;
+}
+
+TableInfo TableInfoOf(TableKit& kit, int16_t handle, int16_t& status) {
+  TableInfo info;
+  GetTableInfo(kit, handle, status, info.version, info.memoFlag, info.recordCount, info.fieldCount,
+               info.recordLength, info.date);
+  return info;
+}
+
+FieldInfo FieldInfoOf(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber) {
+  FieldInfo info;
+  GetFieldInfo(kit, handle, status, fieldNumber, info.name, info.type, info.width, info.decimals);
+  return info;
 }
 
 }  // namespace dbase

@@ -1,5 +1,8 @@
 #pragma once
-// The dBase table kit: ten operations over handles and status words.
+// The dBase table kit over handles and status words: the ten table operations (OpenTable,
+// GetTableInfo, GetFieldInfo, AddField, FinishCreate, CloseTable, ReadRecord, WriteRecord,
+// GetField, PutField), three that move records a run at a time in place (ReadRecordRun,
+// AppendRecordRun, StreamRecords), and value-returning forms of the two Get...Info.
 // Arguments after the handle and the status are in the order the program's calls use.
 // A status is 0 on success, else a DOS error code or one of the kit's numbers
 // (see table_status.h).
@@ -30,7 +33,8 @@ bool TableFileName(const std::string& given, std::string& name);
 
 // version: 2 = dBase II, 3 = dBase III; out on open, in on create.
 // openMode bits 0-1: 0 open, 1 create new, 2 create replacing, 3 create in place;
-// bit 2: records through the page cache.
+// bit 2: records through the page cache; bit 3, with 0 only: the table is only read, and
+// its file is opened for reading alone (TableFiles::OpenToRead), so nothing can change it.
 void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
                int16_t& version, int16_t openMode);
 // date comes back as "MM/DD/YY".
@@ -39,6 +43,25 @@ void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& versi
                   int16_t& recordLength, std::string& date);
 void GetFieldInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                   std::string& name, std::string& type, int16_t& width, int16_t& decimals);
+// GetTableInfo and GetFieldInfo as values, for a caller that wants one or two of the
+// results: what the operation gives, with its status; a failure leaves the value as
+// constructed.
+struct TableInfo {
+  int16_t version = 0;
+  int16_t memoFlag = 0;
+  int32_t recordCount = 0;
+  int16_t fieldCount = 0;
+  int16_t recordLength = 0;
+  std::string date;
+};
+TableInfo TableInfoOf(TableKit& kit, int16_t handle, int16_t& status);
+struct FieldInfo {
+  std::string name;
+  std::string type;
+  int16_t width = 0;
+  int16_t decimals = 0;
+};
+FieldInfo FieldInfoOf(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber);
 // position 0 appends; the field's number comes back in position.
 void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
               const std::string& name, const std::string& type, int16_t width, int16_t decimals);

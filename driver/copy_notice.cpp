@@ -22,20 +22,24 @@ std::string NumbersNotice(const ChangedValues& changed) {
     return "Note:  " + Digits(static_cast<int64_t>(wideOrNotNumbers)) +
            " values too wide (now ***) or not numbers (now blank).";
   }
-  // Each kind that occurred, short enough that the three kinds of a number fit the message
-  // line with counts of up to five digits.
-  std::string notice = "Note:  ";
-  const auto add = [&notice](uint32_t count, const char* what) {
-    if (count == 0) return;
-    if (notice.size() > 7) notice += ", ";
-    notice += Digits(count);
-    notice += what;
+  // Each kind that occurred, with what became of its values where that fits the message
+  // line, else named alone: so the four kinds fit with counts of up to three digits.
+  const auto notice = [&](bool hints) {
+    std::string text = "Note:  ";
+    const auto add = [&text](uint32_t count, const char* what) {
+      if (count == 0) return;
+      if (text.size() > 7) text += ", ";
+      text += Digits(count);
+      text += what;
+    };
+    add(overflowed, hints ? " too wide (***)" : " too wide");
+    add(rounded, hints ? " rounded to fit" : " rounded");
+    add(notNumbers, hints ? " not numbers (blank)" : " not numbers");
+    add(notConverted, hints ? " not converted (blank)" : " not converted");
+    return text + ".";
   };
-  add(overflowed, " too wide (***)");
-  add(rounded, " rounded to fit");
-  add(notNumbers, " not numbers (blank)");
-  add(notConverted, " not converted (blank)");
-  return notice + ".";
+  std::string full = notice(true);
+  return full.size() <= kMessageLineLength ? full : notice(false);
 }
 
 constexpr const char* kKindNames[kChangeKinds] = {"cut to fit",  "too wide",      "rounded to fit",

@@ -14,7 +14,6 @@ namespace {
 // the other from offset 1, right after the deletion flag.
 struct FieldEntry {
   std::string name;  // as stored
-  std::string key;   // upper-cased, blanks dropped: what a lookup by name compares
   char type = ' ';
   uint32_t width = 0;
   uint8_t places = 0;
@@ -24,49 +23,27 @@ struct FieldEntry {
 
 using FieldList = std::vector<FieldEntry>;
 
-std::string KeyOf(const std::string& name) {
-  std::string key;
-  for (char c : name) {
-    if (c != ' ') key += c;
-  }
-  return Upper(key);
-}
-
 int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
-  int16_t status = 0, version = 0, memoFlag = 0, fieldCount = 0, recordLength = 0;
-  int32_t recordCount = 0;
-  std::string date, type;
-  dbase::GetTableInfo(kit, handle, status, version, memoFlag, recordCount, fieldCount, recordLength,
-                      date);
+  int16_t status = 0;
+  const int16_t fieldCount = dbase::TableInfoOf(kit, handle, status).fieldCount;
   if (status != 0) return status;
   list.assign(fieldCount > 0 ? static_cast<size_t>(fieldCount) : 0, FieldEntry{});
   uint32_t offset = 1;
   for (size_t i = 0; i < list.size(); ++i) {
     FieldEntry& entry = list[i];
-    int16_t width = 0, places = 0;
-    dbase::GetFieldInfo(kit, handle, status, static_cast<int16_t>(i + 1), entry.name, type, width,
-                        places);
+    const auto number = static_cast<int16_t>(i + 1);
+    dbase::FieldInfo field = dbase::FieldInfoOf(kit, handle, status, number);
     if (status != 0) return status;
-    dbase::GetFieldTraits(kit, handle, status, static_cast<int16_t>(i + 1), entry.traits);
+    dbase::GetFieldTraits(kit, handle, status, number, entry.traits);
     if (status != 0) return status;
-    entry.key = KeyOf(entry.name);
-    entry.type = type.empty() ? ' ' : Upper(type)[0];
-    entry.width = static_cast<uint16_t>(width);
-    entry.places = static_cast<uint8_t>(places);
+    entry.name = std::move(field.name);
+    entry.type = field.type.empty() ? ' ' : Upper(field.type)[0];
+    entry.width = static_cast<uint16_t>(field.width);
+    entry.places = static_cast<uint8_t>(field.decimals);
     entry.offset = offset;
     offset += entry.width;
   }
   return 0;
-}
-
-// The stored name spelled exactly as the target's wins over one that differs in case.
-const FieldEntry* FindByName(const FieldList& list, const FieldEntry& wanted) {
-  const FieldEntry* caseless = nullptr;
-  for (const FieldEntry& entry : list) {
-    if (entry.name == wanted.name) return &entry;
-    if (caseless == nullptr && entry.key == wanted.key) caseless = &entry;
-  }
-  return caseless;
 }
 
 void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint32_t width) {
@@ -91,7 +68,8 @@ const FieldEntry* SystemField(const FieldList& list) {
 
 }  // namespace
 
-int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan) {
+int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
+                 std::span<const int16_t> sourceOfField, CopyPlan& plan) {
   FieldList sourceFields, targetFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
@@ -105,7 +83,8 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   plan.blankRecord.assign(traits.recordLength, ' ');
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);
-  for (const FieldEntry& field : targetFields) {
+  for (size_t n = 1; n <= targetFields.size(); ++n) {
+    const FieldEntry& field = targetFields[n - 1];
     const bool binary =
         (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
     if (binary && field.offset + field.width <= plan.blankRecord.size()) {
@@ -113,11 +92,13 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
     }
     if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
-    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
     const auto slot = static_cast<uint16_t>(plan.fields.size());
     plan.fields.push_back({field.name, IsNumberType(rules, field.type)});
-    const FieldEntry* from = FindByName(sourceFields, field);
-    if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
+    const int16_t sourceNumber = n < sourceOfField.size() ? sourceOfField[n] : 0;
+    if (sourceNumber <= 0 || static_cast<size_t>(sourceNumber) > sourceFields.size()) continue;
+    const FieldEntry* from = &sourceFields[static_cast<size_t>(sourceNumber) - 1];
+    if ((from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;
     const MemoWay memoWay = unchanged ? MemoWay::None : FindMemoWay(rules, from->type, field.type);
@@ -168,22 +149,21 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
 }
 
 int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
-                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow) {
+                          std::span<const int16_t> rowSource, int16_t lastRow,
+                          std::vector<dbase::FieldTraits>& byRow) {
   FieldList sourceFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   byRow.assign(static_cast<size_t>(lastRow > 0 ? lastRow + 1 : 1), dbase::FieldTraits{});
-  FieldEntry wanted;
-  for (int16_t r = 2; r <= lastRow; ++r) {
+  for (int16_t r = 2; r <= lastRow && static_cast<size_t>(r) < rowSource.size(); ++r) {
+    const int16_t number = rowSource[static_cast<size_t>(r)];
+    if (number <= 0 || static_cast<size_t>(number) > sourceFields.size()) continue;
+    const FieldEntry& from = sourceFields[static_cast<size_t>(number) - 1];
     const FieldRow& row = rows[static_cast<size_t>(r)];
-    wanted.name = RowName(row);
-    wanted.key = KeyOf(wanted.name);
-    const FieldEntry* from = FindByName(sourceFields, wanted);
-    if (from == nullptr) continue;
-    if (from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
-      byRow[static_cast<size_t>(r)] = from->traits;
+    if (from.type == dos_codes::UpperCase(static_cast<char>(RowType(row)))) {
+      byRow[static_cast<size_t>(r)] = from.traits;
     } else {
       // A field of another type keeps only its leave to hold nulls, so that its nulls stay.
-      byRow[static_cast<size_t>(r)].flags = from->traits.flags & dbase::kFieldNullable;
+      byRow[static_cast<size_t>(r)].flags = from.traits.flags & dbase::kFieldNullable;
     }
   }
   return 0;

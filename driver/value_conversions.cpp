@@ -8,47 +8,13 @@
 #include <iterator>
 #include <string_view>
 
+#include "dos_codes/dos_case.h"
 #include "driver/text.h"
 
 namespace driver {
 namespace {
 
-// What a type letter holds, as far as a conversion cares.
-enum class Kind : uint8_t {
-  Text,         // C
-  Number,       // N, F: digits as text
-  Date,         // D: YYYYMMDD
-  Logical,      // L
-  Memo,         // a block number into the memo file
-  Int32,        // I of FoxPro: 4 bytes, little-endian, two's complement
-  Int32Seven,   // I and + of dBase 7: 4 bytes, big-endian, the sign bit flipped
-  Currency,     // Y: 8 bytes, little-endian, in ten-thousandths
-  Double,       // B of FoxPro: an IEEE double, little-endian
-  DoubleSeven,  // O of dBase 7: big-endian, the sign bit flipped, negatives inverted
-  DateTime,     // T of FoxPro: Julian day and milliseconds, 4 bytes each, little-endian
-  Other,        // timestamps of dBase 7, varchar, general, the null flags
-};
-
-Kind KindOf(const dbase::DialectRules& rules, char type) {
-  const bool seven = rules.dialect == dbase::Dialect::DBase7;
-  const dbase::TypeRule* rule = dbase::FindType(rules, type);
-  if (rule != nullptr && rule->memo) return Kind::Memo;
-  switch (type) {
-    case 'C': return Kind::Text;
-    case 'N':
-    case 'F': return Kind::Number;
-    case 'D': return Kind::Date;
-    case 'L': return Kind::Logical;
-    case 'M': return Kind::Memo;
-    case 'I': return seven ? Kind::Int32Seven : Kind::Int32;
-    case '+': return Kind::Int32Seven;
-    case 'Y': return Kind::Currency;
-    case 'B': return Kind::Double;
-    case 'O': return Kind::DoubleSeven;
-    case 'T': return Kind::DateTime;
-    default: return Kind::Other;
-  }
-}
+using dbase::Storage;
 
 uint64_t Little(const char* p, size_t n) {
   uint64_t v = 0;
@@ -70,30 +36,26 @@ void PutBig(char* p, size_t n, uint64_t v) {
 constexpr uint64_t kSign64 = uint64_t{1} << 63;
 constexpr uint32_t kSign32 = uint32_t{1} << 31;
 
-size_t WidthOf(Kind kind) { return kind == Kind::Int32 || kind == Kind::Int32Seven ? 4 : 8; }
-
-NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
-  std::memset(out, with, width);
-  return result;
+size_t WidthOf(Storage kind) {
+  return kind == Storage::Int32 || kind == Storage::Int32Seven ? 4 : 8;
 }
 
-// The value without the blanks or zero bytes that pad it on either side.
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
-bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text,
+bool DecodeText(Storage kind, const char* value, size_t length, bool precise, char* text,
                 size_t& count) {
   if (length != WidthOf(kind)) return false;
   int written = 0;
   switch (kind) {
-    case Kind::Int32:
+    case Storage::Int32:
       written = std::snprintf(text, 32, "%d",
                               static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4))));
       break;
-    case Kind::Int32Seven:
+    case Storage::Int32Seven:
       written = std::snprintf(text, 32, "%d",
                               static_cast<int32_t>(static_cast<uint32_t>(Big(value, 4)) ^ kSign32));
       break;
-    case Kind::Currency: {
+    case Storage::Currency: {
       const int64_t v = static_cast<int64_t>(Little(value, 8));
       const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
       written = std::snprintf(text, 32, "%s%llu.%04llu", v < 0 ? "-" : "",
@@ -101,10 +63,10 @@ bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char*
                               static_cast<unsigned long long>(magnitude % 10000));
       break;
     }
-    case Kind::Double:
-    case Kind::DoubleSeven: {
-      uint64_t bits = kind == Kind::Double ? Little(value, 8) : Big(value, 8);
-      if (kind == Kind::DoubleSeven) bits = (bits & kSign64) != 0 ? bits ^ kSign64 : ~bits;
+    case Storage::Double:
+    case Storage::DoubleSeven: {
+      uint64_t bits = kind == Storage::Double ? Little(value, 8) : Big(value, 8);
+      if (kind == Storage::DoubleSeven) bits = (bits & kSign64) != 0 ? bits ^ kSign64 : ~bits;
       double d = 0;
       std::memcpy(&d, &bits, sizeof d);
       if (!std::isfinite(d)) return false;
@@ -118,11 +80,11 @@ bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char*
 }
 
 // A text number as the binary number of a kind.
-NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out, size_t width) {
+NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* out, size_t width) {
   if (width != WidthOf(kind)) return Fill(out, width, '\0', NumberCarry::NotConverted);
   char text[48];
-  const bool integer = kind == Kind::Int32 || kind == Kind::Int32Seven;
-  if (integer || kind == Kind::Currency) {
+  const bool integer = kind == Storage::Int32 || kind == Storage::Int32Seven;
+  if (integer || kind == Storage::Currency) {
     const int places = integer ? 0 : 4;
     const NumberCarry read = CarryNumber(value, length, text, sizeof text - 1, places);
     // Places given up to fit the text's width mean an integer part far beyond 64 bits.
@@ -137,7 +99,7 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
       if (whole < INT32_MIN || whole > INT32_MAX)
         return Fill(out, width, '\0', NumberCarry::Overflow);
       const uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(whole));
-      if (kind == Kind::Int32) {
+      if (kind == Storage::Int32) {
         PutLittle(out, 4, bits);
       } else {
         PutBig(out, 4, bits ^ kSign32);
@@ -169,7 +131,7 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (!std::isfinite(d)) return Fill(out, width, '\0', NumberCarry::Overflow);
   uint64_t bits = 0;
   std::memcpy(&bits, &d, sizeof d);
-  if (kind == Kind::Double) {
+  if (kind == Storage::Double) {
     PutLittle(out, 8, bits);
   } else {
     PutBig(out, 8, (bits & kSign64) == 0 ? bits ^ kSign64 : ~bits);
@@ -179,15 +141,15 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
 
 // dBase 7 stores no value in its binary numbers as zero bytes: their sign bit is flipped,
 // so that a zero is 80 00 00 00 and all zeros is no number at all.
-bool EmptySeven(Kind kind, const char* value, size_t length) {
-  if (kind != Kind::Int32Seven && kind != Kind::DoubleSeven) return false;
+bool EmptySeven(Storage kind, const char* value, size_t length) {
+  if (kind != Storage::Int32Seven && kind != Storage::DoubleSeven) return false;
   for (size_t i = 0; i < length; ++i) {
     if (value[i] != '\0') return false;
   }
   return true;
 }
 
-template <Kind From>
+template <Storage From>
 NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t width, int places) {
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
@@ -218,7 +180,7 @@ NumberCarry TextOfValue(const char* value, size_t length, char* out, size_t widt
   return WholeText(Trimmed({value, length}), out, width);
 }
 
-template <Kind From>
+template <Storage From>
 NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t width, int) {
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
@@ -229,7 +191,7 @@ NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t wid
   return WholeText({text, count}, out, width);
 }
 
-template <Kind To>
+template <Storage To>
 NumberCarry NumberToBinary(const char* value, size_t length, char* out, size_t width, int) {
   return EncodeNumber(To, value, length, out, width);
 }
@@ -390,10 +352,10 @@ NumberCarry DateToDateTime(const char* value, size_t length, char* out, size_t w
 NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t width, int) {
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
-  const char upper = UpperChar(text[0]);
+  const char upper = dos_codes::UpperCase(text[0]);
   bool word = std::string_view("TYFN?").find(upper) != std::string_view::npos;
   for (size_t i = 1; word && i < text.size(); ++i) {
-    const char c = UpperChar(text[i]);
+    const char c = dos_codes::UpperCase(text[i]);
     word = upper != '?' && c >= 'A' && c <= 'Z';
   }
   if (width != 1 || !word) return Fill(out, width, ' ', NumberCarry::NotConverted);
@@ -413,8 +375,8 @@ NumberCarry NotConverted(const char* value, size_t length, char* out, size_t wid
 }
 
 struct Conversion {
-  Kind from;
-  Kind to;
+  Storage from;
+  Storage to;
   ConvertValue convert;  // nullptr: the bytes as they are
 };
 
@@ -422,44 +384,39 @@ struct Conversion {
 // converted. The memo pairs are the copy plan's, which reads and writes the memo files.
 // clang-format off
 constexpr Conversion kConversions[] = {
-    {Kind::Text, Kind::Text, CutText},
-    {Kind::Number, Kind::Number, CarryNumber},
-    {Kind::Text, Kind::Number, CarryNumber},
-    {Kind::Number, Kind::Text, TextOfValue},
-    {Kind::Date, Kind::Text, TextOfValue},
-    {Kind::Logical, Kind::Text, TextOfValue},
-    {Kind::Text, Kind::Date, TextToDate},
-    {Kind::Text, Kind::Logical, TextToLogical},
-    {Kind::Date, Kind::DateTime, DateToDateTime},
-    {Kind::DateTime, Kind::Date, DateTimeToDate},
-    {Kind::DateTime, Kind::Text, DateTimeToText},
-    {Kind::Int32, Kind::Number, BinaryToNumber<Kind::Int32>},
-    {Kind::Int32Seven, Kind::Number, BinaryToNumber<Kind::Int32Seven>},
-    {Kind::Currency, Kind::Number, BinaryToNumber<Kind::Currency>},
-    {Kind::Double, Kind::Number, BinaryToNumber<Kind::Double>},
-    {Kind::DoubleSeven, Kind::Number, BinaryToNumber<Kind::DoubleSeven>},
-    {Kind::Int32, Kind::Text, BinaryToText<Kind::Int32>},
-    {Kind::Int32Seven, Kind::Text, BinaryToText<Kind::Int32Seven>},
-    {Kind::Currency, Kind::Text, BinaryToText<Kind::Currency>},
-    {Kind::Double, Kind::Text, BinaryToText<Kind::Double>},
-    {Kind::DoubleSeven, Kind::Text, BinaryToText<Kind::DoubleSeven>},
-    {Kind::Number, Kind::Int32, NumberToBinary<Kind::Int32>},
-    {Kind::Number, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
-    {Kind::Number, Kind::Currency, NumberToBinary<Kind::Currency>},
-    {Kind::Number, Kind::Double, NumberToBinary<Kind::Double>},
-    {Kind::Number, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
-    {Kind::Text, Kind::Int32, NumberToBinary<Kind::Int32>},
-    {Kind::Text, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
-    {Kind::Text, Kind::Currency, NumberToBinary<Kind::Currency>},
-    {Kind::Text, Kind::Double, NumberToBinary<Kind::Double>},
-    {Kind::Text, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
+    {Storage::Text, Storage::Text, CutText},
+    {Storage::Number, Storage::Number, CarryNumber},
+    {Storage::Text, Storage::Number, CarryNumber},
+    {Storage::Number, Storage::Text, TextOfValue},
+    {Storage::Date, Storage::Text, TextOfValue},
+    {Storage::Logical, Storage::Text, TextOfValue},
+    {Storage::Text, Storage::Date, TextToDate},
+    {Storage::Text, Storage::Logical, TextToLogical},
+    {Storage::Date, Storage::DateTime, DateToDateTime},
+    {Storage::DateTime, Storage::Date, DateTimeToDate},
+    {Storage::DateTime, Storage::Text, DateTimeToText},
+    {Storage::Int32, Storage::Number, BinaryToNumber<Storage::Int32>},
+    {Storage::Int32Seven, Storage::Number, BinaryToNumber<Storage::Int32Seven>},
+    {Storage::Currency, Storage::Number, BinaryToNumber<Storage::Currency>},
+    {Storage::Double, Storage::Number, BinaryToNumber<Storage::Double>},
+    {Storage::DoubleSeven, Storage::Number, BinaryToNumber<Storage::DoubleSeven>},
+    {Storage::Int32, Storage::Text, BinaryToText<Storage::Int32>},
+    {Storage::Int32Seven, Storage::Text, BinaryToText<Storage::Int32Seven>},
+    {Storage::Currency, Storage::Text, BinaryToText<Storage::Currency>},
+    {Storage::Double, Storage::Text, BinaryToText<Storage::Double>},
+    {Storage::DoubleSeven, Storage::Text, BinaryToText<Storage::DoubleSeven>},
+    {Storage::Number, Storage::Int32, NumberToBinary<Storage::Int32>},
+    {Storage::Number, Storage::Int32Seven, NumberToBinary<Storage::Int32Seven>},
+    {Storage::Number, Storage::Currency, NumberToBinary<Storage::Currency>},
+    {Storage::Number, Storage::Double, NumberToBinary<Storage::Double>},
+    {Storage::Number, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
+    {Storage::Text, Storage::Int32, NumberToBinary<Storage::Int32>},
+    {Storage::Text, Storage::Int32Seven, NumberToBinary<Storage::Int32Seven>},
+    {Storage::Text, Storage::Currency, NumberToBinary<Storage::Currency>},
+    {Storage::Text, Storage::Double, NumberToBinary<Storage::Double>},
+    {Storage::Text, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
 };
 // clang-format on
-
-bool IsBinaryKind(Kind kind) {
-  return kind != Kind::Text && kind != Kind::Number && kind != Kind::Date &&
-         kind != Kind::Logical && kind != Kind::Memo && kind != Kind::Other;
-}
 
 }  // namespace
 
@@ -475,46 +432,52 @@ NumberCarry CutText(const char* value, size_t length, char* out, size_t width, i
   return NumberCarry::Kept;
 }
 
-bool IsBinaryType(const dbase::DialectRules& rules, char type) {
-  switch (rules.dialect) {
-    case dbase::Dialect::VisualFoxPro:
-      return std::string_view("YTBIMGPW0").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase7:
-      return std::string_view("I+O@").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase3:
-      return std::string_view("YTBI").find(type) != std::string_view::npos;
+bool IsNumberType(const dbase::DialectRules& rules, char type) {
+  const dbase::TypeRule* rule = dbase::FindType(rules, type);
+  if (rule == nullptr) return false;
+  switch (rule->storage) {
+    case Storage::Number:
+    case Storage::Int32:
+    case Storage::Int32Seven:
+    case Storage::Currency:
+    case Storage::Double:
+    case Storage::DoubleSeven: return true;
     default: return false;
   }
 }
 
-bool IsNumberType(const dbase::DialectRules& rules, char type) {
-  const Kind kind = KindOf(rules, type);
-  return kind == Kind::Number || (IsBinaryKind(kind) && kind != Kind::DateTime);
-}
-
 MemoWay FindMemoWay(const dbase::DialectRules& rules, char from, char to) {
-  const Kind fromKind = KindOf(rules, from);
-  const Kind toKind = KindOf(rules, to);
-  if ((fromKind == Kind::Memo) == (toKind == Kind::Memo)) return MemoWay::None;
+  const dbase::TypeRule* fromRule = dbase::FindType(rules, from);
+  const dbase::TypeRule* toRule = dbase::FindType(rules, to);
+  if (fromRule == nullptr || toRule == nullptr) return MemoWay::None;
+  const bool fromMemo = dbase::IsMemo(*fromRule);
+  if (fromMemo == dbase::IsMemo(*toRule)) return MemoWay::None;
   // M holds text; the other memo types (pictures, OLE objects, binary) hold bytes.
-  if (fromKind == Kind::Memo) {
-    return from == 'M' && toKind == Kind::Text ? MemoWay::TextOut : MemoWay::NotConverted;
+  if (fromMemo) {
+    return from == 'M' && toRule->storage == Storage::Text ? MemoWay::TextOut
+                                                           : MemoWay::NotConverted;
   }
-  return to == 'M' && fromKind == Kind::Text ? MemoWay::TextIn : MemoWay::None;
+  return to == 'M' && fromRule->storage == Storage::Text ? MemoWay::TextIn : MemoWay::None;
 }
 
 ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to) {
-  const Kind fromKind = KindOf(rules, from);
-  const Kind toKind = KindOf(rules, to);
-  // A type of its own cut to a narrower width, like a text; block numbers are alike.
-  if (from == to && fromKind == Kind::Other) return CutText;
-  if (fromKind == Kind::Memo && toKind == Kind::Memo) return nullptr;
+  const dbase::TypeRule* fromRule = dbase::FindType(rules, from);
+  const dbase::TypeRule* toRule = dbase::FindType(rules, to);
+  // A letter the dialect lacks is carried only into itself, as its bytes.
+  if (fromRule == nullptr || toRule == nullptr) {
+    return from == to ? nullptr : NotConverted<false, ' '>;
+  }
+  const Storage fromKind = fromRule->storage;
+  const Storage toKind = toRule->storage;
+  if (fromKind == Storage::Memo && toKind == Storage::Memo) return nullptr;  // block numbers
   for (const Conversion& c : kConversions) {
     if (c.from == fromKind && c.to == toKind) return c.convert;
   }
-  if (fromKind == toKind && fromKind != Kind::Other) return nullptr;
-  const bool binarySource = IsBinaryType(rules, from);
-  if (IsBinaryType(rules, to)) {
+  // A type of its own (varchar, a timestamp) cut to a narrower width, like a text.
+  if (from == to) return CutText;
+  if (fromKind == toKind) return nullptr;
+  const bool binarySource = fromRule->blank == dbase::Blank::Zeros;
+  if (toRule->blank == dbase::Blank::Zeros) {
     return binarySource ? NotConverted<true, '\0'> : NotConverted<false, '\0'>;
   }
   return binarySource ? NotConverted<true, ' '> : NotConverted<false, ' '>;

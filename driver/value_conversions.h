@@ -37,7 +37,4 @@ MemoWay FindMemoWay(const dbase::DialectRules& rules, char from, char to);
 // True for a type whose values are numbers, as text or binary.
 bool IsNumberType(const dbase::DialectRules& rules, char type);
 
-// True for a type whose value is stored as binary bytes, whose blank is zero bytes.
-bool IsBinaryType(const dbase::DialectRules& rules, char type);
-
 }  // namespace driver

@@ -21,12 +21,8 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 }
 
 int16_t LastColumnOf(const EditorState& ed) {
-  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
-  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
-    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
-    return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
-  }
-  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
+  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(ed.run.FieldTable[ed.CurrentRow]));
+  return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {
@@ -48,8 +44,11 @@ void InsertRow(EditorState& ed) {
   // With no field row left the new row goes after the deletion-flag row, which stays first.
   const int16_t at = NoFieldRow(ed) ? static_cast<int16_t>(run.FieldCount + 1) : ed.CurrentRow;
   ++run.FieldCount;
-  for (int16_t i = run.FieldCount; i > at; --i)
+  for (int16_t i = run.FieldCount; i > at; --i) {
     CopyRowFields(run.FieldTable[i - 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i - 1];
+  }
+  run.RowOrigin[at] = 0;
   FieldRow& row = run.FieldTable[at];
   for (int i = 0; i < driver::kRowNameBytes; ++i) row.bytes[i] = ' ';
   driver::SetRowType(row, ' ');
@@ -65,6 +64,7 @@ void DeleteRow(EditorState& ed) {
   // The old last row receives the spare row after it, so the spare rows stay zero.
   for (int16_t i = ed.CurrentRow; i <= run.FieldCount; ++i) {
     CopyRowFields(run.FieldTable[i + 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i + 1];
   }
   --run.FieldCount;
   if (ed.CurrentRow > run.FieldCount) ed.CurrentRow = run.FieldCount;

@@ -82,11 +82,8 @@ void CopyStructure(TableKit& kit, int16_t source, int16_t fieldCount) {
   if (!made) return;
   OpenTable(kit, target, status, "NEW", version, 0);
   Check(status == kStatusOk);
-  int16_t memo = 0, count = 0, recordLength = 0;
-  int32_t records = 0;
-  std::string date;
-  GetTableInfo(kit, target, status, version, memo, records, count, recordLength, date);
-  Check(records == 0 && count >= added);
+  const TableInfo info = TableInfoOf(kit, target, status);
+  Check(info.recordCount == 0 && info.fieldCount >= added);
   GetTableTraits(kit, target, status, traits);
   Check(traits.headerLength == madeTraits.headerLength);
   CloseTable(kit, target, status, 1);
@@ -142,10 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(handle == 0);
   if (!appended || status != kStatusOk) return 0;
 
-  int32_t countAfter = 0;
   OpenTable(kit, handle, status, "F", version, 0);
   Check(status == kStatusOk);
-  GetTableInfo(kit, handle, status, version, memo, countAfter, fieldCount, recordLength, date);
+  const int32_t countAfter = TableInfoOf(kit, handle, status).recordCount;
   Check(countAfter == count + 1);
   ReadRecord(kit, handle, status, countAfter, record);
   Check(status == kStatusOk && record == std::string(static_cast<size_t>(recordLength), ' '));

@@ -38,17 +38,13 @@ Opened Open(MemoryTableFiles& files, TableKit& kit, int16_t& handle, const char*
   int16_t version = 0;
   OpenTable(kit, handle, o.status, name, version, 0);
   if (o.status != kStatusOk) return o;
-  int16_t status = 0, memo = 0, fieldCount = 0, recordLength = 0;
-  int32_t count = 0;
-  std::string date;
-  GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
+  int16_t status = 0;
+  const int16_t fieldCount = TableInfoOf(kit, handle, status).fieldCount;
   GetTableTraits(kit, handle, status, o.traits);
   for (int16_t f = 1; f <= fieldCount; ++f) {
-    std::string n, t;
-    int16_t width = 0, decimals = 0;
-    GetFieldInfo(kit, handle, status, f, n, t, width, decimals);
-    o.names.push_back(n);
-    o.types.push_back(t);
+    FieldInfo field = FieldInfoOf(kit, handle, status, f);
+    o.names.push_back(std::move(field.name));
+    o.types.push_back(std::move(field.type));
     GetFieldTraits(kit, handle, status, f, o.fieldTraits.emplace_back());
   }
   (void)files;
@@ -67,19 +63,16 @@ std::vector<uint8_t> CopyUnchanged(MemoryTableFiles& files, const char* source) 
   EXPECT_EQ(status, kStatusOk);
   for (size_t i = 0; i < o.names.size(); ++i) {
     if ((o.fieldTraits[i].flags & kFieldSystem) != 0) continue;
-    std::string n, t;
-    int16_t width = 0, decimals = 0, position = 0;
-    GetFieldInfo(kit, from, status, static_cast<int16_t>(i + 1), n, t, width, decimals);
-    AddField(kit, to, status, position, n, t, width, decimals);
-    EXPECT_EQ(status, kStatusOk) << n;
+    int16_t position = 0;
+    const FieldInfo field = FieldInfoOf(kit, from, status, static_cast<int16_t>(i + 1));
+    AddField(kit, to, status, position, field.name, field.type, field.width, field.decimals);
+    EXPECT_EQ(status, kStatusOk) << field.name;
     SetFieldTraits(kit, to, status, position, o.fieldTraits[i]);
   }
   FinishCreate(kit, to, status);
   EXPECT_EQ(status, kStatusOk);
-  int16_t memo = 0, fieldCount = 0, recordLength = 0;
-  int32_t count = 0;
-  std::string date, record;
-  GetTableInfo(kit, from, status, version, memo, count, fieldCount, recordLength, date);
+  std::string record;
+  const int32_t count = TableInfoOf(kit, from, status).recordCount;
   for (int32_t k = 1; k <= count; ++k) {
     ReadRecord(kit, from, status, k, record);
     int32_t number = 0;
@@ -398,20 +391,60 @@ TEST(Dialects, EmptyMemoFiles) {
   EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
 }
 
-// The letters a hint lists are the dialect's own types, in their order, less the hidden
-// _NullFlags type that AddField does not take.
+// The letters a hint lists are the dialect's types in their table's order, less the
+// hidden _NullFlags and the letters of other writers that a dBase III table may hold.
 TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
-  for (const Dialect d : {Dialect::DBase2, Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
-                          Dialect::VisualFoxPro, Dialect::DBase7}) {
-    const DialectRules& rules = RulesOf(d);
+  const struct {
+    Dialect dialect;
+    const char* letters;
+  } cases[] = {
+      {Dialect::DBase2, "CNL"},
+      {Dialect::DBase3, "CNLMD"},
+      {Dialect::DBase4, "CNFLDMBG"},
+      {Dialect::FoxPro2, "CNFLDMGP"},
+      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW"},
+      {Dialect::DBase7, "CNFLDMBG@I+O"},
+  };
+  for (const auto& c : cases) {
+    const DialectRules& rules = RulesOf(c.dialect);
     SCOPED_TRACE(rules.name);
-    EXPECT_EQ(rules.dialect, d);
-    std::string letters;
-    for (int i = 0; i < rules.typeCount; ++i) {
-      if (rules.types[i].letter != '0') letters += rules.types[i].letter;
+    EXPECT_EQ(rules.dialect, c.dialect);
+    EXPECT_STREQ(rules.typeLetters.data(), c.letters);
+    for (const char* letter = c.letters; *letter != '\0'; ++letter) {
+      EXPECT_TRUE(IsTyped(rules, *letter)) << *letter;
     }
-    EXPECT_EQ(letters, rules.typeLetters);
   }
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'c'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'F'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
+}
+
+// Byte 0 of a table and the dialect it is read as; dBase II and III bytes as ever, with
+// bits 4 and 7 not looked at.
+TEST(Dialects, VersionBytesNameOneDialect) {
+  const struct {
+    uint8_t byte;
+    const char* name;  // nullptr: no dialect
+  } cases[] = {
+      {0x02, "dBase II"},      {0x92, "dBase II"},      {0x03, "dBase III"},
+      {0x83, "dBase III"},     {0x13, "dBase III"},     {0x8B, "dBase IV"},
+      {0x7B, "dBase IV"},      {0x43, "dBase IV SQL"},  {0x63, "dBase IV SQL"},
+      {0xCB, "dBase IV SQL"},  {0x8E, "dBase IV SQL"},  {0xF5, "FoxPro"},
+      {0xFB, "FoxPro"},        {0x30, "Visual FoxPro"}, {0x31, "Visual FoxPro"},
+      {0x32, "Visual FoxPro"}, {0x04, "dBase 7"},       {0x8C, "dBase 7"},
+      {0x00, nullptr},         {0x05, nullptr},         {0x33, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = DialectName(c.byte);
+    if (c.name == nullptr) {
+      EXPECT_EQ(name, nullptr) << static_cast<int>(c.byte);
+      EXPECT_EQ(DialectOfVersion(c.byte), nullptr) << static_cast<int>(c.byte);
+    } else {
+      ASSERT_NE(name, nullptr) << static_cast<int>(c.byte);
+      EXPECT_STREQ(name, c.name) << static_cast<int>(c.byte);
+    }
+  }
+  EXPECT_EQ(DialectOfVersion(0x43), &RulesOf(Dialect::DBase4));
 }
 
 TEST(Dialects, MemoFileNames) {

@@ -341,6 +341,45 @@ TEST(OpenTable, ReportsTheHeaderAndTheFieldsAsStored) {
   }
 }
 
+// The value helpers are the operations: the same results and status, and on a failure
+// the value as constructed.
+TEST(OpenTable, TableInfoOfAndFieldInfoOfGiveWhatTheOperationsGive) {
+  MemoryTableFiles files;
+  ThreeTable table = SmallTable();
+  table.fields[1].decimals = 2;
+  files.files["T.DBF"] = Bytes(table);
+  TableKit kit(files);
+  int16_t handle = 0, status = -1, version = 0;
+  OpenTable(kit, handle, status, "T", version, 0);
+  ASSERT_EQ(status, kStatusOk);
+
+  status = -1;
+  const TableInfo info = TableInfoOf(kit, handle, status);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(info.version, 3);
+  EXPECT_EQ(info.memoFlag, 0);
+  EXPECT_EQ(info.recordCount, 3);
+  EXPECT_EQ(info.fieldCount, 2);
+  EXPECT_EQ(info.recordLength, 16);
+  EXPECT_EQ(info.date, "02/29/24");
+  status = -1;
+  const FieldInfo field = FieldInfoOf(kit, handle, status, 2);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(field.name, "QTY");
+  EXPECT_EQ(field.type, "N");
+  EXPECT_EQ(field.width, 5);
+  EXPECT_EQ(field.decimals, 2);
+
+  const TableInfo notOpen = TableInfoOf(kit, static_cast<int16_t>(handle + 1), status);
+  EXPECT_EQ(status, kHandleNotOpen);
+  EXPECT_EQ(notOpen.fieldCount, 0);
+  EXPECT_EQ(notOpen.date, "");
+  const FieldInfo noField = FieldInfoOf(kit, handle, status, 3);
+  EXPECT_EQ(status, kNoSuchField);
+  EXPECT_EQ(noField.name, "");
+  EXPECT_EQ(noField.width, 0);
+}
+
 TEST(OpenTable, DateOfAYearFrom2000ShowsItsLastTwoDigits) {
   MemoryTableFiles files;
   std::vector<uint8_t> bytes = Bytes(SmallTable());
@@ -408,7 +447,8 @@ TEST(OpenTable, ModesAndFileErrors) {
   files.files["T.DBF"] = Bytes(SmallTable());
   TableKit kit(files);
   int16_t handle = 7, status = -1, version = 3;
-  for (const int mode : {-1, 8, 100}) {
+  // Bit 3, reading alone, goes only with opening: 9 to 11 and 13 to 15 would create.
+  for (const int mode : {-1, 9, 11, 14, 16, 100}) {
     OpenTable(kit, handle, status, "T", version, static_cast<int16_t>(mode));
     EXPECT_EQ(status, kBadMode) << mode;
     EXPECT_EQ(handle, 0);
@@ -421,6 +461,27 @@ TEST(OpenTable, ModesAndFileErrors) {
   OpenTable(kit, handle, status, "NEW", version, 6);
   EXPECT_EQ(status, kBadVersionOrType);
   EXPECT_EQ(files.files.count("NEW.DBF"), 0u) << "no file is made for a bad version";
+}
+
+// A table opened to be read (bit 3) is opened through the file layer for reading alone:
+// no write of the kit's can reach it, and it reads as any other.
+TEST(OpenTable, ATableOnlyReadIsOpenedForReadingAlone) {
+  for (const int16_t mode : {int16_t{8}, int16_t{12}}) {
+    MemoryTableFiles files;
+    files.files["T.DBF"] = Bytes(SmallTable());
+    const std::vector<uint8_t> before = files.files["T.DBF"];
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 0;
+    OpenTable(kit, handle, status, "T", version, mode);
+    ASSERT_EQ(status, kStatusOk) << mode;
+    std::string record;
+    ReadRecord(kit, handle, status, 1, record);
+    EXPECT_EQ(status, kStatusOk);
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, record);
+    CloseTable(kit, handle, status, 1);
+    EXPECT_EQ(files.files["T.DBF"], before) << mode;
+  }
 }
 
 TEST(OpenTable, HandlesAreNumberedFromOneAndReused) {

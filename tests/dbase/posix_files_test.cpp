@@ -157,9 +157,7 @@ void AppendUntilFull(const std::string& path, int16_t mode, int32_t* results) {
       results[1] = status;
     }
   }
-  int16_t fields = 0, length = 0, memo = 0;
-  std::string date;
-  GetTableInfo(kit, handle, status, version, memo, results[2], fields, length, date);
+  results[2] = TableInfoOf(kit, handle, status).recordCount;
   CloseTable(kit, handle, status, 1);
   results[3] = status;
 }

@@ -70,13 +70,7 @@ struct OpenSmall {
     AppendRecordRun(kit, handle, status, 0, run);
     return failures + (status != kStatusOk ? 1 : 0);
   }
-  int32_t Count() {
-    int16_t version = 0, memo = 0, fields = 0, length = 0;
-    int32_t count = -1;
-    std::string date;
-    GetTableInfo(kit, handle, status, version, memo, count, fields, length, date);
-    return count;
-  }
+  int32_t Count() { return TableInfoOf(kit, handle, status).recordCount; }
   int16_t Close(int16_t mode = 1) {
     CloseTable(kit, handle, status, mode);
     return status;

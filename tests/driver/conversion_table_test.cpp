@@ -167,7 +167,8 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
     const int16_t source = MakeTable(run.kit, "FROM.DBF", c.dialect, c.from);
     const int16_t target = MakeTable(run.kit, "TO.DBF", c.dialect, c.to);
     driver::CopyPlan plan;
-    ASSERT_EQ(driver::PlanCopy(run.kit, source, target, plan), 0);
+    const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
+    ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
     int16_t status = 0;
     dbase::TableTraits from, to;
     dbase::GetTableTraits(run.kit, source, status, from);

@@ -76,7 +76,7 @@ TEST_F(VisualFoxProCopy, AnUnchangedSaveKeepsTheDialectAndTheRecords) {
   driver::LoadFieldTable(run, "OLD.DBF", status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(run.FieldCount, 6) << "the hidden _NullFlags is no row";
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   const std::string source = ReadFile("OLD.DBF");
   const std::string target = ReadFile("NEW.DBF");
@@ -98,7 +98,7 @@ TEST_F(VisualFoxProCopy, BinaryFieldsConvertByMeaning) {
                                 {"WHEN", 'D', 8, 0},
                                 {"AMOUNT", 'I', 4, 0},
                                 {"ADDED", 'I', 4, 0}});
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   // NAME keeps its null flag, so the target has _NullFlags too.
   using namespace std::string_literals;
@@ -151,7 +151,7 @@ TEST(VisualFoxProVarchar, AWidthChangeKeepsTheValueAndItsLength) {
     ASSERT_EQ(status, 0);
     copier_testing::SetRows(run, {{"NOTE", 'V', c.width, 0}});
     if (*c.note != '\0') pc.Type(pc::kKeyEnter);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     std::string note = c.note;
     note.resize(70, ' ');
     EXPECT_EQ(run.MessageLine, note) << c.width;

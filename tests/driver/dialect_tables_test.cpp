@@ -191,7 +191,7 @@ TEST_F(DialectTables, AnUnchangedSaveIsByteForByteWithItsMemoFile) {
   for (const DialectTable& t : Tables()) {
     SCOPED_TRACE(t.what);
     Save(t);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(run.MessageLine, std::string(70, ' '));
     const std::string target = ReadFile("NEW.DBF");
@@ -215,7 +215,7 @@ TEST_F(DialectTables, ARestructureReadsBackInPeers) {
     SCOPED_TRACE(t.what);
     Save(t);
     copier_testing::SetRows(run, t.restructured);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     const std::string target = ReadFile("NEW.DBF");
     ASSERT_GT(target.size(), 32u);
@@ -264,7 +264,7 @@ TEST_F(DialectTables, MemoTextsGoIntoCharactersAndCharactersIntoMemos) {
     }
     copier_testing::SetRows(run, rows);
     pc.Type(pc::kKeyEnter);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(run.MessageLine.substr(0, 28), "Note:  1 cut to fit (NOTE). ");
     if (t.readBack.empty()) continue;
