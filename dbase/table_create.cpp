@@ -69,7 +69,6 @@ uint8_t DialectVersionByte(const Table& table) {
   return memo ? rules.memoVersion : rules.plainVersion;
 }
 
-
 // The version byte of a new table: the dialect's for its fields; a table made from
 // another of its dialect keeps that one's byte when it says as much (a memo file or none:
 // bit 7), such as dBase IV SQL's 0x43 or FoxBASE's 0xFB.
@@ -233,9 +232,11 @@ void ReadStored(const DialectRules& rules, const StoredField& stored, FieldSlot&
   }
   field.type = static_cast<char>(stored.bytes[static_cast<size_t>(rules.typeAt)]);
   field.width = stored.width;
-  field.decimals = stored.width > UINT8_MAX ? 0 : stored.bytes[static_cast<size_t>(rules.decimalsAt)];
+  field.decimals =
+      stored.width > UINT8_MAX ? 0 : stored.bytes[static_cast<size_t>(rules.decimalsAt)];
   if (rules.flagsAt >= 0) {
-    field.flags = stored.bytes[static_cast<size_t>(rules.flagsAt)] & static_cast<uint8_t>(~kFieldSystem);
+    field.flags =
+        stored.bytes[static_cast<size_t>(rules.flagsAt)] & static_cast<uint8_t>(~kFieldSystem);
   }
   if (rules.autoNextAt >= 0) field.autoNext = Get32(stored.bytes.data() + rules.autoNextAt);
   if (rules.autoStepAt >= 0) field.autoStep = stored.bytes[static_cast<size_t>(rules.autoStepAt)];

@@ -47,8 +47,7 @@ bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rule
 // keep wider C fields so), which is then the width's; or they fall short of it, the rest
 // of each record being padding that no field holds, when padding may be. False when they
 // add up to more, or to less where no padding may be.
-bool LayOutFor(Table& table, uint32_t recordLength, const DialectRules& rules,
-               bool paddingMayBe) {
+bool LayOutFor(Table& table, uint32_t recordLength, const DialectRules& rules, bool paddingMayBe) {
   if (table.LayOutFields() == recordLength) return true;
   bool wide = false;
   for (FieldSlot& field : table.fields) {

@@ -44,8 +44,10 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
     field.name = std::move(info.name);
     SetRowName(field.row, field.name);
     SetRowType(field.row, info.type.empty() ? ' ' : static_cast<uint8_t>(info.type[0]));
-    SetRowWidth(field.row, static_cast<uint8_t>(info.width));
     SetRowPlaces(field.row, static_cast<uint8_t>(info.decimals));
+    dbase::GetStoredField(run.kit, handle, status, i, field.stored);
+    if (status != 0) break;
+    SetRowWholeWidth(field.row, field.stored.width);
     run.SourceFields.push_back(std::move(field));
   }
 

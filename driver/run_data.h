@@ -8,6 +8,7 @@
 #include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
 #include "driver/text.h"
@@ -23,6 +24,8 @@ constexpr size_t kMessageLineLength = 70;
 struct SourceField {
   std::string name;  // as stored, whole, without the blanks and zero bytes after it
   FieldRow row;      // the row the load laid for it
+  // Its descriptor's bytes, which a row whose cells are as loaded is created with.
+  dbase::StoredField stored;
 };
 
 // One number per field row, by row; the spare rows hold 0.
