@@ -144,16 +144,6 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   }
 
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
-  if (run.LoadStatus == kNameTooLong) {
-    PrintLine(run, "");
-    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName + " has a name of " +
-                       Digits(static_cast<int64_t>(run.LongFieldName.size())) +
-                       " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
-                       ".");
-    PrintLine(run, "Can't continue.  Ending.");
-    PrintLine(run, "");
-    return kExitFailed;
-  }
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
     PrintLine(run, "");

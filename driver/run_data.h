@@ -52,8 +52,6 @@ struct RunData {
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.
   dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
-  // A field whose name is longer than a row holds, when the load refused the table for it.
-  std::string LongFieldName;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 
   // The source's fields by their number in the source (element 0 is never used).
