@@ -20,7 +20,7 @@ bool Printable(char c) { return c > ' ' && c < '\x7F'; }
 bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rules) {
   const char type = static_cast<char>(descriptor[rules.typeAt]);
   const bool known = type != '\0' && FindType(rules, type) != nullptr;
-  if (!known && (rules.dialect == Dialect::DBase2 || !Printable(type))) return false;
+  if (!known && (rules.layout == HeaderLayout::Two || !Printable(type))) return false;
   FieldSlot& field = table.fields.emplace_back();
   std::memcpy(field.descriptor.data(), descriptor, static_cast<size_t>(rules.descriptorBytes));
   while (field.nameLength < rules.nameBytes && descriptor[field.nameLength] != 0) {
@@ -104,7 +104,7 @@ int16_t Recognise(TableFiles& files, Table& table) {
   table.rules = DialectOfVersion(prefix[0]);
   if (table.rules == nullptr) return kNotATable;
   const DialectRules& rules = *table.rules;
-  if (rules.dialect == Dialect::DBase2) return RecogniseTwo(files, table);
+  if (rules.layout == HeaderLayout::Two) return RecogniseTwo(files, table);
   if (done < three::kPrefixBytes) return kNotATable;
 
   const uint32_t headerLength = Get16(prefix + three::kHeaderLength);
@@ -192,7 +192,9 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
                int16_t& version, int16_t openMode) {
   KitState& state = Ready(kit);
   handle = 0;
-  if (openMode < 0 || openMode > 7) {
+  const int how = openMode & 3;
+  const bool onlyRead = (openMode & 8) != 0;
+  if (openMode < 0 || openMode > 15 || (onlyRead && how != 0)) {
     status = kBadMode;
     return;
   }
@@ -201,7 +203,6 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
     status = kBadFileName;
     return;
   }
-  const int how = openMode & 3;
   if (how != 0 && version != 2 && version != 3) {
     status = kBadVersionOrType;
     return;
@@ -216,7 +217,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   table->pageCache = (openMode & 4) != 0;
   uint16_t error = 0;
   if (how == 0) {
-    error = kit.files.Open(name, table->file);
+    error = onlyRead ? kit.files.OpenToRead(name, table->file) : kit.files.Open(name, table->file);
   } else {
     const CreateHow create = how == 1   ? CreateHow::New
                              : how == 2 ? CreateHow::Replace
@@ -229,9 +230,8 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   }
   if (how == 0) {
     status = Recognise(kit.files, *table);
-    const Dialect dialect = table->rules != nullptr ? table->rules->dialect : Dialect::DBase3;
     state.refusedDialect =
-        status == kNotATable && dialect != Dialect::DBase2 && dialect != Dialect::DBase3
+        status == kNotATable && table->rules != nullptr && table->rules->namedWhenRefused
             ? DialectName(table->storedVersion)
             : nullptr;
     if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;

@@ -33,7 +33,7 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
     traits.nullFlagsField = static_cast<int16_t>(table->nullFlagsField + 1);
     traits.nullFlagsWidth =
         static_cast<uint8_t>(table->fields[static_cast<size_t>(table->nullFlagsField)].width);
-  } else if (rules.dialect == Dialect::VisualFoxPro) {
+  } else if (rules.nullFlags) {
     traits.withoutNullFlags =
         std::any_of(table->fields.begin(), table->fields.end(), [](const FieldSlot& field) {
           const char type = UpperCase(field.type);
@@ -51,13 +51,13 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
     status = kWrongPhase;
     return;
   }
-  if (table->rules->dialect == Dialect::DBase2) {
+  if (!table->rules->codePage) {
     status = kStatusOk;
     return;
   }
   const DialectRules* rules =
       traits.versionByte == 0 ? table->rules : DialectOfVersion(traits.versionByte);
-  if (rules == nullptr || rules->dialect == Dialect::DBase2) {
+  if (rules == nullptr || rules->savedAs != rules->dialect) {
     status = kBadVersionOrType;
     return;
   }
@@ -71,8 +71,8 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
     std::memcpy(table->header.data() + rules->languageNameAt, traits.languageDriverName.data(),
                 traits.languageDriverName.size());
   }
-  table->nullFlagsWidth = rules->dialect == Dialect::VisualFoxPro ? traits.nullFlagsWidth : 0;
-  table->withoutNullFlags = rules->dialect == Dialect::VisualFoxPro && traits.withoutNullFlags;
+  table->nullFlagsWidth = rules->nullFlags ? traits.nullFlagsWidth : 0;
+  table->withoutNullFlags = rules->nullFlags && traits.withoutNullFlags;
   table->sourceVersion = traits.versionByte;
   table->padding = traits.padding;
   status = kStatusOk;

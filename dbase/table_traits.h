@@ -1,5 +1,5 @@
 #pragma once
-// What a table holds beyond the ten operations' arguments: its dialect, version byte,
+// What a table holds beyond the ten table operations' arguments: its dialect, version byte,
 // code page and lengths, and each field's flags and autoincrement values. A save reads
 // them from its source and gives them to the table it creates, so that the target is
 // written in the source's dialect and keeps its code page:
@@ -85,7 +85,7 @@ const char* RefusedDialect(TableKit& kit);
 
 void GetStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
                     StoredField& stored);
-// On a table being created, of the stored field's dialect (else 103; never dBase II): a
+// On a table being created, of the stored field's dialect (else 103): a
 // field that keeps every byte of its descriptor but those that place it in the record,
 // which the kit lays out, whatever its name, letter and width; with a name (as AddField
 // takes it, and checked so) in place of the stored one. Only the dialect's limits on

@@ -92,7 +92,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     }
     if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
-    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
     const int16_t sourceNumber = n < sourceOfField.size() ? sourceOfField[n] : 0;
     if (sourceNumber <= 0 || static_cast<size_t>(sourceNumber) > sourceFields.size()) continue;
     const FieldEntry* from = &sourceFields[static_cast<size_t>(sourceNumber) - 1];
@@ -150,7 +150,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
     if (number <= 0 || static_cast<size_t>(number) > sourceFields.size()) continue;
     const FieldEntry& from = sourceFields[static_cast<size_t>(number) - 1];
     const FieldRow& row = rows[static_cast<size_t>(r)];
-    if (from.type == UpperChar(static_cast<char>(RowType(row)))) {
+    if (from.type == dos_codes::UpperCase(static_cast<char>(RowType(row)))) {
       byRow[static_cast<size_t>(r)] = from.traits;
     }
   }

@@ -15,7 +15,7 @@ namespace driver {
 namespace {
 
 constexpr int16_t kDbaseThree = 3;
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;       // open (0), the file for reading alone (8)
 constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
 // The reopened target takes its appends through the page cache too, so that records reach
 // the file a window at a time rather than one write each.
@@ -73,13 +73,13 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
                                 std::vector<dbase::FieldTraits>& byRow) {
   int16_t status = 0;
   int16_t version = kDbaseThree;
-  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenExisting);
+  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenToRead);
   if (status != 0) return status;
   dbase::GetTableTraits(run_.kit, source_, status, sourceTraits_);
   if (status != 0) return status;
   // A dBase II table, which has no code page byte, is written in dBase III's layout as
   // every target was before the later dialects.
-  if (sourceTraits_.dialect == dbase::Dialect::DBase2) {
+  if (dbase::RulesOf(sourceTraits_.dialect).savedAs != sourceTraits_.dialect) {
     sourceTraits_.versionByte = 0;
     sourceTraits_.languageDriver = 0;
   }
@@ -164,13 +164,14 @@ int16_t CopySession::Close() {
 namespace {
 
 // A row's field: what the user did not change as the source stores it, what the user
-// typed as AddField checks it. A dBase II source's descriptors are of no use to the
-// dBase III target.
+// typed as AddField checks it. The descriptors of a source saved in another dialect
+// (dBase II's, in dBase III's) are of no use to the target.
 void AddRowField(RunData& run, int16_t handle, int16_t& status, int16_t& position, int16_t r,
                  const std::string& type) {
   const FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
   const SourceField* origin = OriginOf(run, r);
-  const bool asStored = origin != nullptr && origin->stored.dialect != dbase::Dialect::DBase2;
+  const bool asStored =
+      origin != nullptr && dbase::RulesOf(origin->stored.dialect).savedAs == origin->stored.dialect;
   const bool name = asStored && NameAsLoaded(run, r);
   const bool spec = asStored && SpecAsLoaded(run, r);
   if (spec) {

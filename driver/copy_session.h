@@ -31,8 +31,8 @@ class CopySession {
   // close writes what its page cache still holds, the header and the end marker.
   int16_t Close();
 
-  const CopyPlan& plan() const { return plan_; }
-  const ChangedValues& changed() const { return changed_; }
+  const CopyPlan& Plan() const { return plan_; }
+  const ChangedValues& Changed() const { return changed_; }
 
  private:
   int16_t OpenSource(const std::string& sourceName, std::vector<dbase::FieldTraits>& byRow);

@@ -12,6 +12,8 @@ namespace driver {
 // start-up checks, a table it could not load, or a last save that failed.
 constexpr int kExitAsChosen = 0;
 constexpr int kExitFailed = 1;
+// A word on the command line that is no option of the program, as getopt's users answer.
+constexpr int kExitUsage = 2;
 
 // The field-list editor. It sits above the driver (it works on the data area with the
 // console helpers and the copier), so the run is handed it rather than calling up to it.

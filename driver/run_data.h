@@ -47,7 +47,9 @@ struct RunData {
   std::string SourceName;
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
-  std::string TypeLetters = dbase::kTypeLetters;
+  // The type rules of the cells: the row of the dialect a save writes, set at load.
+  const dbase::DialectRules* TypeRules = &dbase::RulesOf(dbase::Dialect::DBase3);
+  std::string TypeLetters = TypeRules->typeLetters.data();
   int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.

@@ -22,12 +22,8 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
 }
 
 int16_t LastColumnOf(const EditorState& ed) {
-  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
-  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
-    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
-    return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
-  }
-  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
+  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(ed.run.FieldTable[ed.CurrentRow]));
+  return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
 }
 
 void MoveRight(EditorState& ed) {

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "commit/temporary_files.h"
 #include "pc/bios_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
-#include "pc/dos.h"
 #include "pc/machine.h"
 #include "term/key_decoder.h"
 
@@ -150,8 +150,7 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   const int page = pc::ActivePage(machine);
   Picture picture;
   picture.cells = PageCells(machine);
-  const auto slot = static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7));
-  const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, slot);
+  const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, pc::CursorSlot(page));
   picture.cursorColumn = position & 0xFF;
   picture.cursorRow = position >> 8;
   // The shape word holds the start line in its high byte, the end line in its low byte.
@@ -265,7 +264,7 @@ void TerminalHost::ReadInput() {
 // ever come, so the program ends as a hang-up would end it.
 void TerminalHost::TerminalGone() {
   guard_.Release();
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(1);
 }
 

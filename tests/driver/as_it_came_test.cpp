@@ -33,9 +33,9 @@ struct Column {
 
 struct Layout {
   uint8_t version = 0x03;
-  bool visual = false;    // offsets at 12, flags at 18, the 263-byte backlink
-  bool seven = false;     // dBase 7: 68-byte prefix, 48-byte descriptors, 32-byte names
-  uint16_t padding = 0;   // bytes after the fields in each record
+  bool visual = false;   // offsets at 12, flags at 18, the 263-byte backlink
+  bool seven = false;    // dBase 7: 68-byte prefix, 48-byte descriptors, 32-byte names
+  uint16_t padding = 0;  // bytes after the fields in each record
   uint8_t codePage = 0;
 };
 
@@ -121,7 +121,10 @@ const Kind kKinds[] = {
      {4, 8, 2}},
     {"names with punctuation, an 8-bit letter, a leading digit, and one name twice",
      {},
-     {{"FIRST-NAME", 'C', 10}, {"2ND", 'C', 4}, {"NAM\x84", 'C', 5}, {"CODE", 'C', 3},
+     {{"FIRST-NAME", 'C', 10},
+      {"2ND", 'C', 4},
+      {"NAM\x84", 'C', 5},
+      {"CODE", 'C', 3},
       {"CODE", 'C', 3}},
      {" Ada       two ma\x84ryoneuno", " Grace     deuxnoahotwodos"},
      {2, 12, 3}},
@@ -137,7 +140,9 @@ const Kind kKinds[] = {
      {2, 9, 3}},
     {"dBase 7, names longer than 10",
      {0x04, false, true},
-     {{"TEN_CHARS_", 'C', 4}, {"CUSTOMER_NUMBER", 'C', 6}, {"A_VERY_LONG_FIELD_NAME_INDEED", 'C', 3}},
+     {{"TEN_CHARS_", 'C', 4},
+      {"CUSTOMER_NUMBER", 'C', 6},
+      {"A_VERY_LONG_FIELD_NAME_INDEED", 'C', 3}},
      {" abcd123456xyz", " efgh654321uvw"},
      {3, 9, 2}},
     {"C wider than 255",
@@ -192,8 +197,9 @@ void ExpectPeersAgree(const std::string& peers, const std::vector<std::string>& 
     const std::string line = peers.substr(at, end - at);
     const bool agree = line.ends_with(": same values") || line.ends_with(": reads neither") ||
                        line.ends_with(": reads only the target");
-    const bool skipped = std::any_of(misreading.begin(), misreading.end(),
-                                     [&](const std::string& peer) { return line.starts_with(peer + ":"); });
+    const bool skipped =
+        std::any_of(misreading.begin(), misreading.end(),
+                    [&](const std::string& peer) { return line.starts_with(peer + ":"); });
     EXPECT_TRUE(agree || skipped) << line;
     ++lines;
     if (end == std::string::npos) break;
@@ -239,7 +245,8 @@ TEST_F(AsItCame, ARestructureKeepsEveryOtherValue) {
       if (static_cast<int>(i) + 2 != kind.change.dropRow) names.push_back(kind.columns[i].name);
     }
     std::vector<std::string> kept;
-    for (size_t i = 1; i < check.SourceFields.size(); ++i) kept.push_back(check.SourceFields[i].name);
+    for (size_t i = 1; i < check.SourceFields.size(); ++i)
+      kept.push_back(check.SourceFields[i].name);
     EXPECT_EQ(kept, names);
   }
 }

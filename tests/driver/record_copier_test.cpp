@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "commit/temporary_files.h"
+#include "driver/copy_notice.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "pc/dos.h"
@@ -731,7 +733,7 @@ TEST_F(Copier, ATargetInTheRootDirectoryIsSaved) {
 
 // As the terminal's handlers do: temporary files go before the program does.
 extern "C" void RemoveTemporariesAndLeave(int) {
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(3);
 }
 
@@ -764,6 +766,33 @@ TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
     EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
     EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The note fits the message line: the kinds with what became of their values while they
+// fit so, named alone when all four occurred.
+TEST(CopyNotice, FitsTheMessageLine) {
+  const struct {
+    driver::ChangedValues changed;
+    std::string notice;
+  } cases[] = {
+      {{0, 0, 0, 0}, ""},
+      {{2, 0, 1, 0}, "Note:  3 values too wide (now ***) or not numbers (now blank)."},
+      {{99, 99, 99, 0}, "Note:  99 too wide (***), 99 rounded to fit, 99 not numbers (blank)."},
+      {{99999, 99999, 99999, 0}, "Note:  99999 too wide, 99999 rounded, 99999 not numbers."},
+      {{0, 1, 0, 2}, "Note:  1 rounded to fit, 2 not converted (blank)."},
+      {{1, 2, 3, 4}, "Note:  1 too wide, 2 rounded, 3 not numbers, 4 not converted."},
+      {{999, 999, 999, 999},
+       "Note:  999 too wide, 999 rounded, 999 not numbers, 999 not converted."},
+  };
+  for (const auto& c : cases) {
+    const std::string notice = driver::ChangedValuesNotice(c.changed);
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_LE(notice.size(), driver::kMessageLineLength) << notice;
   }
 }
 
