@@ -141,7 +141,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
     if (number <= 0 || static_cast<size_t>(number) > sourceFields.size()) continue;
     const FieldEntry& from = sourceFields[static_cast<size_t>(number) - 1];
     const FieldRow& row = rows[static_cast<size_t>(r)];
-    if (from.type == UpperChar(static_cast<char>(RowType(row)))) {
+    if (from.type == dos_codes::UpperCase(static_cast<char>(RowType(row)))) {
       byRow[static_cast<size_t>(r)] = from.traits;
     }
   }

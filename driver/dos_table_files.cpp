@@ -7,10 +7,11 @@
 namespace driver {
 
 uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
-  const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
-  // A source the user may only read is still read; a write to it then fails.
-  if (error == dos_codes::kAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
-  return error;
+  return pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
+}
+
+uint16_t DosTableFiles::OpenToRead(const std::string& name, uint16_t& handle) {
+  return pc::DosOpen(machine_, name, pc::kDosRead, handle);
 }
 
 uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) {

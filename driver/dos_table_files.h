@@ -9,6 +9,7 @@ class DosTableFiles : public dbase::TableFiles {
  public:
   explicit DosTableFiles(pc::Machine& machine) : machine_(machine) {}
   uint16_t Open(const std::string& name, uint16_t& handle) override;
+  uint16_t OpenToRead(const std::string& name, uint16_t& handle) override;
   uint16_t Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) override;
   uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
                 uint32_t& done) override;

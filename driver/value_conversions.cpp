@@ -39,11 +39,6 @@ size_t WidthOf(Storage kind) {
   return kind == Storage::Int32 || kind == Storage::Int32Seven ? 4 : 8;
 }
 
-NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
-  std::memset(out, with, width);
-  return result;
-}
-
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
 bool DecodeText(Storage kind, const char* value, size_t length, bool precise, char* text,
@@ -261,7 +256,7 @@ NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t wi
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
   const char c = text.size() == 1 ? text[0] : '\0';
-  const char upper = UpperChar(c);
+  const char upper = dos_codes::UpperCase(c);
   if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }

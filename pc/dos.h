@@ -14,6 +14,7 @@
 // other name is changed.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos_codes/dos_codes.h"
 #include "pc/machine.h"
@@ -125,6 +126,9 @@ bool DosIsDevice(Machine& machine, const std::string& name);
 // to be made (its directory must exist). Gives 2 or 3 when it does not resolve.
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path);
+
+// The last part of a DOS or Linux name: what follows its last "/", "\\" or ":".
+std::string_view LastPart(std::string_view name);
 
 // Removes the files of DosCreateTemporary that were neither renamed nor deleted.
 // Safe to call from a signal handler.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
-#include "pc/dos_case.h"
 #include "pc/dos_failures.h"
 
 namespace pc {
@@ -25,7 +25,8 @@ bool WildMatch(const char* pattern, const char* name) {
       }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && UpperCase(*pattern) != UpperCase(*name)) return false;
+    if (*pattern != '?' && dos_codes::UpperCase(*pattern) != dos_codes::UpperCase(*name))
+      return false;
     ++pattern;
     ++name;
   }
