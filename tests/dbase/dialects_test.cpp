@@ -419,6 +419,32 @@ TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
   EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
 }
 
+// The types whose blank is zero bytes, the binary ones, as each dialect's type table gives
+// them; every other type of the dialect is blank-padded.
+TEST(Dialects, BinaryTypesAreTheRowsWithZeroBlanks) {
+  const struct {
+    Dialect dialect;
+    std::string binary;
+  } cases[] = {
+      {Dialect::DBase2, ""},
+      {Dialect::DBase3, "YTBI"},
+      {Dialect::DBase4, ""},
+      {Dialect::FoxPro2, ""},
+      {Dialect::VisualFoxPro, "YTBIMGPW0"},
+      {Dialect::DBase7, "@I+O"},
+  };
+  for (const auto& c : cases) {
+    const DialectRules& rules = RulesOf(c.dialect);
+    std::string binary;
+    for (const TypeRule& type : rules.types) {
+      if (IsBinaryType(rules, type.letter)) binary += type.letter;
+    }
+    EXPECT_EQ(binary, c.binary) << rules.name;
+  }
+  EXPECT_TRUE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'i'));
+  EXPECT_FALSE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'X'));
+}
+
 // Byte 0 of a table and the dialect it is read as; dBase II and III bytes as ever, with
 // bits 4 and 7 not looked at.
 TEST(Dialects, VersionBytesNameOneDialect) {

@@ -172,6 +172,44 @@ TEST(DialectWidthCell, HintsNameTheDialectsLimit) {
   }
 }
 
+// A dBase II table is saved, and so edited, by dBase III's rules; in both, the letters of
+// other writers that a dBase III header may hold are edited as letters outside the table
+// (the limit of C, no Places cell), except F, which has N's.
+TEST(DialectWidthCell, DBaseTwoAndThreeFollowDBaseThreesRow) {
+  struct {
+    Dialect dialect;
+    char type;
+    int lastCell;
+    std::string hint;
+  } cases[] = {
+      {Dialect::DBase2, 'C', 3, "Enter 1 -254"},
+      {Dialect::DBase2, 'D', 3, "dBase DATE fields must be 8 characters wide."},
+      {Dialect::DBase2, 'N', 4, ""},
+      {Dialect::DBase3, 'B', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'Y', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'G', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'F', 4, ""},
+      {Dialect::DBase3, 'n', 3, "Enter 1 -254"},
+  };
+  for (const auto& c : cases) {
+    DialectRun e(c.dialect, {{"A", c.type, 10, 0}});
+    e.Keys({pc::kKeyShiftTab});
+    EXPECT_FALSE(e.Go());
+    EXPECT_EQ(e.CursorCell(), c.lastCell) << c.type;
+    if (c.lastCell == 3) {
+      EXPECT_EQ(e.Message(), c.hint) << c.type;
+    }
+  }
+  DialectRun two(Dialect::DBase2, {{"A", 'N', 8, 2}});
+  two.Keys({kTab});
+  two.pc.TypeText("d");
+  two.Keys({kTab});
+  EXPECT_FALSE(two.Go());
+  EXPECT_EQ(two.Type(2), 'D');
+  EXPECT_EQ(two.Width(2), 8);
+  EXPECT_EQ(two.Places(2), 2);
+}
+
 // The types that take places reach the Places cell by Tab: B of Visual FoxPro too, not
 // I or Y.
 TEST(DialectPlacesCell, TypesWithPlacesHaveAPlacesCell) {
