@@ -154,7 +154,9 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
                int16_t& version, int16_t openMode) {
   KitState& state = Ready(kit);
   handle = 0;
-  if (openMode < 0 || openMode > 7) {
+  const int how = openMode & 3;
+  const bool onlyRead = (openMode & 8) != 0;
+  if (openMode < 0 || openMode > 15 || (onlyRead && how != 0)) {
     status = kBadMode;
     return;
   }
@@ -163,7 +165,6 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
     status = kBadFileName;
     return;
   }
-  const int how = openMode & 3;
   if (how != 0 && version != 2 && version != 3) {
     status = kBadVersionOrType;
     return;
@@ -178,7 +179,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   table->pageCache = (openMode & 4) != 0;
   uint16_t error = 0;
   if (how == 0) {
-    error = kit.files.Open(name, table->file);
+    error = onlyRead ? kit.files.OpenToRead(name, table->file) : kit.files.Open(name, table->file);
   } else {
     const CreateHow create = how == 1   ? CreateHow::New
                              : how == 2 ? CreateHow::Replace

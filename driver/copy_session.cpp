@@ -14,7 +14,7 @@ namespace driver {
 namespace {
 
 constexpr int16_t kDbaseThree = 3;
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;       // open (0), the file for reading alone (8)
 constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
 // The reopened target takes its appends through the page cache too, so that records reach
 // the file a window at a time rather than one write each.
@@ -72,7 +72,7 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
                                 std::vector<dbase::FieldTraits>& byRow) {
   int16_t status = 0;
   int16_t version = kDbaseThree;
-  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenExisting);
+  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenToRead);
   if (status != 0) return status;
   dbase::GetTableTraits(run_.kit, source_, status, sourceTraits_);
   if (status != 0) return status;

@@ -6,7 +6,7 @@
 namespace driver {
 namespace {
 
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
 constexpr int16_t kCloseAnyway = 1;
 
 }  // namespace
@@ -22,7 +22,7 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
   run.SourceFields.assign(1, SourceField{});
   int16_t handle = 0;
   int16_t version = 3;
-  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenExisting);
+  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenToRead);
   if (loadStatus != 0) return false;
 
   int16_t fields = dbase::TableInfoOf(run.kit, handle, loadStatus).fieldCount;

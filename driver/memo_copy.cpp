@@ -45,13 +45,12 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
 }
 
 // A memo file with no texts, its header alone, in a temporary file beside the target.
-int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& target) {
-  const std::vector<uint8_t> bytes = dbase::EmptyMemoFile(kind);
+int16_t WriteEmptyMemoFile(RunData& run, const dbase::DialectRules& dialect,
+                           commit::TableCommit& target) {
+  const std::vector<uint8_t> bytes = dbase::EmptyMemoFile(dialect.memo);
   if (bytes.empty()) return 0;
-  uint16_t result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
   uint16_t to = 0;
-  if (result == dos_codes::kOk)
-    result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+  uint16_t result = static_cast<uint16_t>(target.AddMemo(dialect.memoExtension, to));
   if (result != dos_codes::kOk) return static_cast<int16_t>(result);
   uint32_t put = 0;
   const auto count = static_cast<uint32_t>(bytes.size());
@@ -64,15 +63,15 @@ int16_t WriteEmptyMemoFile(RunData& run, dbase::MemoKind kind, SafeTarget& targe
 }  // namespace
 
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
-                     const dbase::DialectRules& dialect, SafeTarget& target, bool& cancelled) {
+                     const dbase::DialectRules& dialect, commit::TableCommit& target,
+                     bool& cancelled) {
   cancelled = false;
   const std::string memoFile = dbase::MemoFileName(sourceTableFile, dialect);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, memoFile)) return dos_codes::kAccessDenied;
-  target.memoExtension = dialect.memoExtension;
   uint16_t from = 0;
   const uint16_t error = pc::DosOpen(run.machine, memoFile, pc::kDosRead, from);
-  if (error == dos_codes::kFileNotFound) return WriteEmptyMemoFile(run, dialect.memo, target);
+  if (error == dos_codes::kFileNotFound) return WriteEmptyMemoFile(run, dialect, target);
   if (error != dos_codes::kOk) return static_cast<int16_t>(error);
   // The whole file as it is now, every block a memo value may point at, whatever its
   // header counts (a header that counts too few would cost texts); what is written to it
@@ -85,11 +84,8 @@ int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
   if (result == dos_codes::kOk)
     result = pc::DosRead(run.machine, from, buffer.get(), kCopyBytes, got);
   if (result == dos_codes::kOk) {
-    result = static_cast<uint16_t>(MakeTemporary(run.machine, target, target.memoTemp));
-  }
-  if (result == dos_codes::kOk) {
     uint16_t to = 0;
-    result = pc::DosOpen(run.machine, target.memoTemp, pc::kDosWrite, to);
+    result = static_cast<uint16_t>(target.AddMemo(dialect.memoExtension, to));
     if (result == dos_codes::kOk) {
       result = CopyFile(run, from, to, size, buffer.get(), got, cancelled);
       const uint16_t closed = pc::DosClose(run.machine, to);

@@ -1,12 +1,12 @@
 #include "driver/record_copier.h"
 
+#include "commit/table_commit.h"
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
 #include "driver/copy_session.h"
 #include "driver/memo_copy.h"
 #include "driver/progress_line.h"
-#include "driver/safe_target.h"
 #include "screen/video.h"
 
 namespace driver {
@@ -24,10 +24,11 @@ void Tell(RunData& run, const std::string& message) {
 
 void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
                  int16_t includeDeletedFlag) {
-  SafeTarget safe;
+  commit::TableCommit safe(run.machine);
   CopySession session(run);
-  int16_t status = BeginSafeTarget(run.machine, targetName, safe);
-  if (status == 0) status = session.Open(sourceName, safe.tableTemp);
+  int16_t status = safe.Begin(targetName);
+  run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
+  if (status == 0) status = session.Open(sourceName, safe.TableName());
   if (status == 0) status = session.CopyEveryRecord(includeDeletedFlag);
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
@@ -42,8 +43,9 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // If the target's close fails, the table on disk is not the one that was built.
   const int16_t closeStatus = session.Close();
   if (status == 0) status = closeStatus;
-  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
-  AbandonSafeTarget(run.machine, safe);
+  run.tableFiles.Hold({}, -1);
+  if (status == 0 && !cancelled) status = safe.Commit();
+  safe.Abandon();
   run.SaveStatus = status;
 
   if (status < 0) {

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "commit/temporary_files.h"
 #include "pc/bios_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
-#include "pc/dos.h"
 #include "pc/machine.h"
 #include "term/key_decoder.h"
 
@@ -264,7 +264,7 @@ void TerminalHost::ReadInput() {
 // ever come, so the program ends as a hang-up would end it.
 void TerminalHost::TerminalGone() {
   guard_.Release();
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(1);
 }
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "pc/dos.h"
+#include "commit/temporary_files.h"
 
 namespace term {
 namespace {
@@ -92,7 +92,7 @@ void SetHandler(int signal, Handler handler) {
 void OnEndingSignal(int signal) {
   const int saved = errno;
   LeaveTerminal();
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   // Ends the process the way the signal would have: blocked until this handler returns,
   // or, for a fault, met again when the instruction is retried.
   SetHandler(signal, SIG_DFL);

@@ -447,7 +447,8 @@ TEST(OpenTable, ModesAndFileErrors) {
   files.files["T.DBF"] = Bytes(SmallTable());
   TableKit kit(files);
   int16_t handle = 7, status = -1, version = 3;
-  for (const int mode : {-1, 8, 100}) {
+  // Bit 3, reading alone, goes only with opening: 9 to 11 and 13 to 15 would create.
+  for (const int mode : {-1, 9, 11, 14, 16, 100}) {
     OpenTable(kit, handle, status, "T", version, static_cast<int16_t>(mode));
     EXPECT_EQ(status, kBadMode) << mode;
     EXPECT_EQ(handle, 0);
@@ -460,6 +461,27 @@ TEST(OpenTable, ModesAndFileErrors) {
   OpenTable(kit, handle, status, "NEW", version, 6);
   EXPECT_EQ(status, kBadVersionOrType);
   EXPECT_EQ(files.files.count("NEW.DBF"), 0u) << "no file is made for a bad version";
+}
+
+// A table opened to be read (bit 3) is opened through the file layer for reading alone:
+// no write of the kit's can reach it, and it reads as any other.
+TEST(OpenTable, ATableOnlyReadIsOpenedForReadingAlone) {
+  for (const int16_t mode : {int16_t{8}, int16_t{12}}) {
+    MemoryTableFiles files;
+    files.files["T.DBF"] = Bytes(SmallTable());
+    const std::vector<uint8_t> before = files.files["T.DBF"];
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 0;
+    OpenTable(kit, handle, status, "T", version, mode);
+    ASSERT_EQ(status, kStatusOk) << mode;
+    std::string record;
+    ReadRecord(kit, handle, status, 1, record);
+    EXPECT_EQ(status, kStatusOk);
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, record);
+    CloseTable(kit, handle, status, 1);
+    EXPECT_EQ(files.files["T.DBF"], before) << mode;
+  }
 }
 
 TEST(OpenTable, HandlesAreNumberedFromOneAndReused) {

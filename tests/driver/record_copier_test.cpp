@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "commit/temporary_files.h"
 #include "driver/copy_notice.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
@@ -732,7 +733,7 @@ TEST_F(Copier, ATargetInTheRootDirectoryIsSaved) {
 
 // As the terminal's handlers do: temporary files go before the program does.
 extern "C" void RemoveTemporariesAndLeave(int) {
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(3);
 }
 

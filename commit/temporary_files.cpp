@@ -1,4 +1,4 @@
-// Temporary files (function 5Ah) and how they take their place.
+// Temporary files and how they take their place.
 //
 // Where the file system can, a temporary file has no name at all (O_TMPFILE) until it is
 // linked in: a process that is killed, or a machine that loses power, leaves nothing. Where
@@ -10,7 +10,7 @@
 // temporary file, mode 0700) made beside the target, and renamed from there into place:
 // nobody else can change a name in that directory, so nothing can be swapped in between
 // the link and the rename.
-#include "pc/dos_temporary.h"
+#include "commit/temporary_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,8 +27,11 @@
 #include "pc/dos.h"
 #include "pc/dos_failures.h"
 
-namespace pc {
+namespace commit {
 namespace {
+
+using pc::DosErrorFromErrno;
+using pc::Machine;
 
 constexpr size_t kNameLength = 14;  // FC, 6 digits of the process id, 2 of the serial, .TMP
 // The one name inside the private directory of the commit.
@@ -37,8 +40,7 @@ constexpr char kPlacedName[] = "TABLE";
 struct Temporary {
   int fd = -1;
   int directory = -1;
-  char dosName[kNameLength + 1] = {};  // the last part of the name the program knows it by
-  char name[kNameLength + 1] = {};     // its name in the directory, when named
+  char name[kNameLength + 1] = {};  // its name in the directory, when named
   bool named = false;
   char placing[kNameLength + 1] = {};  // the private directory of the commit
   int placingDirectory = -1;
@@ -49,15 +51,6 @@ struct Temporary {
 constexpr int kSlots = 8;
 Temporary temporaries[kSlots];
 std::atomic<bool> used[kSlots];
-
-int SlotOf(const std::string& name) {
-  const std::string_view last = LastPart(name);
-  if (last.size() != kNameLength) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    if (used[i].load() && last == temporaries[i].dosName) return i;
-  }
-  return -1;
-}
 
 void Release(int slot) {
   used[slot].store(false);
@@ -203,14 +196,14 @@ void TakeAttributes(int fd, int directory, const char* replaced) {
 
 }  // namespace
 
-uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
-                            std::string& name) {
+uint16_t CreateTemporary(Machine& machine, const std::string& directory, bool named, int& slot,
+                         std::string& name) {
   std::string base = ".";
   if (!directory.empty()) {
-    if (ResolveDosName(machine, directory, false, base) != dos_codes::kOk)
+    if (pc::ResolveDosName(machine, directory, false, base) != dos_codes::kOk)
       return dos_codes::kPathNotFound;
   }
-  int slot = 0;
+  slot = 0;
   while (slot < kSlots && used[slot].load()) ++slot;
   if (slot == kSlots) return dos_codes::kTooManyOpenFiles;
   Temporary file;
@@ -222,12 +215,11 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
   RemoveStale(file.directory);
   // Only its owner may read it while it is written; it gets its lasting permissions when
   // it takes its place.
-  if (!machine.dos.namedTemporaries) {
+  if (!named) {
     file.fd = openat(file.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (file.fd >= 0) NewName(file.name);
   }
-  if (file.fd < 0 &&
-      (machine.dos.namedTemporaries || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+  if (file.fd < 0 && (named || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
     for (int attempt = 0; attempt < 256 && file.fd < 0; ++attempt) {
       NewName(file.name);
       file.fd = openat(file.directory, file.name,
@@ -242,34 +234,17 @@ uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint
     close(file.directory);
     return error;
   }
-  const int own = dup(file.fd);
-  if (own < 0) {
-    if (file.named) unlinkat(file.directory, file.name, 0);
-    close(file.fd);
-    close(file.directory);
-    return dos_codes::kTooManyOpenFiles;
-  }
-  std::memcpy(file.dosName, file.name, sizeof file.name);
   temporaries[slot] = file;
   used[slot].store(true);
-  if (const uint16_t error = NewDosHandle(machine, own, handle)) {
-    DeleteTemporary(machine, temporaries[slot].dosName);
-    return error;
-  }
-  name = (base.back() == '/' ? base : base + "/") + file.dosName;
+  name = (base.back() == '/' ? base : base + "/") + file.name;
   return dos_codes::kOk;
 }
 
-int TemporaryDescriptor(const std::string& name) {
-  const int slot = SlotOf(name);
-  return slot < 0 ? -1 : temporaries[slot].fd;
-}
+int TemporaryDescriptor(int slot) { return temporaries[slot].fd; }
 
-uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::string& targetPath) {
-  const int slot = SlotOf(name);
-  if (slot < 0) return dos_codes::kFileNotFound;
+uint16_t PlaceTemporary(Machine& machine, int slot, const std::string& targetPath) {
   Temporary& file = temporaries[slot];
-  const std::string target(LastPart(targetPath));
+  const std::string target(pc::LastPart(targetPath));
   TakeAttributes(file.fd, file.directory, target.c_str());
   if (const uint16_t error = Link(machine, file)) {
     DropPlacing(file);
@@ -293,16 +268,12 @@ uint16_t PlaceTemporary(Machine& machine, const std::string& name, const std::st
   return placed ? dos_codes::kOk : dos_codes::kAccessDenied;
 }
 
-uint16_t DeleteTemporary(Machine& machine, const std::string& name) {
-  (void)machine;
-  const int slot = SlotOf(name);
-  if (slot < 0) return dos_codes::kFileNotFound;
+void DeleteTemporary(int slot) {
   Temporary& file = temporaries[slot];
   if (file.named && IsFile(file.directory, file.name, file.fd))
     unlinkat(file.directory, file.name, 0);
   DropPlacing(file);
   Release(slot);
-  return dos_codes::kOk;
 }
 
 void RemoveTemporaryFiles() {
@@ -316,4 +287,4 @@ void RemoveTemporaryFiles() {
   }
 }
 
-}  // namespace pc
+}  // namespace commit

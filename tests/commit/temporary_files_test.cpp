@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "commit/temporary_files.h"
 #include "pc/dos.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_fixture.h"
@@ -26,7 +27,6 @@ std::string LastPart(const std::string& path) { return path.substr(path.find_las
 // Both ways: without a name (O_TMPFILE) and by name.
 class Temporary : public testing::TestWithParam<bool> {
  protected:
-  Temporary() { pc.machine.dos.namedTemporaries = GetParam(); }
   bool Named() const { return GetParam(); }
   // The directory's entries while the temporary files are open.
   Names WhileOpen(std::initializer_list<std::string> temporaries, Names others) {
@@ -36,16 +36,21 @@ class Temporary : public testing::TestWithParam<bool> {
     std::sort(others.begin(), others.end());
     return others;
   }
-  std::string Create(const std::string& directory = "") {
-    uint16_t handle = 0;
-    std::string name;
-    EXPECT_EQ(pc::DosCreateTemporary(pc.machine, directory, handle, name), dos_codes::kOk);
-    pc::DosClose(pc.machine, handle);
-    return name;
+  // A temporary file's slot; its name in `name`.
+  int Create(const std::string& directory, std::string& name) {
+    int slot = -1;
+    EXPECT_EQ(commit::CreateTemporary(pc.machine, directory, Named(), slot, name), dos_codes::kOk);
+    return slot;
   }
-  void Write(const std::string& name, const std::string& bytes) {
+  int Create(const std::string& directory = "") {
+    std::string name;
+    return Create(directory, name);
+  }
+  void Write(int slot, const std::string& bytes) {
     uint16_t handle = 0;
-    ASSERT_EQ(pc::DosOpen(pc.machine, name, pc::kDosWrite, handle), dos_codes::kOk);
+    ASSERT_EQ(
+        pc::DosOpenDescriptor(pc.machine, commit::TemporaryDescriptor(slot), pc::kDosWrite, handle),
+        dos_codes::kOk);
     uint32_t done = 0;
     pc::DosWrite(pc.machine, handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
     pc::DosClose(pc.machine, handle);
@@ -60,19 +65,20 @@ INSTANTIATE_TEST_SUITE_P(Ways, Temporary, testing::Values(false, true),
                            return std::string(way.param ? "ByName" : "WithoutName");
                          });
 
-TEST_P(Temporary, GoesWhenRenamedDeletedOrOnASignal) {
+TEST_P(Temporary, GoesWhenPlacedDeletedOrOnASignal) {
   dir.Write("target.dbf", "old");
-  const std::string renamed = Create();
-  const std::string deleted = Create(dir.path());
-  const std::string signalled = Create(dir.path() + "/");
-  EXPECT_NE(renamed, deleted);
+  std::string renamedName, deletedName, signalledName;
+  const int renamed = Create("", renamedName);
+  const int deleted = Create(dir.path(), deletedName);
+  Create(dir.path() + "/", signalledName);
+  EXPECT_NE(renamedName, deletedName);
   EXPECT_EQ(harness::DirectoryNames(dir.path()),
-            WhileOpen({renamed, deleted, signalled}, {"target.dbf"}));
+            WhileOpen({renamedName, deletedName, signalledName}, {"target.dbf"}));
   Write(renamed, "new table");
-  ASSERT_EQ(pc::DosRename(pc.machine, renamed, "TARGET.DBF"), dos_codes::kOk);
+  ASSERT_EQ(commit::PlaceTemporary(pc.machine, renamed, "target.dbf"), dos_codes::kOk);
   EXPECT_EQ(dir.Read("target.dbf"), "new table");
-  EXPECT_EQ(pc::DosDelete(pc.machine, deleted), dos_codes::kOk);
-  pc::RemoveTemporaryFiles();  // as the signal handler does
+  commit::DeleteTemporary(deleted);
+  commit::RemoveTemporaryFiles();  // as the signal handler does
   EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"target.dbf"}));
 }
 
@@ -84,16 +90,18 @@ TEST_P(Temporary, ALinkPlantedAtItsNameIsNotFollowed) {
   const mode_t mask = umask(022);
   dir.Write("victim", "secret");
   chmod("victim", 0600);
-  const std::string name = Create();
+  std::string name;
+  const int slot = Create("", name);
   std::filesystem::remove(name);
   std::filesystem::create_symlink("victim", name);
-  Write(name, "the table");
+  Write(slot, "the table");
   struct stat st {};
   if (Named()) {
-    EXPECT_NE(pc::DosRename(pc.machine, name, "NEW.DBF"), dos_codes::kOk);
+    EXPECT_NE(commit::PlaceTemporary(pc.machine, slot, "NEW.DBF"), dos_codes::kOk);
+    commit::DeleteTemporary(slot);
     EXPECT_FALSE(dir.Exists("NEW.DBF"));
   } else {
-    ASSERT_EQ(pc::DosRename(pc.machine, name, "NEW.DBF"), dos_codes::kOk);
+    ASSERT_EQ(commit::PlaceTemporary(pc.machine, slot, "NEW.DBF"), dos_codes::kOk);
     ASSERT_EQ(lstat("NEW.DBF", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0644u);
@@ -122,22 +130,19 @@ TEST_P(Temporary, TakesTheOwnerGroupAndPermissionsOfTheFileItReplaces) {
   if (root) {
     ASSERT_EQ(chown("private.dbf", 4321, 4322), 0);
   }
-  uint16_t h = 0;
-  std::string replacing;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", h, replacing), dos_codes::kOk);
+  const int replacing = Create();
   struct stat st {};
-  ASSERT_EQ(fstat(pc.machine.dos.files[h].fd, &st), 0);
+  ASSERT_EQ(fstat(commit::TemporaryDescriptor(replacing), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  pc::DosClose(pc.machine, h);
-  const std::string making = Create();
-  ASSERT_EQ(pc::DosRename(pc.machine, replacing, "PRIVATE.DBF"), dos_codes::kOk);
+  const int making = Create();
+  ASSERT_EQ(commit::PlaceTemporary(pc.machine, replacing, "private.dbf"), dos_codes::kOk);
   EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
   if (root) {
     ASSERT_EQ(stat("private.dbf", &st), 0);
     EXPECT_EQ(st.st_uid, 4321u);
     EXPECT_EQ(st.st_gid, 4322u);
   }
-  ASSERT_EQ(pc::DosRename(pc.machine, making, "NEW.DBF"), dos_codes::kOk);
+  ASSERT_EQ(commit::PlaceTemporary(pc.machine, making, "NEW.DBF"), dos_codes::kOk);
   EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
   // A file of the user's own keeps its permissions when it is renamed.
   chmod("NEW.DBF", 0600);
@@ -156,12 +161,10 @@ TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
   const pid_t child = fork();
   if (child == 0) {
     harness::ScriptedPc own;
-    own.machine.dos.namedTemporaries = Named();
-    uint16_t handle = 0;
+    int slot = 0;
     std::string name;
-    if (pc::DosCreateTemporary(own.machine, "", handle, name) != dos_codes::kOk) _exit(1);
-    uint32_t done = 0;
-    pc::DosWrite(own.machine, handle, "half a table", 12, done);
+    if (commit::CreateTemporary(own.machine, "", Named(), slot, name) != dos_codes::kOk) _exit(1);
+    if (write(commit::TemporaryDescriptor(slot), "half a table", 12) != 12) _exit(1);
     if (write(ready[1], "r", 1) != 1) _exit(1);
     pause();
     _exit(0);
@@ -185,9 +188,10 @@ TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
   const std::string placing = std::string(prefix) + "FF.TMP";
   ASSERT_EQ(mkdir((dir / placing).c_str(), 0700), 0);
   dir.Write(placing + "/TABLE", "a whole table");
-  const std::string later = Create();
+  std::string later;
+  const int slot = Create("", later);
   EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({later}, {"FC00000100.TMP"}));
-  pc::DosDelete(pc.machine, later);
+  commit::DeleteTemporary(slot);
 }
 
 // The clean-up takes only what this program leaves: names of exactly its form, plain files
@@ -210,11 +214,10 @@ TEST(StaleTemporaries, OnlyNamesOfTheProgramsOwnFormGo) {
   dir.Write("FCFFFFFF00.TMP", "a stale table");
   ASSERT_EQ(mkdir("FCFFFFFF01.TMP", 0700), 0);
   dir.Write("FCFFFFFF01.TMP/TABLE", "a stale commit");
-  uint16_t handle = 0;
+  int slot = 0;
   std::string name;
-  ASSERT_EQ(pc::DosCreateTemporary(pc.machine, "", handle, name), dos_codes::kOk);
-  pc::DosClose(pc.machine, handle);
-  pc::DosDelete(pc.machine, name);
+  ASSERT_EQ(commit::CreateTemporary(pc.machine, "", false, slot, name), dos_codes::kOk);
+  commit::DeleteTemporary(slot);
   EXPECT_EQ(harness::DirectoryNames(dir.path()), kept);
   EXPECT_EQ(dir.Read("FCFFFFFE00.TMP/TABLE"), "somebody's table");
 }

@@ -1,7 +1,7 @@
 // The commit of a save with a memo file: the old table and its memo file leave their names
 // before the new ones come, and take them back should the new table fail to come, so a
 // table never stands beside another's memo texts and a failed save costs nothing.
-#include "driver/safe_target.h"
+#include "commit/table_commit.h"
 
 #include <sys/stat.h>
 
@@ -18,9 +18,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-void WriteTemporary(pc::Machine& machine, const std::string& name, const std::string& bytes) {
-  uint16_t handle = 0;
-  ASSERT_EQ(pc::DosOpen(machine, name, pc::kDosWrite, handle), dos_codes::kOk);
+void Write(pc::Machine& machine, uint16_t handle, const std::string& bytes) {
   uint32_t done = 0;
   pc::DosWrite(machine, handle, bytes.data(), static_cast<uint32_t>(bytes.size()), done);
   pc::DosClose(machine, handle);
@@ -37,23 +35,27 @@ class Commit : public testing::Test {
   }
   // The temporary table, then the temporary memo file, each with its bytes.
   void Begin() {
-    ASSERT_EQ(driver::BeginSafeTarget(pc.machine, "SUB/NEW.DBF", target), 0);
-    WriteTemporary(pc.machine, target.tableTemp, "new table");
+    ASSERT_EQ(target.Begin("SUB/NEW.DBF"), 0);
+    uint16_t handle = 0;
+    ASSERT_EQ(pc::DosOpenDescriptor(pc.machine, target.TableDescriptor(), pc::kDosWrite, handle),
+              dos_codes::kOk);
+    Write(pc.machine, handle, "new table");
   }
   void AddMemo() {
-    ASSERT_EQ(driver::MakeTemporary(pc.machine, target, target.memoTemp), 0);
-    WriteTemporary(pc.machine, target.memoTemp, "new memo");
+    uint16_t handle = 0;
+    ASSERT_EQ(target.AddMemo(".DBT", handle), 0);
+    Write(pc.machine, handle, "new memo");
   }
 
   harness::TempDir dir;
   harness::ScriptedPc pc;
-  driver::SafeTarget target;
+  commit::TableCommit target{pc.machine};
 };
 
 TEST_F(Commit, PutsTheNewMemoFileAndTableInPlaceAndTheOldOnesAway) {
   Begin();
   AddMemo();
-  ASSERT_EQ(driver::CommitSafeTarget(pc.machine, target), 0);
+  ASSERT_EQ(target.Commit(), 0);
   EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "new table");
   EXPECT_EQ(dir.Read("SUB/NEW.DBT"), "new memo");
   EXPECT_EQ(harness::DirectoryNames(dir / "SUB"), (Names{"NEW.DBF", "NEW.DBT"}));
@@ -66,7 +68,7 @@ TEST_F(Commit, KeepsTheSpellingOfTheOldNames) {
   std::filesystem::rename("SUB/NEW.DBT", "SUB/new.dbt");
   Begin();
   AddMemo();
-  ASSERT_EQ(driver::CommitSafeTarget(pc.machine, target), 0);
+  ASSERT_EQ(target.Commit(), 0);
   EXPECT_EQ(harness::DirectoryNames(dir / "SUB"), (Names{"new.dbf", "new.dbt"}));
   EXPECT_EQ(dir.Read("SUB/new.dbf"), "new table");
 }
@@ -81,8 +83,8 @@ TEST_F(Commit, ATableThatCannotComeLeavesTheOldTableWithItsOwnMemoFile) {
   dir.Write("SUB/NEW.DBF", "old table");
   dir.Write("SUB/NEW.DBT", "old memo");
   AddMemo();
-  EXPECT_NE(driver::CommitSafeTarget(pc.machine, target), 0);
-  driver::AbandonSafeTarget(pc.machine, target);
+  EXPECT_NE(target.Commit(), 0);
+  target.Abandon();
   EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "old table");
   EXPECT_EQ(dir.Read("SUB/NEW.DBT"), "old memo");
   EXPECT_EQ(harness::DirectoryNames(dir / "SUB"), (Names{"NEW.DBF", "NEW.DBT"}));
@@ -92,12 +94,12 @@ TEST_F(Commit, ATableThatCannotComeLeavesTheOldTableWithItsOwnMemoFile) {
 // (the process id, and so the name, came round again) is never written over.
 TEST_F(Commit, NeverReplacesAnOldTableThatACrashLeft) {
   Begin();
-  const std::string temp = LastPart(target.tableTemp);
+  const std::string temp = LastPart(target.TableName());
   const std::string left = "SUB/" + temp.substr(0, temp.find('.')) + ".OLD";
   dir.Write(left, "the table before");
   AddMemo();
-  EXPECT_NE(driver::CommitSafeTarget(pc.machine, target), 0);
-  driver::AbandonSafeTarget(pc.machine, target);
+  EXPECT_NE(target.Commit(), 0);
+  target.Abandon();
   EXPECT_EQ(dir.Read(left), "the table before");
   EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "old table");
   EXPECT_EQ(dir.Read("SUB/NEW.DBT"), "old memo");
