@@ -12,20 +12,13 @@ void DosTableFiles::Hold(const std::string& name, int fd) {
 }
 
 uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
-<<<<<<< HEAD
   if (heldFd_ >= 0 && name == heldName_)
     return pc::DosOpenDescriptor(machine_, heldFd_, pc::kDosReadWrite, handle);
-  const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
-  // A source the user may only read is still read; a write to it then fails.
-  if (error == dos_codes::kAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
-  return error;
-=======
   return pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
 }
 
 uint16_t DosTableFiles::OpenToRead(const std::string& name, uint16_t& handle) {
   return pc::DosOpen(machine_, name, pc::kDosRead, handle);
->>>>>>> main
 }
 
 uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) {
