@@ -391,19 +391,21 @@ TEST(Dialects, EmptyMemoFiles) {
   EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
 }
 
-// The letters a hint lists are the dialect's types in their table's order, less the
-// hidden _NullFlags and the letters of other writers that a dBase III table may hold.
-TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
+// From each dialect's type table: the letters a hint lists, the types in their table's
+// order less the hidden _NullFlags and the letters of other writers that a dBase III table
+// may hold; and the binary types, whose blank is zero bytes (every other is blank-padded).
+TEST(Dialects, TypeTablesGiveTheHintLettersAndTheBinaryTypes) {
   const struct {
     Dialect dialect;
     const char* letters;
+    std::string binary;
   } cases[] = {
-      {Dialect::DBase2, "CNL"},
-      {Dialect::DBase3, "CNLMD"},
-      {Dialect::DBase4, "CNFLDMBG"},
-      {Dialect::FoxPro2, "CNFLDMGP"},
-      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW"},
-      {Dialect::DBase7, "CNFLDMBG@I+O"},
+      {Dialect::DBase2, "CNL", ""},
+      {Dialect::DBase3, "CNLMD", "YTBI"},
+      {Dialect::DBase4, "CNFLDMBG", ""},
+      {Dialect::FoxPro2, "CNFLDMGP", ""},
+      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW", "YTBIMGPW0"},
+      {Dialect::DBase7, "CNFLDMBG@I+O", "@I+O"},
   };
   for (const auto& c : cases) {
     const DialectRules& rules = RulesOf(c.dialect);
@@ -413,34 +415,15 @@ TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
     for (const char* letter = c.letters; *letter != '\0'; ++letter) {
       EXPECT_TRUE(IsTyped(rules, *letter)) << *letter;
     }
-  }
-  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'c'));
-  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'F'));
-  EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
-}
-
-// The types whose blank is zero bytes, the binary ones, as each dialect's type table gives
-// them; every other type of the dialect is blank-padded.
-TEST(Dialects, BinaryTypesAreTheRowsWithZeroBlanks) {
-  const struct {
-    Dialect dialect;
-    std::string binary;
-  } cases[] = {
-      {Dialect::DBase2, ""},
-      {Dialect::DBase3, "YTBI"},
-      {Dialect::DBase4, ""},
-      {Dialect::FoxPro2, ""},
-      {Dialect::VisualFoxPro, "YTBIMGPW0"},
-      {Dialect::DBase7, "@I+O"},
-  };
-  for (const auto& c : cases) {
-    const DialectRules& rules = RulesOf(c.dialect);
     std::string binary;
     for (const TypeRule& type : rules.types) {
       if (IsBinaryType(rules, type.letter)) binary += type.letter;
     }
-    EXPECT_EQ(binary, c.binary) << rules.name;
+    EXPECT_EQ(binary, c.binary);
   }
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'c'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'F'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
   EXPECT_TRUE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'i'));
   EXPECT_FALSE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'X'));
 }

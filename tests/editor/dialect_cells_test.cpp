@@ -93,15 +93,17 @@ TEST(DialectTypeCell, AFixedWidthTypeTakesItsWidth) {
   }
 }
 
-TEST(DialectTypeCell, ADBaseThreeTypeChangeKeepsTheWidth) {
-  EditorRun e({{"A", 'N', 8, 2}});
-  e.Keys({kTab});
-  e.pc.TypeText("d");
-  e.Keys({kTab});
-  EXPECT_FALSE(e.Go());
-  EXPECT_EQ(e.Type(2), 'D');
-  EXPECT_EQ(e.Width(2), 8);
-  EXPECT_EQ(e.Places(2), 2);
+TEST(DialectTypeCell, ADBaseTwoOrThreeTypeChangeKeepsTheWidth) {
+  for (const Dialect dialect : {Dialect::DBase3, Dialect::DBase2}) {
+    DialectRun e(dialect, {{"A", 'N', 8, 2}});
+    e.Keys({kTab});
+    e.pc.TypeText("d");
+    e.Keys({kTab});
+    EXPECT_FALSE(e.Go());
+    EXPECT_EQ(e.Type(2), 'D');
+    EXPECT_EQ(e.Width(2), 8);
+    EXPECT_EQ(e.Places(2), 2);
+  }
 }
 
 TEST(DialectWidthCell, AFixedWidthIsHeld) {
@@ -200,14 +202,6 @@ TEST(DialectWidthCell, DBaseTwoAndThreeFollowDBaseThreesRow) {
       EXPECT_EQ(e.Message(), c.hint) << c.type;
     }
   }
-  DialectRun two(Dialect::DBase2, {{"A", 'N', 8, 2}});
-  two.Keys({kTab});
-  two.pc.TypeText("d");
-  two.Keys({kTab});
-  EXPECT_FALSE(two.Go());
-  EXPECT_EQ(two.Type(2), 'D');
-  EXPECT_EQ(two.Width(2), 8);
-  EXPECT_EQ(two.Places(2), 2);
 }
 
 // The types that take places reach the Places cell by Tab: B of Visual FoxPro too, not
