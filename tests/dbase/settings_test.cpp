@@ -148,10 +148,12 @@ TEST(Settings, PagesComeBackAtClose) {
 TEST(Settings, AreReadOnceAtTheFirstOperation) {
   MemoryTableFiles files;
   files.files["T.DBF"] = Bytes(harness::SmallTable());
-  files.environment["DBFILES"] = "6";
+  files.environment["DBFILES"] = "7";
   TableKit kit(files);
-  int16_t handle = 0, other = 0, status = -1, version = 0;
+  int16_t handle = 0, second = 0, other = 0, status = -1, version = 0;
   OpenTable(kit, handle, status, "T", version, 0);
+  ASSERT_EQ(status, kStatusOk);
+  OpenTable(kit, second, status, "T", version, 0);
   ASSERT_EQ(status, kStatusOk);
   files.environment["DBFILES"] = "255";
   OpenTable(kit, other, status, "T", version, 0);
