@@ -29,7 +29,8 @@ inline constexpr uint32_t kMinPoolKb = 8;
 inline constexpr uint32_t kDefaultHeapKb = 0;
 // DBFILES: the DOS handle table of a process holds 20 unless it is grown (DOS 3+).
 inline constexpr int kDefaultHandles = 20;
-inline constexpr int kMinHandles = 6;
+// At least two tables: a restructure reads one while it writes the other.
+inline constexpr int kMinHandles = 7;
 inline constexpr int kMaxHandles = 255;
 inline constexpr int kReservedHandles = 5;  // stdin, stdout, stderr, stdaux, stdprn
 inline constexpr uint32_t kPageBytes = 512;

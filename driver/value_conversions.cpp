@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 
 #include "driver/text.h"
@@ -278,7 +277,6 @@ struct Conversion {
   ConvertValue convert;  // nullptr: the bytes as they are
 };
 
-// clang-format off
 constexpr Conversion kConversions[] = {
     {Storage::Number, Storage::Number, CarryNumber},
     {Storage::Text, Storage::Number, CarryNumber},
@@ -310,7 +308,6 @@ constexpr Conversion kConversions[] = {
     {Storage::Text, Storage::Double, NumberToBinary<Storage::Double>},
     {Storage::Text, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
 };
-// clang-format on
 
 }  // namespace
 

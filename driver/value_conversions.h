@@ -1,8 +1,9 @@
 #pragma once
 // A field whose type a save changes converts its values by meaning, through one table of
-// (from type, to type) routines: binary integers, currency and doubles to and from the
-// text numbers "N" and "F", datetime to date and to text, text to date and logical where
-// it reads as one. Among the dBase III letters C, N, L, D and M the characters are carried
+// routines from one kind of storage to another (what each type's bytes hold is its row in
+// the dialect's type table): binary integers, currency and doubles to and from the text
+// numbers "N" and "F", datetime to date and to text, text to date and logical where it
+// reads as one. Among the dBase III letters C, N, L, D and M the characters are carried
 // as they are, as the program always has, except into a number.
 #include <cstddef>
 

@@ -123,7 +123,7 @@ void CommitName(EditorState& ed, FieldRow& row) {
     driver::SetRowName(row, ed.CellText);
   } else if (ed.CurrentRow < ed.run.FieldCount || ed.run.FieldCount == 1) {
     SetMessageText(ed, kNameRefusal);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
   // An empty name on the last row is not stored and the key goes ahead.
 }
@@ -163,7 +163,7 @@ void CommitType(EditorState& ed, FieldRow& row) {
   ed.message.assign(kTypeRefusal);
   ed.message += ed.run.TypeLetters;
   driver::SetMessage(ed.run, ed.message);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 void CommitWidth(EditorState& ed, FieldRow& row) {
@@ -174,7 +174,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   WidthLimit(ed, type, limit, fixed);
   if (fixed && n != limit) {
     SetFixedWidthMessage(ed, type);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   } else if (ed.CellUntouched && n == driver::RowWholeWidth(row)) {
     // A width that comes back as it was stays, such as a C wider than 255.
   } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
@@ -184,7 +184,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, type, limit);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
@@ -196,7 +196,7 @@ void CommitPlaces(EditorState& ed, FieldRow& row) {
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, driver::RowType(row), kLargestPlaces);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
@@ -262,6 +262,11 @@ void ShowAndBeep(EditorState& ed) {
   driver::WarnBeep(ed.run);
 }
 
+void ShowRefusal(EditorState& ed) {
+  ShowAndBeep(ed);
+  driver::DropWaitingKeys(ed.run);
+}
+
 void PrepareCell(EditorState& ed) {
   const FieldRow& row = ed.run.FieldTable[ed.CurrentRow];
   switch (ed.CurrentColumn) {
@@ -322,7 +327,7 @@ void LeaveRowCheck(EditorState& ed) {
   if (driver::SpecAsLoaded(ed.run, ed.PreviousRow)) return;
   ed.CurrentRow = ed.PreviousRow;
   SetMessageText(ed, kZeroWidthRefusal);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 }  // namespace editor
