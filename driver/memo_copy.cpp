@@ -34,6 +34,10 @@ uint16_t CopyFile(RunData& run, uint16_t from, uint16_t to, uint64_t bytes, uint
     copied += take;
     screen::PrintAt(run.video, Digits(static_cast<int64_t>(copied / 1024)), kProgressRow,
                     kProgressNumberColumn, kProgressAttribute);
+    // The host lets key checks pass unasked at the record loop's pace, one a record, and
+    // the loop may have left it letting tens of thousands pass: a block of the memo file
+    // takes far longer than a record, so each block asks the host itself.
+    run.machine.quietKeyChecks = 0;
     uint16_t key = 0;
     if (TakeWaitingKey(run.machine, key) && pc::KeyChar(key) == kEscChar) {
       cancelled = true;

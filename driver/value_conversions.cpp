@@ -382,7 +382,6 @@ struct Conversion {
 
 // Every pair of kinds that carries a meaning; any other pair of different types is not
 // converted. The memo pairs are the copy plan's, which reads and writes the memo files.
-// clang-format off
 constexpr Conversion kConversions[] = {
     {Storage::Text, Storage::Text, CutText},
     {Storage::Number, Storage::Number, CarryNumber},
@@ -416,7 +415,6 @@ constexpr Conversion kConversions[] = {
     {Storage::Text, Storage::Double, NumberToBinary<Storage::Double>},
     {Storage::Text, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
 };
-// clang-format on
 
 }  // namespace
 
