@@ -20,6 +20,8 @@ bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key);
 inline bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
   return !pc::NoKeyYet(machine) && TakeKeyFromKeyboard(machine, key);
 }
+// Empties the keyboard buffer: the keys typed while a question or a refusal was shown.
+void DropWaitingKeys(RunData& run);
 // Empties the keyboard buffer, waits for one key, gives it upper-cased: one character,
 // or two (NUL and the scan code) for an extended key.
 void WaitKey(RunData& run, std::string& key);

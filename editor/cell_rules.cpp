@@ -120,7 +120,7 @@ void CommitName(EditorState& ed, FieldRow& row) {
     driver::SetRowName(row, ed.CellText);
   } else if (ed.CurrentRow < ed.run.FieldCount || ed.run.FieldCount == 1) {
     SetMessageText(ed, kNameRefusal);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
   // An empty name on the last row is not stored and the key goes ahead.
 }
@@ -156,7 +156,7 @@ void CommitType(EditorState& ed, FieldRow& row) {
   ed.message.assign(kTypeRefusal);
   ed.message += ed.run.TypeLetters;
   driver::SetMessage(ed.run, ed.message);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 void CommitWidth(EditorState& ed, FieldRow& row) {
@@ -167,7 +167,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   WidthLimit(ed, type, limit, fixed);
   if (fixed && n != limit) {
     SetFixedWidthMessage(ed, type);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes; a width
     // the user did not touch is the source's, such as an N of 24, and stays.
@@ -175,7 +175,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, type, limit);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
@@ -186,7 +186,7 @@ void CommitPlaces(EditorState& ed, FieldRow& row) {
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, driver::RowType(row), kLargestPlaces);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
@@ -252,6 +252,11 @@ void ShowAndBeep(EditorState& ed) {
   driver::WarnBeep(ed.run);
 }
 
+void ShowRefusal(EditorState& ed) {
+  ShowAndBeep(ed);
+  driver::DropWaitingKeys(ed.run);
+}
+
 void PrepareCell(EditorState& ed) {
   const FieldRow& row = ed.run.FieldTable[ed.CurrentRow];
   switch (ed.CurrentColumn) {
@@ -310,7 +315,7 @@ void LeaveRowCheck(EditorState& ed) {
   if (driver::RowWidth(ed.run.FieldTable[ed.PreviousRow]) != 0) return;
   ed.CurrentRow = ed.PreviousRow;
   SetMessageText(ed, kZeroWidthRefusal);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 }  // namespace editor
