@@ -127,6 +127,15 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
       plan.flagBits.push_back(bit(from->traits.lengthBit, field.traits.lengthBit));
     }
   }
+  // The padding at the end of each record, which the target keeps from the source.
+  dbase::TableTraits sourceTraits;
+  dbase::GetTableTraits(kit, source, status, sourceTraits);
+  if (status != 0) return status;
+  const uint32_t padding = std::min(sourceTraits.padding, traits.padding);
+  if (padding > 0) {
+    AddSpan(plan, traits.recordLength - traits.padding,
+            sourceTraits.recordLength - sourceTraits.padding, padding);
+  }
   return 0;
 }
 

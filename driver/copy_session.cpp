@@ -7,6 +7,7 @@
 #include "dbase/table_kit.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
+#include "driver/row_sources.h"
 #include "pc/keys.h"
 #include "screen/video.h"
 
@@ -160,6 +161,33 @@ int16_t CopySession::Close() {
   return status;
 }
 
+namespace {
+
+// A row's field: what the user did not change as the source stores it, what the user
+// typed as AddField checks it. The descriptors of a source saved in another dialect
+// (dBase II's, in dBase III's) are of no use to the target.
+void AddRowField(RunData& run, int16_t handle, int16_t& status, int16_t& position, int16_t r,
+                 const std::string& type) {
+  const FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+  const SourceField* origin = OriginOf(run, r);
+  const bool asStored =
+      origin != nullptr && dbase::RulesOf(origin->stored.dialect).savedAs == origin->stored.dialect;
+  const bool name = asStored && NameAsLoaded(run, r);
+  const bool spec = asStored && SpecAsLoaded(run, r);
+  if (spec) {
+    dbase::AddStoredField(run.kit, handle, status, position, origin->stored,
+                          name ? std::string() : RowName(row));
+  } else if (name) {
+    dbase::AddFieldNamedAs(run.kit, handle, status, position, origin->stored, type,
+                           static_cast<int16_t>(RowWholeWidth(row)), RowPlaces(row));
+  } else {
+    dbase::AddField(run.kit, handle, status, position, RowName(row), type,
+                    static_cast<int16_t>(RowWholeWidth(row)), RowPlaces(row));
+  }
+}
+
+}  // namespace
+
 void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
                   const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
                   int16_t& status) {
@@ -175,8 +203,7 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
     type[0] = static_cast<char>(RowType(row));
     int16_t position = 0;
     int16_t fieldStatus = 0;
-    dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
-                    RowPlaces(row));
+    AddRowField(run, handle, fieldStatus, position, r, type);
     if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
       dbase::SetFieldTraits(run.kit, handle, fieldStatus, position,
                             fieldTraits[static_cast<size_t>(r)]);

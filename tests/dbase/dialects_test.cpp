@@ -354,7 +354,8 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   files.files["S.DBF"] = Build(sql, kFourFields, SomeRecords(kFourFields));
   std::vector<uint8_t> broken = files.files["S.DBF"];
   broken[0] = 0xCB;
-  broken[10] = 0xFF;  // R not the widths
+  broken[10] = 2;  // R less than the widths
+  broken[11] = 0;
   files.files["B.DBF"] = broken;
   TableKit kit(files);
   int16_t handle = 0;
