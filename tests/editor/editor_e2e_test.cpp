@@ -148,6 +148,44 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
             std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
 }
 
+// Each kind of note after a save, as a real terminal shows it: the old words while only
+// numbers changed, the fields by name once other values did. The note waits for a key;
+// python3-dbfread and GDAL read the target.
+TEST(EditorE2e, EachKindOfNoteNamesWhatTheSaveChanged) {
+  const struct {
+    std::vector<std::string> keys;  // from the NAME row's Name cell
+    const char* note;
+  } cases[] = {
+      {{"Down", "Down", "Tab", "Tab", "C-Home", "1"},
+       "Note:  3 values too wide (now ***) or not numbers (now blank)."},
+      {{"Down", "Down", "Down", "Tab", "Tab", "C-Home", "6"}, "Note:  1 rounded to fit."},
+      {{"Tab", "Tab", "C-Home", "4", "Down", "Down", "Down", "Down", "BTab", "N"},
+       "Note:  2 cut to fit (NAME), 3 not converted (BORN)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    harness::TempDir dir;
+    WriteSource("OLD.DBF", kStaff,
+                {Record(kStaff, {"ADA", "LONDON", " 36", " 1200.50", "18151210", "T"}),
+                 Record(kStaff, {"CHARLES", "TEIGNMOU", " 79", "  900.00", "17911226", "F"}),
+                 Record(kStaff, {"GRACE", "NEW YORK", " 85", "12345.67", "19061209", "T"})});
+    Fldcopy run(dir, "OLD.DBF NEW.DBF");
+    ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
+    for (const std::string& key : c.keys) run.tmux.SendKeys({key});
+    run.Save("y");
+    ASSERT_TRUE(run.tmux.WaitForText(c.note)) << run.ScreenText();
+    run.TakeMessage();
+    run.Leave();
+    const std::string read = DbfRead(dir.path() + "/NEW.DBF");
+    EXPECT_EQ(read.find("Traceback"), std::string::npos) << read;
+    std::string gdal;
+    harness::RunCommand(
+        "ogrinfo -ro -al -q " + harness::ShellQuoted(dir.path() + "/NEW.DBF") + " 2>&1", gdal);
+    EXPECT_NE(gdal.find("OGRFeature(NEW):2"), std::string::npos) << gdal;
+    EXPECT_EQ(gdal.find("ERROR"), std::string::npos) << gdal;
+  }
+}
+
 // A GIS table: an N of 24 with 15 places, an F and a C of 255, as its writers leave them.
 // Tabbing over the cells keeps them; a save gives the records byte for byte; then the N is
 // narrowed to what may be typed.
