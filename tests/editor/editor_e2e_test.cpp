@@ -113,12 +113,17 @@ struct Fldcopy {
 const std::vector<Field> kStaff = {{"NAME", 'C', 10, 0},  {"CITY", 'C', 8, 0}, {"AGE", 'N', 3, 0},
                                    {"SALARY", 'N', 8, 2}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}};
 
-TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
-  harness::TempDir dir;
+// OLD.DBF of three staff, in the current directory.
+void WriteStaff() {
   WriteSource("OLD.DBF", kStaff,
               {Record(kStaff, {"ADA", "LONDON", " 36", " 1200.50", "18151210", "T"}),
                Record(kStaff, {"CHARLES", "TEIGNMOU", " 79", "  900.00", "17911226", "F"}),
                Record(kStaff, {"GRACE", "NEW YORK", " 85", "12345.67", "19061209", "T"})});
+}
+
+TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
+  harness::TempDir dir;
+  WriteStaff();
   Fldcopy run(dir, "OLD.DBF NEW.DBF");
   ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
   EXPECT_NE(run.tmux.Row(19).find("Length:     39"), std::string::npos) << run.tmux.Row(19);
@@ -165,10 +170,7 @@ TEST(EditorE2e, EachKindOfNoteNamesWhatTheSaveChanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.note);
     harness::TempDir dir;
-    WriteSource("OLD.DBF", kStaff,
-                {Record(kStaff, {"ADA", "LONDON", " 36", " 1200.50", "18151210", "T"}),
-                 Record(kStaff, {"CHARLES", "TEIGNMOU", " 79", "  900.00", "17911226", "F"}),
-                 Record(kStaff, {"GRACE", "NEW YORK", " 85", "12345.67", "19061209", "T"})});
+    WriteStaff();
     Fldcopy run(dir, "OLD.DBF NEW.DBF");
     ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
     for (const std::string& key : c.keys) run.tmux.SendKeys({key});
