@@ -145,7 +145,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     Put16(header + two::kRecordLength, recordLength);
   } else {
     table.headerLength = static_cast<uint32_t>(length);
-    // Visual FoxPro's table flags: the table has a memo file.
+    // The table flags of a table with memo fields, where the dialect has them (Visual FoxPro).
     if (memo) header[three::kProductionIndex] = rules.memoTableFlag;
     Put16(header + three::kHeaderLength, table.headerLength);
     Put16(header + three::kRecordLength, recordLength);

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <span>
 
+#include "commit/table_commit.h"
+#include "dbase/memo_file.h"
 #include "dbase/table_kit.h"
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
 #include "driver/row_sources.h"
+#include "pc/dos.h"
 #include "pc/keys.h"
 #include "screen/video.h"
 
@@ -105,6 +109,7 @@ int16_t CopySession::PlanRecords() {
   status = PlanCopy(run_.kit, source_, target_, std::span<const int16_t>(run_.RowSource).subspan(1),
                     plan_);
   if (status != 0) return status;
+  CountChangesOf(plan_, changed_);
   dbase::StreamRecords(run_.kit, source_, status, sourceCount_);
   if (status != 0) return status;
   dbase::StreamRecords(run_.kit, target_, status, sourceCount_);
@@ -140,7 +145,11 @@ int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
       if (status != 0) break;
     }
     BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                carryDeletedFlag, changed_);
+                carryDeletedFlag, changed_, &memos_);
+    if (memos_.error != 0) {
+      status = static_cast<int16_t>(memos_.error);
+      break;
+    }
     sourceRun.Take();
     targetRun.Take();
     uint16_t key = 0;
@@ -153,7 +162,41 @@ int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
   return status;
 }
 
+int16_t CopySession::OpenMemoTexts(const std::string& sourceName, commit::TableCommit& safe) {
+  if (plan_.memoFields.empty()) return 0;
+  std::string sourceFile;
+  dbase::TableFileName(sourceName, sourceFile);
+  const std::string memoFile = dbase::MemoFileName(sourceFile, *plan_.dialect);
+  if (!memoFile.empty() && !pc::DosIsDevice(run_.machine, memoFile)) {
+    const uint16_t error =
+        dbase::OpenMemo(run_.kit.files, memoFile, plan_.dialect->memo, memos_.source);
+    if (error != dos_codes::kOk) dbase::CloseMemo(memos_.source);
+    if (error != dos_codes::kOk && error != dos_codes::kFileNotFound) {
+      return static_cast<int16_t>(error);
+    }
+  }
+  if (!plan_.writesMemos) return 0;
+  // The new memos go after what the Original's memo file holds now, which its copy later
+  // writes in front of them; after an empty memo file's header when there is none.
+  uint16_t handle = 0;
+  if (const int16_t status = safe.AddMemo(plan_.dialect->memoExtension, handle)) return status;
+  const bool source = memos_.source.open;
+  dbase::AdoptMemoForAppend(
+      run_.kit.files, handle, plan_.dialect->memo, source ? memos_.source.blockSize : 0,
+      source ? uint64_t{memos_.source.nextBlock} * memos_.source.blockSize : 0, memos_.target);
+  return 0;
+}
+
+int16_t CopySession::FinishMemos() {
+  const uint16_t error = dbase::FinishMemo(memos_.target);
+  dbase::CloseMemo(memos_.source);
+  dbase::CloseMemo(memos_.target);
+  return static_cast<int16_t>(error);
+}
+
 int16_t CopySession::Close() {
+  dbase::CloseMemo(memos_.source);
+  dbase::CloseMemo(memos_.target);
   int16_t status = 0;
   if (source_ != 0) dbase::CloseTable(run_.kit, source_, status, kCloseAnyway);
   status = 0;
