@@ -103,8 +103,8 @@ TEST(StoredFields, KeepEveryByteOfTheDescriptorButThePlace) {
 }
 
 TEST(StoredFields, ATypedNameOrSpecIsHeldToAddFieldsRules) {
-  const std::vector<uint8_t> source = harness::DialectBytes(
-      kThree, {{"2ND", 'C', 4}, {"FIRST-NAME", 'C', 3}, {"A", 'C', 2}}, {});
+  const std::vector<uint8_t> source =
+      harness::DialectBytes(kThree, {{"2ND", 'C', 4}, {"FIRST-NAME", 'C', 3}, {"A", 'C', 2}}, {});
   {
     Pair pair(source);
     EXPECT_EQ(pair.AddStored(1, "BAD-NAME"), kBadName);
@@ -134,7 +134,8 @@ TEST(StoredFields, ATypedNameOrSpecIsHeldToAddFieldsRules) {
 // A C field wider than 255 keeps its width's high byte in the places byte where only so
 // the widths add up to R; its record length comes from the whole width.
 TEST(StoredFields, ACharacterFieldWiderThan255) {
-  std::vector<uint8_t> source = harness::DialectBytes(kThree, {{"TEXT", 'C', 44, 1}, {"B", 'C', 2}}, {});
+  std::vector<uint8_t> source =
+      harness::DialectBytes(kThree, {{"TEXT", 'C', 44, 1}, {"B", 'C', 2}}, {});
   source[10] = 1 + 300 + 2 - 256;
   source[11] = 1;
   Pair pair(source);

@@ -32,15 +32,24 @@ struct LoadedRun : EditorRun {
 };
 
 harness::DialectLayout Layout(uint8_t version, bool seven = false) {
-  return {version, seven ? 68 : 32, seven ? 48 : 32, seven ? 32 : 11, seven ? 33 : 16,
-          seven ? 34 : 17, false, seven, 0, 0, seven ? "DBWINUS0" : ""};
+  return {version,
+          seven ? 68 : 32,
+          seven ? 48 : 32,
+          seven ? 32 : 11,
+          seven ? 33 : 16,
+          seven ? 34 : 17,
+          false,
+          seven,
+          0,
+          0,
+          seven ? "DBWINUS0" : ""};
 }
 
 // A name longer than the cell shows its first 10 characters and "»" after them; a C field
 // wider than 255 shows its whole width, and the record length counts it.
 TEST(LoadedCells, ALongNameHasItsMarkAndAWideFieldItsWholeWidth) {
-  std::vector<uint8_t> seven =
-      harness::DialectBytes(Layout(0x04, true), {{"CUSTOMER_NUMBER", 'C', 6}, {"SHORT", 'C', 2}}, {});
+  std::vector<uint8_t> seven = harness::DialectBytes(
+      Layout(0x04, true), {{"CUSTOMER_NUMBER", 'C', 6}, {"SHORT", 'C', 2}}, {});
   LoadedRun e(seven);
   EXPECT_FALSE(e.Go());
   EXPECT_EQ(e.Line(2), "   2  CUSTOMER_N\xAF        C          6         0");
