@@ -195,6 +195,76 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
   }
 }
 
+// A value of each storage kind, not empty, in the width of its type.
+std::string SampleOf(const dbase::TypeRule& rule, size_t width) {
+  using dbase::Storage;
+  switch (rule.storage) {
+    case Storage::Number: return std::string(width - 1, ' ') + "7";
+    case Storage::Logical: return "T";
+    case Storage::Date: return "20240229";
+    case Storage::Memo: return width == 4 ? LittleEndian(1, 4) : "         1";
+    case Storage::Int32: return LittleEndian(42, 4);
+    case Storage::Int32Seven: return std::string("\x80\0\0\x2A", 4);
+    case Storage::Currency: return LittleEndian(420000, 8);
+    case Storage::Double: return LittleEndian(0x4045000000000000ull, 8);       // 42.0
+    case Storage::DoubleSeven: return std::string("\xC0\x45\0\0\0\0\0\0", 8);  // 42.0
+    case Storage::DateTime:
+    case Storage::Timestamp: return LittleEndian(2460370, 4) + std::string(4, '\0');
+    default: return std::string("abc") + std::string(width > 3 ? width - 3 : 0, ' ');
+  }
+}
+
+bool Empty(const std::string& bytes) {
+  return bytes.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+}
+
+// Whatever the pair of types, in whatever dialect, a value that was not empty is either
+// still a value after the save or counted in the note: nothing goes without a word.
+TEST(ConversionTable, NoValueIsLostWithoutBeingCounted) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+  for (const Dialect dialect : {Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
+                                Dialect::VisualFoxPro, Dialect::DBase7}) {
+    const dbase::DialectRules& rules = dbase::RulesOf(dialect);
+    for (const dbase::TypeRule& fromRule : rules.types) {
+      if ((fromRule.flags & dbase::kTypeHidden) != 0) continue;
+      for (const dbase::TypeRule& toRule : rules.types) {
+        if ((toRule.flags & dbase::kTypeHidden) != 0) continue;
+        const auto widthOf = [](const dbase::TypeRule& rule) {
+          return static_cast<int16_t>(rule.fixedWidth != 0 ? rule.fixedWidth : 10);
+        };
+        const FieldOf from{fromRule.letter, widthOf(fromRule)};
+        const FieldOf to{toRule.letter, widthOf(toRule)};
+        SCOPED_TRACE(std::string(rules.name) + " " + from.type + " to " + to.type);
+        const int16_t source = MakeTable(run.kit, "FROM.DBF", dialect, from);
+        const int16_t target = MakeTable(run.kit, "TO.DBF", dialect, to);
+        driver::CopyPlan plan;
+        const int16_t sourceOfField[] = {0, 1};
+        ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
+        int16_t status = 0;
+        dbase::TableTraits fromTraits, toTraits;
+        dbase::GetTableTraits(run.kit, source, status, fromTraits);
+        dbase::GetTableTraits(run.kit, target, status, toTraits);
+        std::string record(fromTraits.recordLength, '\0');
+        record[0] = ' ';
+        const std::string value = SampleOf(fromRule, static_cast<size_t>(from.width));
+        record.replace(1, value.size(), value);
+        std::string out(toTraits.recordLength, '?');
+        driver::ChangedValues changed;
+        driver::CountChangesOf(plan, changed);
+        driver::BuildRecord(plan, record, out, false, changed);
+        uint32_t counted = 0;
+        for (const uint32_t count : changed.total) counted += count;
+        const std::string kept = out.substr(1, static_cast<size_t>(to.width));
+        EXPECT_TRUE(counted == 1 || (counted == 0 && !Empty(kept)))
+            << "counted " << counted << ", kept \"" << kept << "\"";
+        for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+      }
+    }
+  }
+}
+
 // The note: the old words while only numbers changed; the fields by name, most affected
 // first, as many as the message line holds, once other values changed.
 TEST(ConversionTable, TheNoteNamesTheFieldsAsFarAsTheLineAllows) {
