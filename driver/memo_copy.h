@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commit/table_commit.h"
+#include "dbase/memo_file.h"
 #include "dbase/table_dialect.h"
 #include "driver/run_data.h"
 
@@ -18,8 +19,10 @@ namespace driver {
 // the target an empty memo file of the dialect's kind, so that the table has the file its memo
 // fields call for; one that is a device or a pipe gives 5, access denied; one cut short
 // during the copy 38, end of file; otherwise the status is a DOS error.
+// With `appended` open, new memos are already in the temporary memo file after its first
+// appendFrom bytes: the copy writes that many at most, in front of them, on its handle.
 int16_t CopyMemoFile(RunData& run, const std::string& sourceTableFile,
                      const dbase::DialectRules& dialect, commit::TableCommit& target,
-                     bool& cancelled);
+                     bool& cancelled, const dbase::MemoFile* appended = nullptr);
 
 }  // namespace driver

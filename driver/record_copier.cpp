@@ -32,6 +32,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   for (const std::string& line : safe.Told()) Tell(run, line);
   run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
   if (status == 0) status = session.Open(sourceName, safe.TableName());
+  if (status == 0) status = session.OpenMemoTexts(sourceName, safe);
   if (status == 0) status = session.CopyEveryRecord(includeDeletedFlag);
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
@@ -39,8 +40,12 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0 && session.Plan().memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run, sourceFile, *session.Plan().dialect, safe, cancelled);
+    status = CopyMemoFile(run, sourceFile, *session.Plan().dialect, safe, cancelled,
+                          &session.AppendedMemos());
   }
+  // The new memos' blocks are counted in the header the copy wrote.
+  const int16_t memoStatus = session.FinishMemos();
+  if (status == 0 && !cancelled) status = memoStatus;
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   // If the target's close fails, the table on disk is not the one that was built.
@@ -58,7 +63,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (const std::string notice = ChangedValuesNotice(session.Changed()); !notice.empty()) {
+  } else if (const std::string notice = ChangedValuesNotice(session.Changed(), session.Plan());
+             !notice.empty()) {
     Tell(run, notice);
   }
 }

@@ -8,6 +8,7 @@
 #include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
 #include "driver/text.h"
@@ -23,6 +24,8 @@ constexpr size_t kMessageLineLength = 70;
 struct SourceField {
   std::string name;  // as stored, whole, without the blanks and zero bytes after it
   FieldRow row;      // the row the load laid for it
+  // Its descriptor's bytes, which a row whose cells are as loaded is created with.
+  dbase::StoredField stored;
 };
 
 // One number per field row, by row; the spare rows hold 0.
@@ -51,8 +54,6 @@ struct RunData {
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.
   dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
-  // A field whose name is longer than a row holds, when the load refused the table for it.
-  std::string LongFieldName;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
 
   // The source's fields by their number in the source (element 0 is never used).

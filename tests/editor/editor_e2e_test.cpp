@@ -73,6 +73,20 @@ struct Fldcopy {
     EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << ScreenText();
   }
 
+  // A key takes the message after a save away; one typed during its beep is thrown away.
+  void TakeMessage() {
+    bool taken = false;
+    for (int tries = 0; tries < 5 && !taken; ++tries) {
+      tmux.SendKeys({"Enter"});
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!taken && std::chrono::steady_clock::now() < end) {
+        taken = tmux.Row(21).find("Note") == std::string::npos;
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ASSERT_TRUE(taken) << ScreenText();
+  }
+
   std::string ScreenText() {
     std::string text;
     for (const std::string& line : tmux.Screen()) text += line + "\n";
@@ -119,7 +133,10 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
   EXPECT_NE(run.tmux.Row(9).find("3  TOWN"), std::string::npos) << run.tmux.Row(9);
   EXPECT_NE(run.tmux.Row(10).find("4  SALARY"), std::string::npos) << run.tmux.Row(10);
   run.Save("n");
-  EXPECT_NE(run.tmux.Row(19).find("Length:     35"), std::string::npos) << run.tmux.Row(19);
+  // CHARLES and GRACE lose letters to the narrower NAME: the note names it, and waits.
+  ASSERT_TRUE(run.tmux.WaitForText("Note:  2 cut to fit (NAME).")) << run.ScreenText();
+  run.TakeMessage();
+  EXPECT_TRUE(run.tmux.WaitForText("Length:     35")) << run.ScreenText();
   run.Leave();
 
   EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
