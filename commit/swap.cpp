@@ -66,7 +66,8 @@ void TakeAttributes(int fd, int directory, const std::string& replaced) {
 }
 
 int WriteJournal(int journal, const SwapNames& names) {
-  const int fd = openat(journal, kNames, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd =
+      openat(journal, kNames, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   std::string bytes;
   for (const std::string* name : {&names.table, &names.memo, &names.oldMemo}) {
@@ -177,8 +178,7 @@ uint16_t SwapPair(pc::Machine& machine, int directory, const SwapNames& names, i
   OwnName name;
   const int journal = MakeOwnEntry(directory, true, name);
   if (journal < 0) {
-    return errno == EEXIST ? dos_codes::kAccessDenied
-                           : pc::DosErrorFromErrno(machine, errno, true);
+    return errno == EEXIST ? dos_codes::kAccessDenied : pc::DosErrorFromErrno(machine, errno, true);
   }
   int error = WriteJournal(journal, names);
   fsync(journal);
@@ -186,13 +186,15 @@ uint16_t SwapPair(pc::Machine& machine, int directory, const SwapNames& names, i
   if (error == 0) Step(seam, SwapStep::Journal);
 
   const int tableFd = TemporaryDescriptor(tableSlot);
-  struct stat newTable {}, newMemo {};
+  struct stat newTable {
+  }, newMemo{};
   fstat(tableFd, &newTable);
   if (error == 0) TakeAttributes(tableFd, directory, names.table);
   if (error == 0 && memoSlot >= 0) {
     const int memoFd = TemporaryDescriptor(memoSlot);
     fstat(memoFd, &newMemo);
-    TakeAttributes(memoFd, directory, Exists(directory, names.oldMemo) ? names.oldMemo : names.table);
+    TakeAttributes(memoFd, directory,
+                   Exists(directory, names.oldMemo) ? names.oldMemo : names.table);
     error = LinkTemporary(memoSlot, journal, kNewMemo);
     if (error == 0) memoSlot = -1;
   }
