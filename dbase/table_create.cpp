@@ -71,13 +71,16 @@ uint8_t DialectVersionByte(const Table& table) {
 
 // The version byte of a new table: the dialect's for its fields; a table made from
 // another of its dialect keeps that one's byte when it says as much (a memo file or none:
-// bit 7), such as dBase IV SQL's 0x43 or FoxBASE's 0xFB.
+// bit 7), such as dBase IV SQL's 0x43 or FoxBASE's 0xFB. dBase III writes its own two
+// bytes whatever bits 4 and 7 of the original's were, and Visual FoxPro's byte says
+// which of its fields the table has.
 uint8_t VersionByte(const Table& table) {
   const uint8_t own = DialectVersionByte(table);
   const uint8_t source = table.sourceVersion;
   const DialectRules& rules = *table.rules;
-  const bool marksFields = rules.autoIncrementVersion != 0 || rules.varyingVersion != 0;
-  if (source != 0 && !marksFields && DialectOfVersion(source) == &rules &&
+  const bool ownBytes = rules.dialect == Dialect::DBase3 || rules.autoIncrementVersion != 0 ||
+                        rules.varyingVersion != 0;
+  if (source != 0 && !ownBytes && DialectOfVersion(source) == &rules &&
       (source & kMemoBit) == (own & kMemoBit)) {
     return source;
   }

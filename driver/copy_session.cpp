@@ -252,6 +252,7 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
                             fieldTraits[static_cast<size_t>(r)]);
     }
     if (fieldStatus != 0) {
+      run.RefusedFieldStatus = fieldStatus;
       status = static_cast<int16_t>(-r);
       return;
     }

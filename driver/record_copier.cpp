@@ -2,6 +2,7 @@
 
 #include "commit/table_commit.h"
 #include "dbase/table_kit.h"
+#include "dbase/table_status.h"
 #include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
@@ -19,6 +20,23 @@ void Tell(RunData& run, const std::string& message) {
   WarnBeep(run);
   std::string key;
   WaitKey(run, key);
+}
+
+// What follows "Error:  field #N" for the row a save could not create: in the later
+// dialects the cell at fault; for dBase II and III tables, and for a name, the one
+// message the program always gave.
+std::string RefusedCell(const RunData& run) {
+  const bool own =
+      run.SourceDialect == dbase::Dialect::DBase2 || run.SourceDialect == dbase::Dialect::DBase3;
+  if (!own) {
+    switch (run.RefusedFieldStatus) {
+      case dbase::kBadVersionOrType: return ". Its type is not one this table can take.";
+      case dbase::kBadWidth: return ". Its width is not one its type can take.";
+      case dbase::kBadDecimals: return ". Its places must be fewer than its width.";
+      default: break;
+    }
+  }
+  return ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.";
 }
 
 }  // namespace
@@ -57,8 +75,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   run.SaveStatus = status;
 
   if (status < 0) {
-    Tell(run, "Error:  field #" + Digits(-status) +
-                  ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
+    Tell(run, "Error:  field #" + Digits(-status) + RefusedCell(run));
   } else if (status == dos_codes::kSharingViolation) {
     Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {

@@ -55,6 +55,8 @@ struct RunData {
   // The dialect of the source, as the load found it: the letters its rows may keep.
   dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
+  // The kit's status for the row a save could not create (SaveStatus is minus the row).
+  int16_t RefusedFieldStatus = 0;
 
   // The source's fields by their number in the source (element 0 is never used).
   std::vector<SourceField> SourceFields;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/field_load.h"
+#include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
@@ -158,6 +159,11 @@ const Kind kKinds[] = {
      {2, 5, 4}},
 };
 
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 // Bytes 1 to 3 are the date of the last update, which a save sets.
 std::string Undated(std::string bytes) {
   if (bytes.size() > 3) bytes.replace(1, 3, "...");
@@ -248,6 +254,29 @@ TEST_F(AsItCame, ARestructureKeepsEveryOtherValue) {
     for (size_t i = 1; i < check.SourceFields.size(); ++i)
       kept.push_back(check.SourceFields[i].name);
     EXPECT_EQ(kept, names);
+  }
+}
+
+// A save that must refuse a row says which cell is at fault, in the later dialects; a
+// dBase III table keeps the one message the program always gave.
+TEST_F(AsItCame, ARefusedRowNamesItsCell) {
+  struct {
+    Layout layout;
+    const char* message;
+  } cases[] = {{{0x30, true}, "Error:  field #2. Its places must be fewer than its width."},
+               {{0x8B}, "Error:  field #2. Its places must be fewer than its width."},
+               {{0x03}, "Error:  field #2. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile("OLD.DBF", TableBytes(c.layout, {{"COUNT", 'N', 5}}, {" 12345"}));
+    driver::RunData run{pc.machine};
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    driver::SetRowPlaces(run.FieldTable[2], 7);
+    pc.Type(pc::CharKey(' '));  // takes the message away
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.SaveStatus, -2);
+    EXPECT_EQ(Trimmed(run.MessageLine), c.message);
   }
 }
 
