@@ -182,6 +182,7 @@ TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
     const std::string read = Target();
     EXPECT_EQ(read.substr(read.find('\n') + 1), c.read + "\ndeleted 0\n") << c.what;
     EXPECT_EQ(run.MessageLine, Message(c.note)) << c.what;
+    copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
     run.MessageLine = Message("");
   }
   EXPECT_EQ(pc.Beeps(), 2);
@@ -507,6 +508,7 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
                 "e|Stra\xC3\x9F"
                 "e|None\n"
                 "deleted 0\n");
+  copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
   // The old texts are there as they were, the new ones after them.
   const std::string target = ReadFile("NEW.DBT");
   EXPECT_EQ(target.substr(512, memo.size() - 512), memo.substr(512));
