@@ -67,7 +67,7 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
     const uint32_t size = uint32_t{header[6]} << 8 | header[7];
     if (size != 0) memo.blockSize = size;
   }
-  uint64_t fileSize = 0;
+  uint64_t& fileSize = memo.size;
   if (const uint16_t error = files.Size(memo.handle, fileSize)) return error;
   memo.nextBlock = static_cast<uint32_t>(std::max<uint64_t>(
       {next, BlocksFor(fileSize, memo.blockSize), BlocksFor(kHeaderBytes, memo.blockSize)}));
@@ -112,11 +112,8 @@ bool ReadMemo(MemoFile& memo, uint32_t block, std::string& text) {
     length = Little32(head + 4);
     length = length >= kBlockHeader ? length - kBlockHeader : 0;
   }
-  uint64_t fileSize = 0;
-  if (memo.files->Size(memo.handle, fileSize) != dos_codes::kOk ||
-      offset + kBlockHeader + length > fileSize) {
-    return false;
-  }
+  // A length beyond the file as it was is a broken header, not a text.
+  if (offset + kBlockHeader + length > memo.size) return false;
   text.resize(length);
   if (length == 0) return true;
   if (memo.files->Read(memo.handle, offset + kBlockHeader, text.data(), length, got) !=

@@ -27,6 +27,7 @@ struct MemoFile {
   uint32_t blockSize = 512;
   uint32_t nextBlock = 0;   // where the next appended text goes
   uint64_t appendFrom = 0;  // the bytes before the first appended text
+  uint64_t size = 0;        // the file's size when it was opened for reading
   std::string scratch;      // a block's bytes as they are read or written
 };
 

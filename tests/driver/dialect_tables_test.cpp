@@ -267,6 +267,7 @@ TEST_F(DialectTables, MemoTextsGoIntoCharactersAndCharactersIntoMemos) {
     harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(run.MessageLine.substr(0, 28), "Note:  1 cut to fit (NOTE). ");
+    copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
     if (t.readBack.empty()) continue;
     std::string read = copier_testing::DbfRead(dir.path() + "/NEW.DBF", true);
     read = read.substr(read.find('\n') + 1);

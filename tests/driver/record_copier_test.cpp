@@ -182,6 +182,7 @@ TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
     const std::string read = Target();
     EXPECT_EQ(read.substr(read.find('\n') + 1), c.read + "\ndeleted 0\n") << c.what;
     EXPECT_EQ(run.MessageLine, Message(c.note)) << c.what;
+    copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
     run.MessageLine = Message("");
   }
   EXPECT_EQ(pc.Beeps(), 2);
@@ -507,6 +508,7 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
                 "e|Stra\xC3\x9F"
                 "e|None\n"
                 "deleted 0\n");
+  copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
   // The old texts are there as they were, the new ones after them.
   const std::string target = ReadFile("NEW.DBT");
   EXPECT_EQ(target.substr(512, memo.size() - 512), memo.substr(512));
@@ -818,8 +820,9 @@ struct SignallingPc : harness::ScriptedPc {
   int signal_;
 };
 
-// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves nothing
-// either, for the temporary table has no name.
+// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves no table
+// either, for the temporary table has no name: only the pair's lock file, which nobody
+// holds and which the next save of the table takes and removes.
 TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
   for (const int sent : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(sent);
@@ -836,6 +839,14 @@ TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
     });
     EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
     EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    const Names left =
+        sent == SIGKILL ? Names{"NEW.DBF", "NEW.LCK", "OLD.DBF"} : Names{"NEW.DBF", "OLD.DBF"};
+    EXPECT_EQ(DirectoryNames(dir.path()), left);
+    harness::ScriptedPc pc;
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}});
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
   }
 }
