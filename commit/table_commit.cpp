@@ -1,5 +1,6 @@
 #include "commit/table_commit.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,33 +26,28 @@ uint16_t CommitData(pc::Machine& machine, int fd) {
   return dos_codes::kOk;
 }
 
-bool Exists(pc::Machine& machine, const std::string& name) {
-  std::string path;
-  return pc::ResolveDosName(machine, name, false, path) == dos_codes::kOk;
+// "C:NEW.DBF" is in the current directory of drive C, and every drive letter here stands
+// for the one tree, so a drive alone leaves the directory empty.
+std::string DirectoryOf(const std::string& name) {
+  const size_t separator = name.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
 }
 
-// Sets an old file aside, under the name of one of this save's temporary files with .OLD:
-// unique to the save, unless a crash left a file of that name, which is never replaced.
-// Gives the name, empty when there is no such file. Only a file goes: a directory of the
-// name refuses the save, as DOS refuses a file to take a directory's name.
-uint16_t SetAside(pc::Machine& machine, const std::string& name, const std::string& temporary,
-                  std::string& aside) {
-  aside.clear();
-  if (!Exists(machine, name)) return dos_codes::kOk;
-  uint16_t handle = 0;
-  if (const uint16_t error = pc::DosOpen(machine, name, pc::kDosRead, handle)) return error;
-  pc::DosClose(machine, handle);
-  const std::string newName = temporary.substr(0, temporary.find_last_of('.')) + ".OLD";
-  if (Exists(machine, newName)) return dos_codes::kAccessDenied;
-  if (const uint16_t error = pc::DosRename(machine, name, newName)) return error;
-  aside = newName;
-  return dos_codes::kOk;
+// The directory a DOS directory name ("" the current one) stands for, opened.
+uint16_t OpenDirectory(pc::Machine& machine, const std::string& name, int& fd) {
+  std::string path = ".";
+  if (!name.empty() && pc::ResolveDosName(machine, name, false, path) != dos_codes::kOk)
+    return dos_codes::kPathNotFound;
+  fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) return dos_codes::kOk;
+  const uint16_t error = pc::DosErrorFromErrno(machine, errno, false);
+  return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
 }
 
 }  // namespace
 
-TableCommit::TableCommit(pc::Machine& machine, bool namedTemporaries)
-    : machine_(machine), namedTemporaries_(namedTemporaries) {}
+TableCommit::TableCommit(pc::Machine& machine, CommitOptions options)
+    : machine_(machine), options_(std::move(options)) {}
 
 TableCommit::~TableCommit() { Abandon(); }
 
@@ -62,25 +58,36 @@ int TableCommit::TableDescriptor() const {
 int16_t TableCommit::Begin(const std::string& targetName) {
   Abandon();
   tableFile_.clear();
-  directory_.clear();
+  told_.clear();
   if (!dbase::TableFileName(targetName, tableFile_)) return dbase::kBadFileName;
-  // "C:NEW.DBF" is in the current directory of drive C, and every drive letter here stands
-  // for the one tree, so a drive alone leaves the directory empty.
-  const size_t separator = tableFile_.find_last_of("\\/");
-  if (separator != std::string::npos) directory_ = tableFile_.substr(0, separator + 1);
+  directoryName_ = DirectoryOf(tableFile_);
+  if (const uint16_t error = OpenDirectory(machine_, directoryName_, directory_))
+    return static_cast<int16_t>(error);
+  const std::string typed(pc::LastPart(tableFile_));
+  if (const int error = lock_.Take(directory_, typed, options_.lockWaitMilliseconds)) {
+    return static_cast<int16_t>(error == EWOULDBLOCK
+                                    ? dos_codes::kSharingViolation
+                                    : pc::DosErrorFromErrno(machine_, error, true));
+  }
+  RecoverSwaps(directory_, directoryName_, typed, told_);
+  std::string tablePath;
+  if (const uint16_t error = TargetPath(machine_, tableFile_, tablePath))
+    return static_cast<int16_t>(error);
+  table_ = std::string(pc::LastPart(tablePath));
   // DOS refuses to create over a read-only file; the rename would not, so ask first.
   uint16_t handle = 0;
   const uint16_t error = pc::DosOpen(machine_, tableFile_, pc::kDosReadWrite, handle);
   if (error == dos_codes::kOk) pc::DosClose(machine_, handle);
   if (error == dos_codes::kAccessDenied) return static_cast<int16_t>(error);
-  return static_cast<int16_t>(
-      CreateTemporary(machine_, directory_, namedTemporaries_, tableSlot_, tableName_));
+  return static_cast<int16_t>(CreateTemporary(machine_, directory_, directoryName_,
+                                              options_.namedTemporaries, tableSlot_, tableName_));
 }
 
 int16_t TableCommit::AddMemo(const std::string& extension, uint16_t& handle) {
   memoExtension_ = extension;
-  if (const uint16_t error =
-          CreateTemporary(machine_, directory_, namedTemporaries_, memoSlot_, memoName_)) {
+  std::string name;
+  if (const uint16_t error = CreateTemporary(machine_, directory_, directoryName_,
+                                             options_.namedTemporaries, memoSlot_, name)) {
     memoSlot_ = -1;
     return static_cast<int16_t>(error);
   }
@@ -92,51 +99,30 @@ int16_t TableCommit::Commit() {
   if (tableSlot_ < 0) return dos_codes::kInvalidHandle;
   if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(tableSlot_)))
     return static_cast<int16_t>(error);
-  std::string tablePath;
-  if (const uint16_t error = TargetPath(machine_, tableFile_, tablePath))
-    return static_cast<int16_t>(error);
-  if (memoSlot_ < 0) {
-    const uint16_t error = PlaceTemporary(machine_, tableSlot_, tablePath);
-    if (error == dos_codes::kOk) tableSlot_ = -1;
-    return static_cast<int16_t>(error);
+  SwapNames names;
+  names.table = table_;
+  if (memoSlot_ >= 0) {
+    if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(memoSlot_)))
+      return static_cast<int16_t>(error);
+    // Both files go under the names as the table spells them, so the two still match; the
+    // old memo file is found as DOS finds a name, in any case.
+    names.memo = dbase::MemoFileName(table_, memoExtension_);
+    // A table named as its own memo file would be replaced by it.
+    if (names.memo == names.table) return dos_codes::kAccessDenied;
+    std::string old;
+    if (pc::ResolveDosName(machine_, directoryName_ + names.memo, false, old) == dos_codes::kOk) {
+      // Only a file goes: a directory of the name refuses the save, as DOS refuses a file
+      // to take a directory's name.
+      uint16_t handle = 0;
+      if (const uint16_t error = pc::DosOpen(machine_, old, pc::kDosRead, handle))
+        return static_cast<int16_t>(error);
+      pc::DosClose(machine_, handle);
+      names.oldMemo = std::string(pc::LastPart(old));
+    }
   }
-  if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(memoSlot_)))
-    return static_cast<int16_t>(error);
-  // A table and the memo file beside it must always belong together, and the two cannot
-  // be renamed in one step. So the old table and then its memo file leave their names,
-  // the new memo file comes, and the new table comes last: a crash at any point leaves
-  // under the target's name either the old table with its own memo file, or no table
-  // (the old one and its memo file waiting under .OLD names), or the new table with its
-  // memo file; never a table beside another's memo texts. Should the new table not come,
-  // the old ones take their names back. Both files go under the names as the old table
-  // spells them, so the two still match.
-  const std::string memoFile = dbase::MemoFileName(tablePath, memoExtension_);
-  std::string memoPath;
-  std::string tableAside, memoAside;
-  uint16_t error = SetAside(machine_, tablePath, tableName_, tableAside);
-  if (error == dos_codes::kOk) {
-    error = SetAside(machine_, memoFile, memoName_, memoAside);
-  }
-  bool memoPlaced = false;
-  if (error == dos_codes::kOk) error = pc::ResolveDosName(machine_, memoFile, true, memoPath);
-  if (error == dos_codes::kOk) error = PlaceTemporary(machine_, memoSlot_, memoPath);
-  if (error == dos_codes::kOk) {
-    memoSlot_ = -1;
-    memoPlaced = true;
-    error = PlaceTemporary(machine_, tableSlot_, tablePath);
-  }
-  if (error == dos_codes::kOk) {
-    tableSlot_ = -1;
-    if (!tableAside.empty()) pc::DosDelete(machine_, tableAside);
-    if (!memoAside.empty()) pc::DosDelete(machine_, memoAside);
-    return 0;
-  }
-  if (!memoAside.empty()) {
-    pc::DosRename(machine_, memoAside, memoFile);
-  } else if (memoPlaced) {
-    pc::DosDelete(machine_, memoFile);
-  }
-  if (!tableAside.empty()) pc::DosRename(machine_, tableAside, tablePath);
+  const uint16_t error =
+      SwapPair(machine_, directory_, names, tableSlot_, memoSlot_, options_.seam);
+  Abandon();
   return static_cast<int16_t>(error);
 }
 
@@ -145,7 +131,18 @@ void TableCommit::Abandon() {
   if (memoSlot_ >= 0) DeleteTemporary(memoSlot_);
   tableSlot_ = memoSlot_ = -1;
   tableName_.clear();
-  memoName_.clear();
+  lock_.Release();
+  if (directory_ >= 0) close(directory_);
+  directory_ = -1;
+}
+
+void RecoverCutSaves(pc::Machine& machine, const std::string& name,
+                     std::vector<std::string>& told) {
+  const std::string directoryName = DirectoryOf(name);
+  int directory = -1;
+  if (OpenDirectory(machine, directoryName, directory) != dos_codes::kOk) return;
+  RecoverSwaps(directory, directoryName, std::string(), told);
+  close(directory);
 }
 
 }  // namespace commit

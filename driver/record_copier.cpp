@@ -3,6 +3,7 @@
 #include "commit/table_commit.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
 #include "driver/copy_session.h"
@@ -45,6 +46,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   commit::TableCommit safe(run.machine);
   CopySession session(run);
   int16_t status = safe.Begin(targetName);
+  // A save that a crash cut short in the directory, now finished, is told before this one.
+  for (const std::string& line : safe.Told()) Tell(run, line);
   run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
   if (status == 0) status = session.Open(sourceName, safe.TableName());
   if (status == 0) status = session.OpenMemoTexts(sourceName, safe);
@@ -73,6 +76,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
 
   if (status < 0) {
     Tell(run, "Error:  field #" + Digits(-status) + RefusedCell(run));
+  } else if (status == dos_codes::kSharingViolation) {
+    Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
   } else if (const std::string notice = ChangedValuesNotice(session.Changed(), session.Plan());

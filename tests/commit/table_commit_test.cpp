@@ -1,14 +1,17 @@
-// The commit of a save with a memo file: the old table and its memo file leave their names
-// before the new ones come, and take them back should the new table fail to come, so a
-// table never stands beside another's memo texts and a failed save costs nothing.
+// The commit of a save: the new table and its memo file come together, the old ones go
+// together, a failed commit costs nothing, and the new files are the user's as the old were.
 #include "commit/table_commit.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "commit/own_names.h"
 #include "pc/dos.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_fixture.h"
@@ -24,7 +27,11 @@ void Write(pc::Machine& machine, uint16_t handle, const std::string& bytes) {
   pc::DosClose(machine, handle);
 }
 
-std::string LastPart(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+mode_t PermissionsOf(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
 
 class Commit : public testing::Test {
  protected:
@@ -34,8 +41,8 @@ class Commit : public testing::Test {
     dir.Write("SUB/NEW.DBT", "old memo");
   }
   // The temporary table, then the temporary memo file, each with its bytes.
-  void Begin() {
-    ASSERT_EQ(target.Begin("SUB/NEW.DBF"), 0);
+  void Begin(const std::string& name = "SUB/NEW.DBF") {
+    ASSERT_EQ(target.Begin(name), 0);
     uint16_t handle = 0;
     ASSERT_EQ(pc::DosOpenDescriptor(pc.machine, target.TableDescriptor(), pc::kDosWrite, handle),
               dos_codes::kOk);
@@ -74,15 +81,15 @@ TEST_F(Commit, KeepsTheSpellingOfTheOldNames) {
 }
 
 // The directory the table is written in is moved away and removed while the save runs,
-// and another of its name holds the old table: the memo file comes in, the table cannot.
+// and another of its name holds the old table: nothing of the save comes into it.
 TEST_F(Commit, ATableThatCannotComeLeavesTheOldTableWithItsOwnMemoFile) {
   Begin();
+  AddMemo();
   std::filesystem::rename("SUB", "GONE");
   std::filesystem::remove_all("GONE");
   mkdir("SUB", 0755);
   dir.Write("SUB/NEW.DBF", "old table");
   dir.Write("SUB/NEW.DBT", "old memo");
-  AddMemo();
   EXPECT_NE(target.Commit(), 0);
   target.Abandon();
   EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "old table");
@@ -90,19 +97,92 @@ TEST_F(Commit, ATableThatCannotComeLeavesTheOldTableWithItsOwnMemoFile) {
   EXPECT_EQ(harness::DirectoryNames(dir / "SUB"), (Names{"NEW.DBF", "NEW.DBT"}));
 }
 
-// An old table that a crash left under the name this save would put its own aside under
-// (the process id, and so the name, came round again) is never written over.
-TEST_F(Commit, NeverReplacesAnOldTableThatACrashLeft) {
+// A directory of the commit's own form that another run holds (its save in progress) is
+// neither finished nor removed, and this save goes on beside it.
+TEST_F(Commit, LeavesTheSwapOfASaveInProgressAlone) {
+  const int sub = open("SUB", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  commit::OwnName busy;
+  const int held = commit::MakeOwnEntry(sub, true, busy);
+  ASSERT_GE(held, 0);
+  dir.Write("SUB/" + std::string(busy.data()) + "/NAMES", std::string("NEW.DBF\0NEW.DBT\0\0", 17));
+  dir.Write("SUB/" + std::string(busy.data()) + "/NEW-TABLE", "another's table");
   Begin();
-  const std::string temp = LastPart(target.TableName());
-  const std::string left = "SUB/" + temp.substr(0, temp.find('.')) + ".OLD";
-  dir.Write(left, "the table before");
   AddMemo();
-  EXPECT_NE(target.Commit(), 0);
-  target.Abandon();
-  EXPECT_EQ(dir.Read(left), "the table before");
-  EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "old table");
-  EXPECT_EQ(dir.Read("SUB/NEW.DBT"), "old memo");
+  ASSERT_EQ(target.Commit(), 0);
+  EXPECT_EQ(dir.Read("SUB/NEW.DBF"), "new table");
+  EXPECT_EQ(dir.Read("SUB/" + std::string(busy.data()) + "/NEW-TABLE"), "another's table");
+  close(held);
+  close(sub);
+}
+
+// A link put in place of the temporary file's name, by someone who may write the directory,
+// is neither written through, nor given permissions, nor saved as the table. A file
+// without a name is saved all the same; one whose name was taken away can no longer be.
+TEST(CommitNamed, ALinkPlantedAtTheTemporarysNameIsNotFollowed) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named);
+    harness::TempDir dir;
+    harness::ScriptedPc pc;
+    const mode_t mask = umask(022);
+    dir.Write("victim", "secret");
+    chmod("victim", 0600);
+    commit::CommitOptions options;
+    options.namedTemporaries = named;
+    commit::TableCommit target(pc.machine, options);
+    ASSERT_EQ(target.Begin("NEW.DBF"), 0);
+    if (named) {
+      std::filesystem::remove(target.TableName());
+      std::filesystem::create_symlink("victim", target.TableName());
+    }
+    ASSERT_EQ(write(target.TableDescriptor(), "the table", 9), 9);
+    if (named) {
+      EXPECT_NE(target.Commit(), 0);
+      EXPECT_FALSE(dir.Exists("NEW.DBF"));
+    } else {
+      ASSERT_EQ(target.Commit(), 0);
+      struct stat st {};
+      ASSERT_EQ(lstat("NEW.DBF", &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 07777, 0644u);
+      EXPECT_EQ(dir.Read("NEW.DBF"), "the table");
+    }
+    EXPECT_EQ(dir.Read("victim"), "secret");
+    EXPECT_EQ(PermissionsOf("victim"), 0600u);
+    umask(mask);
+  }
+}
+
+// A temporary file is private while it is written; put over a table it takes that table's
+// owner, group and permissions, put under a new name those of any new file.
+TEST(CommitAttributes, TheNewTableTakesTheOwnerGroupAndPermissionsOfTheOld) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  const mode_t mask = umask(022);
+  dir.Write("private.dbf", "old");
+  chmod("private.dbf", 0640);
+  // Root may give a file to anybody: the replaced table's owner and group stay.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown("private.dbf", 4321, 4322), 0);
+  }
+  pc.machine.dos.commandTail = "old.dbf private";
+  commit::TableCommit replacing(pc.machine);
+  ASSERT_EQ(replacing.Begin("PRIVATE"), 0);
+  struct stat st {};
+  ASSERT_EQ(fstat(replacing.TableDescriptor(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(replacing.Commit(), 0);
+  EXPECT_EQ(PermissionsOf("private.dbf"), 0640u);
+  if (root) {
+    ASSERT_EQ(stat("private.dbf", &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
+  commit::TableCommit making(pc.machine);
+  ASSERT_EQ(making.Begin("NEW.DBF"), 0);
+  ASSERT_EQ(making.Commit(), 0);
+  EXPECT_EQ(PermissionsOf("NEW.DBF"), 0644u);
+  umask(mask);
 }
 
 }  // namespace

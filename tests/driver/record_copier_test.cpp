@@ -826,8 +826,9 @@ struct SignallingPc : harness::ScriptedPc {
   int signal_;
 };
 
-// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves nothing
-// either, for the temporary table has no name.
+// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves no table
+// either, for the temporary table has no name: only the pair's lock file, which nobody
+// holds and which the next save of the table takes and removes.
 TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
   for (const int sent : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(sent);
@@ -844,6 +845,14 @@ TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
     });
     EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
     EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    const Names left =
+        sent == SIGKILL ? Names{"NEW.DBF", "NEW.LCK", "OLD.DBF"} : Names{"NEW.DBF", "OLD.DBF"};
+    EXPECT_EQ(DirectoryNames(dir.path()), left);
+    harness::ScriptedPc pc;
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}});
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
   }
 }

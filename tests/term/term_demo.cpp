@@ -7,6 +7,7 @@
 // that file when the program starts; rows puts text on rows 24 and 25.
 // Keys: c counts (Esc stops it), b beeps, a crashes (abort), q ends; every key shows as
 // "Key n: XXXX".
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,7 +91,8 @@ int Demo(pc::Machine& m) {
       // By name, so that there is a file to see go.
       int slot = 0;
       std::string name;
-      commit::CreateTemporary(m, "", true, slot, name);
+      commit::CreateTemporary(m, open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), "", true, slot,
+                              name);
     }
     rows = rows || word == "rows";
   }
