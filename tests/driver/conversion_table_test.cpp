@@ -59,6 +59,38 @@ int16_t MakeTable(dbase::TableKit& kit, const std::string& name, Dialect dialect
   return handle;
 }
 
+// One value of a one-field table through the copy plan into a one-field table of the
+// same dialect: the target field's bytes, the counts, and whether the value is null there.
+struct Converted {
+  std::string field;
+  driver::ChangedValues changed;
+  bool null = false;
+};
+
+Converted ThroughThePlan(driver::RunData& run, Dialect dialect, const FieldOf& from,
+                         const FieldOf& to, const std::string& value, bool null) {
+  Converted result;
+  const int16_t source = MakeTable(run.kit, "FROM.DBF", dialect, from);
+  const int16_t target = MakeTable(run.kit, "TO.DBF", dialect, to);
+  driver::CopyPlan plan;
+  const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
+  EXPECT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
+  int16_t status = 0;
+  dbase::TableTraits fromTraits, toTraits;
+  dbase::GetTableTraits(run.kit, source, status, fromTraits);
+  dbase::GetTableTraits(run.kit, target, status, toTraits);
+  std::string record(fromTraits.recordLength, ' ');
+  record.replace(1, value.size(), value);
+  if (fromTraits.nullFlagsField != 0) record.back() = null ? '\x01' : '\0';  // F's null bit
+  std::string out(toTraits.recordLength, '?');
+  driver::CountChangesOf(plan, result.changed);
+  driver::BuildRecord(plan, record, out, false, result.changed);
+  result.field = out.substr(1, static_cast<size_t>(to.width));
+  result.null = toTraits.nullFlagsField != 0 && (out.back() & 1) != 0;
+  for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+  return result;
+}
+
 struct Case {
   Dialect dialect;
   FieldOf from;
@@ -164,34 +196,14 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
   driver::RunData run{pc.machine};
   for (const Case& c : cases) {
     SCOPED_TRACE(Named(c));
-    const int16_t source = MakeTable(run.kit, "FROM.DBF", c.dialect, c.from);
-    const int16_t target = MakeTable(run.kit, "TO.DBF", c.dialect, c.to);
-    driver::CopyPlan plan;
-    const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
-    ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
-    int16_t status = 0;
-    dbase::TableTraits from, to;
-    dbase::GetTableTraits(run.kit, source, status, from);
-    dbase::GetTableTraits(run.kit, target, status, to);
-    std::string record(from.recordLength, ' ');
-    record.replace(1, c.value.size(), c.value);
-    if (from.nullFlagsField != 0) {
-      record.back() = c.null ? '\x01' : '\0';  // F's null bit is the first
-    }
-    std::string out(to.recordLength, '?');
-    driver::ChangedValues changed;
-    driver::CountChangesOf(plan, changed);
-    driver::BuildRecord(plan, record, out, false, changed);
-    EXPECT_EQ(out.substr(1, static_cast<size_t>(c.to.width)), c.out);
+    const Converted converted = ThroughThePlan(run, c.dialect, c.from, c.to, c.value, c.null);
+    EXPECT_EQ(converted.field, c.out);
     for (size_t kind = 0; kind < driver::kChangeKinds; ++kind) {
       const bool counted = c.counted && static_cast<size_t>(*c.counted) == kind;
-      EXPECT_EQ(changed.total[kind], counted ? 1u : 0u) << "kind " << kind;
-      EXPECT_EQ(changed.byField.at(0)[kind], counted ? 1u : 0u) << "kind " << kind;
+      EXPECT_EQ(converted.changed.total[kind], counted ? 1u : 0u) << "kind " << kind;
+      EXPECT_EQ(converted.changed.byField.at(0)[kind], counted ? 1u : 0u) << "kind " << kind;
     }
-    if (c.null && c.to.nullable) {
-      EXPECT_EQ(out.back() & 1, 1) << "still null";
-    }
-    for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+    EXPECT_EQ(converted.null, c.null && c.to.nullable) << "still null";
   }
 }
 
@@ -237,29 +249,12 @@ TEST(ConversionTable, NoValueIsLostWithoutBeingCounted) {
         const FieldOf from{fromRule.letter, widthOf(fromRule)};
         const FieldOf to{toRule.letter, widthOf(toRule)};
         SCOPED_TRACE(std::string(rules.name) + " " + from.type + " to " + to.type);
-        const int16_t source = MakeTable(run.kit, "FROM.DBF", dialect, from);
-        const int16_t target = MakeTable(run.kit, "TO.DBF", dialect, to);
-        driver::CopyPlan plan;
-        const int16_t sourceOfField[] = {0, 1};
-        ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
-        int16_t status = 0;
-        dbase::TableTraits fromTraits, toTraits;
-        dbase::GetTableTraits(run.kit, source, status, fromTraits);
-        dbase::GetTableTraits(run.kit, target, status, toTraits);
-        std::string record(fromTraits.recordLength, '\0');
-        record[0] = ' ';
-        const std::string value = SampleOf(fromRule, static_cast<size_t>(from.width));
-        record.replace(1, value.size(), value);
-        std::string out(toTraits.recordLength, '?');
-        driver::ChangedValues changed;
-        driver::CountChangesOf(plan, changed);
-        driver::BuildRecord(plan, record, out, false, changed);
+        const Converted converted = ThroughThePlan(
+            run, dialect, from, to, SampleOf(fromRule, static_cast<size_t>(from.width)), false);
         uint32_t counted = 0;
-        for (const uint32_t count : changed.total) counted += count;
-        const std::string kept = out.substr(1, static_cast<size_t>(to.width));
-        EXPECT_TRUE(counted == 1 || (counted == 0 && !Empty(kept)))
-            << "counted " << counted << ", kept \"" << kept << "\"";
-        for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+        for (const uint32_t count : converted.changed.total) counted += count;
+        EXPECT_TRUE(counted == 1 || (counted == 0 && !Empty(converted.field)))
+            << "counted " << counted << ", kept \"" << converted.field << "\"";
       }
     }
   }
