@@ -33,7 +33,8 @@ const char kUsage[] =
     "  In a cell: Left, Right, Home, End, Backspace, Del, Ins (insert/overwrite),\n"
     "  Ctrl-Home (clear), Ctrl-End (clear to the end), Alt-U (undo the cell)\n"
     "\n"
-    "Exit status: 0 when the run ended as chosen, 1 on a refusal or a failed save.\n"
+    "Exit status: 0 when the run ended as chosen, 1 on a refusal or a failed save,\n"
+    "2 for an unknown option.\n"
     "The manual, with every error number: man fldcopy\n";
 
 const char kVersion[] = "fldcopy " FLDCOPY_VERSION "\n";
@@ -62,10 +63,13 @@ const char* UnknownOption(int argc, char** argv) {
   return nullptr;
 }
 
+// The first of --help and --version, wherever it stands: after a table's name it is no
+// New name either.
 const char* InformationAsked(int argc, char** argv) {
-  if (argc < 2) return nullptr;
-  if (std::strcmp(argv[1], "--help") == 0) return kUsage;
-  if (std::strcmp(argv[1], "--version") == 0) return kVersion;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return kUsage;
+    if (std::strcmp(argv[i], "--version") == 0) return kVersion;
+  }
   return nullptr;
 }
 
