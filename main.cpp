@@ -1,10 +1,12 @@
 // fldcopy: restructures a dBase table into a new one. The terminal hosts the run; the
-// driver hands the source's fields to the editor.
+// driver hands the source's fields to the editor. With --list or --structure the run is a
+// scripted one, without the editor or a terminal.
 #include <cstdio>
 #include <cstring>
 
 #include "driver/program.h"
 #include "editor/field_list_editor.h"
+#include "script/scripted_run.h"
 #include "term/terminal_session.h"
 
 namespace {
@@ -16,6 +18,9 @@ int RunWithEditor(pc::Machine& machine) {
 // One screen: what it does, the two names, the keys, where the manual is.
 const char kUsage[] =
     "Usage: fldcopy ORIGINAL.DBF NEW.DBF\n"
+    "       fldcopy --list ORIGINAL.DBF\n"
+    "       fldcopy --structure FILE [--check | --strict] [--deleted=keep|drop]\n"
+    "               [--replace] ORIGINAL.DBF NEW.DBF\n"
     "       fldcopy --help | --version\n"
     "\n"
     "Shows the fields of the dBase table ORIGINAL.DBF in a full-screen editor; F2\n"
@@ -32,8 +37,14 @@ const char kUsage[] =
     "  Esc                 leave (what was not saved with F2 is not written)\n"
     "  In a cell: Left, Right, Home, End, Backspace, Del, Ins (insert/overwrite),\n"
     "  Ctrl-Home (clear), Ctrl-End (clear to the end), Alt-U (undo the cell)\n"
+    "\n";
+
+const char kUsageEnd[] =
     "\n"
-    "Exit status: 0 when the run ended as chosen, 1 on a refusal or a failed save.\n"
+    "Exit status: 0 when the run ended as chosen (saved, or checked, as asked), 1 on a\n"
+    "refusal or a failed save, 2 on a usage error (an unknown option, a missing name,\n"
+    "a structure file that cannot be read), 3 when --check or --strict found values\n"
+    "a save would change.\n"
     "The manual, with every error number: man fldcopy\n";
 
 const char kVersion[] = "fldcopy " FLDCOPY_VERSION "\n";
@@ -51,8 +62,14 @@ const char* InformationAsked(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const char* text = InformationAsked(argc, argv)) {
     // A text that did not reach its reader (a full disk, a closed pipe) is a failure.
-    const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+    bool written = std::fputs(text, stdout) >= 0;
+    if (text == kUsage) {
+      written = written && std::fputs(script::kScriptedUsage, stdout) >= 0 &&
+                std::fputs(kUsageEnd, stdout) >= 0;
+    }
+    written = written && std::fflush(stdout) == 0;
     return written ? driver::kExitAsChosen : driver::kExitFailed;
   }
+  if (script::IsScriptedRun(argc, argv)) return script::RunScripted(argc, argv);
   return term::RunOnTerminal(argc, argv, RunWithEditor);
 }

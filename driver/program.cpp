@@ -40,21 +40,10 @@ std::string KitFile(const std::string& name) {
   return dbase::TableFileName(name, file) ? file : name;
 }
 
-enum class Checks { Pass, Refused, Quit };
+}  // namespace
 
-Checks CheckNames(RunData& run) {
-  if (run.SourceName.empty() || run.TargetName.empty()) {
-    PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
-    PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
-    return Checks::Refused;
-  }
-  // DOS refuses to create a file whose name has a wildcard in it.
-  if (run.TargetName.find_first_of("*?") != std::string::npos) {
-    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
-    return Checks::Refused;
-  }
+Checks CheckSource(RunData& run) {
   const std::string sourceFile = KitFile(run.SourceName);
-  const std::string targetFile = KitFile(run.TargetName);
   if (!screen::FileExists(run.machine, sourceFile)) {
     PrintLine(run, "I can't find file: " + run.SourceName);
     return Checks::Refused;
@@ -67,6 +56,23 @@ Checks CheckNames(RunData& run) {
       return Checks::Refused;
     }
   }
+  return Checks::Pass;
+}
+
+Checks CheckNames(RunData& run, ExistingTarget existing) {
+  if (run.SourceName.empty() || run.TargetName.empty()) {
+    PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
+    PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+    return Checks::Refused;
+  }
+  // DOS refuses to create a file whose name has a wildcard in it.
+  if (run.TargetName.find_first_of("*?") != std::string::npos) {
+    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
+    return Checks::Refused;
+  }
+  const std::string sourceFile = KitFile(run.SourceName);
+  const std::string targetFile = KitFile(run.TargetName);
+  if (const Checks source = CheckSource(run); source != Checks::Pass) return source;
   if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
     PrintLine(run, "Error:   " + run.TargetName +
                        " is the Original file itself.  Choose another New name.");
@@ -76,6 +82,11 @@ Checks CheckNames(RunData& run) {
   if (size > screen::FreeDiskBytes(run.machine, TargetPlace(run.TargetName))) {
     PrintLine(run, "Sorry, there's not enough disk space.");
     PrintLine(run, "We need a minimum of " + Digits(size) + " " + " bytes.");
+    return Checks::Refused;
+  }
+  if (existing != ExistingTarget::Ask && screen::FileExists(run.machine, targetFile)) {
+    if (existing == ExistingTarget::Replace) return Checks::Pass;
+    PrintLine(run, run.TargetName + " exists.  Give --replace to replace it.");
     return Checks::Refused;
   }
   std::string key;
@@ -92,7 +103,15 @@ Checks CheckNames(RunData& run) {
   return Checks::Pass;
 }
 
-bool AnswerIsYes(RunData& run) {
+namespace {
+
+// Where the load would ask whether to go on with a table it did not take whole, a run
+// that may not ask refuses.
+bool AnswerIsYes(RunData& run, bool mayAsk) {
+  if (!mayAsk) {
+    PrintLine(run, "Can't continue.  Ending.");
+    return false;
+  }
   PrintPrompt(run, kProceedQuestion);
   std::string key;
   WaitKey(run, key);
@@ -119,30 +138,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
   slots[k] = Trim(p < text.size() ? text.substr(p) : std::string());
 }
 
-int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
-  RunData run(machine);
-  pc::DosResizeMemory(machine);
-  ClearScreen(run);
-  ShowBanner(run);
-  PrintLine(run, "");
-  PrintLine(run, "");
-
-  const std::string& tail = pc::DosCommandTail(machine);
-  const size_t start = tail.find_first_not_of(" \t");
-  const std::string line = Upper(start == std::string::npos ? std::string() : tail.substr(start));
-  std::string words[4];
-  SplitWords(line, " ", words, 3);
-  run.SourceName = words[1];
-  run.TargetName = words[2];
-
-  const Checks checks = CheckNames(run);
-  if (checks != Checks::Pass) {
-    PrintLine(run, "");
-    PrintLine(run, "Ending....");
-    WarnBeep(run);
-    return checks == Checks::Quit ? kExitAsChosen : kExitFailed;
-  }
-
+bool LoadSource(RunData& run, bool mayAsk) {
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
   if (run.LoadStatus == kNameTooLong) {
     PrintLine(run, "");
@@ -152,7 +148,7 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
                        ".");
     PrintLine(run, "Can't continue.  Ending.");
     PrintLine(run, "");
-    return kExitFailed;
+    return false;
   }
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
@@ -169,10 +165,10 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
       }
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
-      return kExitFailed;
+      return false;
     }
     PrintLine(run, "");
-    if (!AnswerIsYes(run)) return kExitFailed;
+    if (!AnswerIsYes(run, mayAsk)) return false;
   }
 
   if (run.FieldCount > run.MaxFields) {
@@ -181,8 +177,36 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
               "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
     PrintLine(run, "");
     // The table was not taken whole: a script that goes on would miss its last fields.
-    if (!AnswerIsYes(run)) return kExitFailed;
+    if (!AnswerIsYes(run, mayAsk)) return false;
   }
+  return true;
+}
+
+int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
+  RunData run(machine);
+  pc::DosResizeMemory(machine);
+  ClearScreen(run);
+  ShowBanner(run);
+  PrintLine(run, "");
+  PrintLine(run, "");
+
+  const std::string& tail = pc::DosCommandTail(machine);
+  const size_t start = tail.find_first_not_of(" \t");
+  const std::string line = Upper(start == std::string::npos ? std::string() : tail.substr(start));
+  std::string words[4];
+  SplitWords(line, " ", words, 3);
+  run.SourceName = words[1];
+  run.TargetName = words[2];
+
+  const Checks checks = CheckNames(run, ExistingTarget::Ask);
+  if (checks != Checks::Pass) {
+    PrintLine(run, "");
+    PrintLine(run, "Ending....");
+    WarnBeep(run);
+    return checks == Checks::Quit ? kExitAsChosen : kExitFailed;
+  }
+
+  if (!LoadSource(run, true)) return kExitFailed;
 
   int16_t editorMode = 0;
   int16_t firstEditRow = 2;

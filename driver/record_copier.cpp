@@ -208,7 +208,11 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   // The target's close writes what its page cache still holds, the header and the end
   // marker: if that fails, the table on disk is not the one that was built.
   if (status == 0) status = closeStatus;
-  if (status == 0 && !cancelled) status = CommitSafeTarget(run.machine, safe);
+  run.Changes = changed;
+  const std::string notice = ChangedValuesNotice(changed);
+  const bool commit = run.Commit == SaveCommit::Always ||
+                      (run.Commit == SaveCommit::IfNoValueChanged && notice.empty());
+  if (status == 0 && !cancelled && commit) status = CommitSafeTarget(run.machine, safe);
   AbandonSafeTarget(run.machine, safe);
   run.SaveStatus = status;
 
@@ -217,7 +221,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
                   ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (const std::string notice = ChangedValuesNotice(changed); !notice.empty()) {
+  } else if (!notice.empty()) {
     Tell(run, notice);
   }
 }

@@ -6,6 +6,7 @@
 #include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
+#include "driver/copy_plan.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
 #include "driver/text.h"
@@ -16,6 +17,11 @@ namespace driver {
 
 constexpr int16_t kMaxFields = kListedRows;
 constexpr size_t kMessageLineLength = 70;
+
+// When a save's copy becomes the target: always (the editor's F2), only when no value
+// changed (a scripted save that may not change one), or never (a check of what a save
+// would change).
+enum class SaveCommit : uint8_t { Always, IfNoValueChanged, Never };
 
 struct RunData {
   explicit RunData(pc::Machine& m) : machine(m), video(m), tableFiles(m), kit(tableFiles) {}
@@ -41,6 +47,9 @@ struct RunData {
   // A field whose name is longer than a row holds, when the load refused the table for it.
   std::string LongFieldName;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
+  SaveCommit Commit = SaveCommit::Always;
+  // The values the last save changed, as its note counts them.
+  ChangedValues Changes;
 };
 
 }  // namespace driver

@@ -217,6 +217,15 @@ const dbase::DialectRules* LaterDialect(const EditorState& ed) {
   return &dbase::RulesOf(dialect);
 }
 
+int16_t LastColumnOf(const EditorState& ed) {
+  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
+  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
+    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
+    return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
+  }
+  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
+}
+
 void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
   if (const dbase::DialectRules* rules = LaterDialect(ed)) {

@@ -98,6 +98,9 @@ void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed
 // Visual FoxPro, dBase 7), whose letters and widths the cells then follow; nullptr for
 // dBase II and III tables.
 const dbase::DialectRules* LaterDialect(const EditorState& ed);
+// The last cell of the current row the cursor reaches: Places for a type that takes
+// places, else Width.
+int16_t LastColumnOf(const EditorState& ed);
 void NumberError(EditorState& ed, uint8_t type, int32_t limit);
 void ShowAndBeep(EditorState& ed);
 // Lays a text into MessageLine without showing it.

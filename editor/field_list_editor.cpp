@@ -20,15 +20,6 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
   driver::SetRowPlaces(to, driver::RowPlaces(from));
 }
 
-int16_t LastColumnOf(const EditorState& ed) {
-  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
-  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
-    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
-    return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
-  }
-  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
-}
-
 void MoveRight(EditorState& ed) {
   driver::RunData& run = ed.run;
   ++ed.CurrentColumn;
