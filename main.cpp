@@ -49,7 +49,41 @@ const char kUsageEnd[] =
 
 const char kVersion[] = "fldcopy " FLDCOPY_VERSION "\n";
 
-// No DOS name begins with "--", so these two words cannot be table names.
+// No DOS name begins with "--": every such word is one of these options, or a mistake. An
+// option that takes its value after "=" is listed with the "=".
+constexpr const char* kOptions[] = {"--help",      "--version",    "--list",
+                                    "--structure", "--structure=", "--check",
+                                    "--strict",    "--deleted=",   "--replace"};
+bool IsOption(const char* word) { return std::strncmp(word, "--", 2) == 0; }
+
+// The options of a run without the editor: all but these two.
+bool ScriptedRun(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsOption(argv[i]) && std::strcmp(argv[i], "--help") != 0 &&
+        std::strcmp(argv[i], "--version") != 0)
+      return true;
+  }
+  return false;
+}
+
+bool KnownOption(const char* word) {
+  for (const char* option : kOptions) {
+    const size_t length = std::strlen(option);
+    const bool takesValue = option[length - 1] == '=';
+    if (takesValue ? std::strncmp(word, option, length) == 0 : std::strcmp(word, option) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The first word of the command line that looks like an option and is none, or nullptr.
+const char* UnknownOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (IsOption(argv[i]) && !KnownOption(argv[i])) return argv[i];
+  }
+  return nullptr;
+}
+
 const char* InformationAsked(int argc, char** argv) {
   if (argc < 2) return nullptr;
   if (std::strcmp(argv[1], "--help") == 0) return kUsage;
@@ -60,6 +94,11 @@ const char* InformationAsked(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* word = UnknownOption(argc, argv)) {
+    std::fprintf(stderr, "fldcopy: unknown option %s\n\n%s%s%s", word, kUsage,
+                 script::kScriptedUsage, kUsageEnd);
+    return driver::kExitUsage;
+  }
   if (const char* text = InformationAsked(argc, argv)) {
     // A text that did not reach its reader (a full disk, a closed pipe) is a failure.
     bool written = std::fputs(text, stdout) >= 0;
@@ -70,6 +109,6 @@ int main(int argc, char** argv) {
     written = written && std::fflush(stdout) == 0;
     return written ? driver::kExitAsChosen : driver::kExitFailed;
   }
-  if (script::IsScriptedRun(argc, argv)) return script::RunScripted(argc, argv);
+  if (ScriptedRun(argc, argv)) return script::RunScripted(argc, argv);
   return term::RunOnTerminal(argc, argv, RunWithEditor);
 }

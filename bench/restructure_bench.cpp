@@ -31,8 +31,10 @@
 #include <thread>
 #include <vector>
 
+#include "driver/field_load.h"
 #include "driver/field_table.h"
 #include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 #include "term/terminal_host.h"
@@ -226,6 +228,10 @@ void Save(pc::Host& host, const Case& c, const std::string& source, const std::s
     driver::SetRowPlaces(r, f.places);
   }
   run.FieldCount = static_cast<int16_t>(row - 1);
+  int16_t status = 0;
+  dbase::Dialect dialect = dbase::Dialect::DBase3;
+  driver::LoadSourceFields(run, source, status, dialect);
+  driver::ResolveRowSources(run);
   driver::CopyRecords(run, source, target, driver::kTrue);
   if (run.MessageLine != std::string(70, ' ')) {
     std::fprintf(stderr, "the save failed: %s\n", run.MessageLine.c_str());

@@ -1,7 +1,8 @@
 #pragma once
-// The field types the program names: the letter a descriptor stores in its type byte, the
-// letters it gives a new table, and the widths of the types that have only one. Which
-// letters each dialect holds is the dialect's (table_dialect.cpp).
+// The field types the program names: the letter a descriptor stores in its type byte and
+// the widths of dBase's types that have only one, which the editor's messages name. Which
+// letters each dialect holds, and the letters the Type cell offers, are the dialect's
+// (table_dialect.cpp).
 namespace dbase {
 
 inline constexpr char kCharacterType = 'C';
@@ -10,9 +11,6 @@ inline constexpr char kFloatType = 'F';
 inline constexpr char kLogicalType = 'L';
 inline constexpr char kMemoType = 'M';
 inline constexpr char kDateType = 'D';
-
-// The types the program gives a new table, in the order the editor offers them.
-inline constexpr char kTypeLetters[] = "CNLMD";
 
 inline constexpr int kLogicalWidth = 1;
 inline constexpr int kDateWidth = 8;   // YYYYMMDD

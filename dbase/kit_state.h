@@ -13,13 +13,12 @@
 #include "dbase/table_kit.h"
 #include "dbase/table_layout.h"
 #include "dbase/table_status.h"
+#include "dos_codes/dos_case.h"
 
 namespace dbase {
 
-// Field names and type letters are kept upper-cased; only a to z have another case.
-inline char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// Field names and type letters are kept upper-cased.
+using dos_codes::UpperCase;
 
 // Conventional memory the pool may come from: 640 KB less what DOS and the program
 // itself take. There is no DOS memory here, so the kit takes this as the largest free

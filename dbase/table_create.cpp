@@ -19,14 +19,13 @@ constexpr char kNullFlagsName[] = "_NullFlags";
 
 // A new field's name: 1 to the dialect's longest (10; dBase 7: 31) characters counting
 // blanks; blanks dropped and upper-cased it must be letters, digits and the one mark of
-// its dialect ("_"; dBase II ":"), and not begin with a digit.
+// its dialect (dBase II ":", the others "_"), and not begin with a digit.
 bool StoredName(const std::string& given, const DialectRules& rules, FieldSlot& field) {
   if (given.empty() || given.size() > static_cast<size_t>(rules.maxNameLength)) return false;
-  const char mark = rules.dialect == Dialect::DBase2 ? ':' : '_';
   field.nameLength = 0;
   for (const char c : given) {
     if (c == ' ') continue;
-    if (!IsLetter(c) && !IsDigit(c) && c != mark) return false;
+    if (!IsLetter(c) && !IsDigit(c) && c != rules.nameMark) return false;
     field.name[field.nameLength++] = UpperCase(c);
   }
   return field.nameLength > 0 && !IsDigit(field.name[0]);
@@ -42,29 +41,31 @@ bool SameName(const FieldSlot& a, const FieldSlot& b) {
 // asked as they are.
 int StoredWidth(const TypeRule& rule, int width) {
   if (width <= 0) return 0;
-  if (rule.fixedWidth != 0) return rule.memo || width == rule.fixedWidth ? rule.fixedWidth : 0;
+  if (rule.fixedWidth != 0) return IsMemo(rule) || width == rule.fixedWidth ? rule.fixedWidth : 0;
   return width <= rule.maxWidth ? width : 0;
 }
 
-// The version byte of a new table: the dialect's, with memo fields its memo version;
-// Visual FoxPro marks autoincrement (0x31) and V, Q and W fields (0x32).
+// The version byte of a new table: the dialect's, with memo fields its memo version, and
+// where the dialect has them, the versions of an autoincrement field (Visual FoxPro 0x31)
+// and of the varying types (0x32), which come first.
 uint8_t VersionByte(const Table& table) {
   const DialectRules& rules = *table.rules;
   bool memo = false, autoIncrement = false, varying = false;
   for (const FieldSlot& field : table.fields) {
     const TypeRule* rule = FindType(rules, field.type);
-    memo = memo || (rule != nullptr && rule->memo);
+    memo = memo || (rule != nullptr && IsMemo(*rule));
     autoIncrement = autoIncrement || (field.flags & kFieldAutoIncrement) == kFieldAutoIncrement;
-    varying = varying || field.type == 'V' || field.type == 'Q' || field.type == 'W';
+    varying = varying || (rule != nullptr && (rule->flags & kTypeVarying) != 0);
   }
-  if (rules.dialect == Dialect::VisualFoxPro) return varying ? 0x32 : autoIncrement ? 0x31 : 0x30;
+  if (varying && rules.varyingVersion != 0) return rules.varyingVersion;
+  if (autoIncrement && rules.autoIncrementVersion != 0) return rules.autoIncrementVersion;
   return memo ? rules.memoVersion : rules.plainVersion;
 }
 
 // Lays the fields, already laid out in the record, into the header and sets H and R.
 void BuildHeader(Table& table, uint32_t recordLength) {
   const DialectRules& rules = *table.rules;
-  const bool two = rules.dialect == Dialect::DBase2;
+  const bool two = rules.layout == HeaderLayout::Two;
   const int first = rules.prefixBytes;
   const int step = rules.descriptorBytes;
   // All but the date, the code page and the language driver's name is rebuilt, so that
@@ -98,7 +99,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     if (rules.autoNextAt >= 0) Put32(descriptor + rules.autoNextAt, field.autoNext);
     if (rules.autoStepAt >= 0) descriptor[rules.autoStepAt] = field.autoStep;
     const TypeRule* rule = FindType(rules, field.type);
-    memo = memo || (rule != nullptr && rule->memo);
+    memo = memo || (rule != nullptr && IsMemo(*rule));
   }
   header[end] = kEndOfDescriptors;
   table.recordLength = recordLength;
@@ -108,9 +109,8 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     Put16(header + two::kRecordLength, recordLength);
   } else {
     table.headerLength = static_cast<uint32_t>(length);
-    // Visual FoxPro's table flags: 0x02, the table has a memo file (no index, 0x01, and
-    // no database container, 0x04, are written with it).
-    if (rules.dialect == Dialect::VisualFoxPro && memo) header[three::kProductionIndex] = 0x02;
+    // Visual FoxPro's table flags: the table has a memo file.
+    if (memo) header[three::kProductionIndex] = rules.memoTableFlag;
     Put16(header + three::kHeaderLength, table.headerLength);
     Put16(header + three::kRecordLength, recordLength);
   }
@@ -122,7 +122,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
 // holds, or (110) when the bits need more than its one-byte width.
 bool AddNullFlags(Table& table, int16_t& status) {
   status = kStatusOk;
-  if (table.rules->dialect != Dialect::VisualFoxPro) return false;
+  if (!table.rules->nullFlags) return false;
   const int bits = AssignNullBits(table);
   if (bits == 0) return false;
   if (table.fieldCount == table.rules->maxFields) {
@@ -171,8 +171,8 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
   }
   field.type = type.size() == 1 ? UpperCase(type[0]) : '\0';
   // _NullFlags ("0") is the kit's to build.
-  const TypeRule* rule = field.type == '0' ? nullptr : FindType(rules, field.type);
-  if (field.type == '\0' || rule == nullptr) {
+  const TypeRule* rule = FindType(rules, field.type);
+  if (field.type == '\0' || rule == nullptr || (rule->flags & kTypeHidden) != 0) {
     status = kBadVersionOrType;
     return;
   }

@@ -1,9 +1,8 @@
-// The dialects as data. Widths: C, N and F take every width a one-byte width holds (what
-// the tables of other programs hold); a fixed width is the type's stored size; memo
-// types hold a block number (10 digits, or 4 binary bytes in Visual FoxPro).
+// The dialects as data: one row each, with its type table. Widths: C, N and F take every
+// width a one-byte width holds (what the tables of other programs hold); a fixed width is
+// the type's stored size; memo types hold a block number (10 digits, or 4 binary bytes in
+// Visual FoxPro).
 #include "dbase/table_dialect.h"
-
-#include <iterator>
 
 #include "dbase/kit_state.h"
 #include "dbase/table_layout.h"
@@ -11,119 +10,349 @@
 namespace dbase {
 namespace {
 
-constexpr TypeRule kTwoTypes[] = {
-    {'C', 0, 254, false, false}, {'N', 0, 254, true, false}, {'L', 1, 1, false, false}};
+using enum Storage;
+using enum Blank;
 
-// dBase III as the Parts know it, with F (dBase IV's float) and the FoxPro letters that
-// GIS tools and Lazarus write into a dBase III header.
+constexpr TypeRule kTwoTypes[] = {
+    {.letter = 'C', .storage = Text, .maxWidth = 254},
+    {.letter = 'N', .storage = Number, .maxWidth = 254, .places = true},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+};
+
+// dBase III as the program has always edited it: C up to 254 and N up to 19 typed, in
+// the order of the hint "CNLMD"; then F (dBase IV's float) and the FoxPro letters that GIS
+// tools and Lazarus write into a dBase III header.
 constexpr TypeRule kThreeTypes[] = {
-    {'C', 0, 255, false, false}, {'N', 0, 255, true, false},  {'L', 1, 1, false, false},
-    {'D', 8, 8, false, false},   {'M', 10, 10, false, true},  {'F', 0, 255, true, false},
-    {'Y', 8, 8, false, false},   {'T', 8, 8, false, false},   {'B', 8, 8, true, false},
-    {'I', 4, 4, false, false},   {'G', 10, 10, false, true},  {'P', 10, 10, false, true},
-    {'V', 0, 254, false, false}, {'Q', 0, 254, false, false}, {'W', 10, 10, false, true}};
+    {.letter = 'C', .storage = Text, .maxWidth = 255, .typedWidth = 254},
+    {.letter = 'N', .storage = Number, .maxWidth = 255, .places = true, .typedWidth = 19},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+    {.letter = 'M', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'D', .storage = Date, .fixedWidth = 8},
+    {.letter = 'F',
+     .storage = Number,
+     .maxWidth = 255,
+     .places = true,
+     .flags = kTypeForeign,
+     .typedWidth = 19},
+    {.letter = 'Y', .storage = Currency, .blank = Zeros, .fixedWidth = 8, .flags = kTypeForeign},
+    {.letter = 'T', .storage = DateTime, .blank = Zeros, .fixedWidth = 8, .flags = kTypeForeign},
+    {.letter = 'B',
+     .storage = Double,
+     .blank = Zeros,
+     .fixedWidth = 8,
+     .places = true,
+     .flags = kTypeForeign},
+    {.letter = 'I', .storage = Int32, .blank = Zeros, .fixedWidth = 4, .flags = kTypeForeign},
+    {.letter = 'G', .storage = Memo, .fixedWidth = 10, .flags = kTypeForeign},
+    {.letter = 'P', .storage = Memo, .fixedWidth = 10, .flags = kTypeForeign},
+    {.letter = 'V', .storage = Varchar, .maxWidth = 254, .flags = kTypeForeign},
+    {.letter = 'Q', .storage = Varbinary, .maxWidth = 254, .flags = kTypeForeign},
+    {.letter = 'W', .storage = Memo, .fixedWidth = 10, .flags = kTypeForeign},
+};
+
+// Letters of other programs that a dBase III source may hold, told apart from the type
+// letters by case; the Width cell keeps them within these widths (a row's one byte takes
+// at most 255).
+constexpr LetterWidth kThreeOtherWidths[] = {
+    {'c', 32767}, {'t', 1}, {'i', 2}, {'s', 4}, {'j', 4}, {'l', 4}, {'d', 8}, {'k', 8}, {'$', 8},
+};
 
 // dBase IV and 5: B (binary) and G (OLE) are memo fields.
-constexpr TypeRule kFourTypes[] = {{'C', 0, 255, false, false}, {'N', 0, 255, true, false},
-                                   {'F', 0, 255, true, false},  {'L', 1, 1, false, false},
-                                   {'D', 8, 8, false, false},   {'M', 10, 10, false, true},
-                                   {'B', 10, 10, false, true},  {'G', 10, 10, false, true}};
+constexpr TypeRule kFourTypes[] = {
+    {.letter = 'C', .storage = Text, .maxWidth = 255},
+    {.letter = 'N', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'F', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+    {.letter = 'D', .storage = Date, .fixedWidth = 8},
+    {.letter = 'M', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'B', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'G', .storage = Memo, .fixedWidth = 10},
+};
 
-constexpr TypeRule kFoxTypes[] = {{'C', 0, 255, false, false}, {'N', 0, 255, true, false},
-                                  {'F', 0, 255, true, false},  {'L', 1, 1, false, false},
-                                  {'D', 8, 8, false, false},   {'M', 10, 10, false, true},
-                                  {'G', 10, 10, false, true},  {'P', 10, 10, false, true}};
+constexpr TypeRule kFoxTypes[] = {
+    {.letter = 'C', .storage = Text, .maxWidth = 255},
+    {.letter = 'N', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'F', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+    {.letter = 'D', .storage = Date, .fixedWidth = 8},
+    {.letter = 'M', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'G', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'P', .storage = Memo, .fixedWidth = 10},
+};
 
 // Visual FoxPro: memo types hold a 4-byte binary block number; B is a double that takes
-// places; "0" is the hidden _NullFlags.
+// places; V, Q and W came with Visual FoxPro 9; "0" is the hidden _NullFlags.
 constexpr TypeRule kVisualTypes[] = {
-    {'C', 0, 254, false, false}, {'Y', 8, 8, false, false},   {'N', 0, 255, true, false},
-    {'F', 0, 255, true, false},  {'D', 8, 8, false, false},   {'T', 8, 8, false, false},
-    {'B', 8, 8, true, false},    {'I', 4, 4, false, false},   {'L', 1, 1, false, false},
-    {'M', 4, 4, false, true},    {'G', 4, 4, false, true},    {'P', 4, 4, false, true},
-    {'Q', 0, 254, false, false}, {'V', 0, 254, false, false}, {'W', 4, 4, false, true},
-    {'0', 0, 255, false, false}};
+    {.letter = 'C', .storage = Text, .maxWidth = 254},
+    {.letter = 'Y', .storage = Currency, .blank = Zeros, .fixedWidth = 8},
+    {.letter = 'N', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'F', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'D', .storage = Date, .fixedWidth = 8},
+    {.letter = 'T', .storage = DateTime, .blank = Zeros, .fixedWidth = 8},
+    {.letter = 'B', .storage = Double, .blank = Zeros, .fixedWidth = 8, .places = true},
+    {.letter = 'I', .storage = Int32, .blank = Zeros, .fixedWidth = 4},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+    {.letter = 'M', .storage = Memo, .blank = Zeros, .fixedWidth = 4},
+    {.letter = 'G', .storage = Memo, .blank = Zeros, .fixedWidth = 4},
+    {.letter = 'P', .storage = Memo, .blank = Zeros, .fixedWidth = 4},
+    {.letter = 'Q', .storage = Varbinary, .maxWidth = 254, .flags = kTypeVarying},
+    {.letter = 'V', .storage = Varchar, .maxWidth = 254, .flags = kTypeVarying},
+    {.letter = 'W', .storage = Memo, .blank = Zeros, .fixedWidth = 4, .flags = kTypeVarying},
+    {.letter = '0', .storage = NullFlags, .blank = Zeros, .maxWidth = 255, .flags = kTypeHidden},
+};
 
 // dBase 7: @ timestamp, I long, + autoincrement, O double; B and G are memo fields.
 constexpr TypeRule kSevenTypes[] = {
-    {'C', 0, 254, false, false}, {'N', 0, 255, true, false}, {'F', 0, 255, true, false},
-    {'L', 1, 1, false, false},   {'D', 8, 8, false, false},  {'M', 10, 10, false, true},
-    {'B', 10, 10, false, true},  {'G', 10, 10, false, true}, {'@', 8, 8, false, false},
-    {'I', 4, 4, false, false},   {'+', 4, 4, false, false},  {'O', 8, 8, false, false}};
-
-constexpr uint32_t kTwoLong = layout::two::kMaxRecordLength;
-constexpr int kTwoFields = layout::two::kMaxFields;
-constexpr uint32_t kLong = layout::kMaxLength16;
-constexpr int kThreeFields = layout::three::kMaxFields;
-
-// clang-format off
-const DialectRules kDialects[] = {
-    {Dialect::DBase2, "dBase II", 0x02, 0x02, 8, 16, 11, 10, 11, 12, 15, 13, -1, -1, -1, -1, 0, -1,
-     false, MemoKind::None, "", kTwoLong, kTwoFields, "CNL", kTwoTypes, std::size(kTwoTypes)},
-    {Dialect::DBase3, "dBase III", 0x03, 0x83, 32, 32, 11, 10, 11, 16, 17, 12, -1, -1, -1, -1, 0, -1,
-     true, MemoKind::Dbt3, ".DBT", kLong, kThreeFields, "CNLDMFYTBIGPVQW", kThreeTypes,
-     std::size(kThreeTypes)},
-    {Dialect::DBase4, "dBase IV", 0x03, 0x8B, 32, 32, 11, 10, 11, 16, 17, 12, -1, -1, -1, -1, 0, -1,
-     true, MemoKind::Dbt4, ".DBT", kLong, kThreeFields, "CNFLDMBG", kFourTypes,
-     std::size(kFourTypes)},
-    {Dialect::FoxPro2, "FoxPro", 0x03, 0xF5, 32, 32, 11, 10, 11, 16, 17, 12, -1, 18, -1, -1, 0, -1,
-     true, MemoKind::Fpt, ".FPT", kLong, kThreeFields, "CNFLDMGP", kFoxTypes,
-     std::size(kFoxTypes)},
-    {Dialect::VisualFoxPro, "Visual FoxPro", 0x30, 0x30, 32, 32, 11, 10, 11, 16, 17, -1, 12, 18, 19,
-     23, 263, -1, true, MemoKind::Fpt, ".FPT", kLong, (kLong - 32 - 1 - 263) / 32,
-     "CYNFDTBILMGPQVW", kVisualTypes, std::size(kVisualTypes)},
-    {Dialect::DBase7, "dBase 7", 0x04, 0x8C, 68, 48, 32, 31, 32, 33, 34, -1, -1, -1, 40, -1, 0, 32,
-     true, MemoKind::Dbt4, ".DBT", kLong, (kLong - 68 - 1) / 48, "CNFLDMBG@I+O", kSevenTypes,
-     std::size(kSevenTypes)},
+    {.letter = 'C', .storage = Text, .maxWidth = 254},
+    {.letter = 'N', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'F', .storage = Number, .maxWidth = 255, .places = true},
+    {.letter = 'L', .storage = Logical, .fixedWidth = 1},
+    {.letter = 'D', .storage = Date, .fixedWidth = 8},
+    {.letter = 'M', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'B', .storage = Memo, .fixedWidth = 10},
+    {.letter = 'G', .storage = Memo, .fixedWidth = 10},
+    {.letter = '@', .storage = Timestamp, .blank = Zeros, .fixedWidth = 8},
+    {.letter = 'I', .storage = Int32Seven, .blank = Zeros, .fixedWidth = 4},
+    {.letter = '+', .storage = Int32Seven, .blank = Zeros, .fixedWidth = 4},
+    {.letter = 'O', .storage = DoubleSeven, .blank = Zeros, .fixedWidth = 8},
 };
-// clang-format on
+
+constexpr uint32_t kLong = layout::kMaxLength16;
+
+// The row as given, with the letters of its Type cell taken from its type table.
+constexpr DialectRules WithLetters(DialectRules rules) {
+  size_t count = 0;
+  for (const TypeRule& type : rules.types) {
+    if ((type.flags & (kTypeHidden | kTypeForeign)) == 0) rules.typeLetters[count++] = type.letter;
+  }
+  rules.typeLetters[count] = '\0';
+  return rules;
+}
+
+constexpr DialectRules kDialects[] = {
+    WithLetters({
+        .dialect = Dialect::DBase2,
+        .name = "dBase II",
+        .reads = {layout::two::kVersion},
+        .readMask = layout::kVersionMask,  // as ever: bits 4 and 7 are not looked at
+        .plainVersion = 0x02,
+        .memoVersion = 0x02,
+        .savedAs = Dialect::DBase3,  // which has a code page byte and memo fields
+        .layout = HeaderLayout::Two,
+        .prefixBytes = layout::two::kPrefixBytes,
+        .descriptorBytes = layout::two::kDescriptorBytes,
+        .nameBytes = 11,
+        .maxNameLength = 10,
+        .nameMark = ':',
+        .typeAt = layout::two::kType,
+        .widthAt = layout::two::kWidth,
+        .decimalsAt = layout::two::kDecimals,
+        .addressAt = layout::two::kAddress,
+        .codePage = false,
+        .namedWhenRefused = false,
+        .maxRecordLength = layout::two::kMaxRecordLength,
+        .maxFields = layout::two::kMaxFields,
+        .types = kTwoTypes,
+        .carriesCharacters = true,
+    }),
+    WithLetters({
+        .dialect = Dialect::DBase3,
+        .name = "dBase III",
+        .reads = {layout::three::kVersion},
+        .readMask = layout::kVersionMask,
+        .plainVersion = 0x03,
+        .memoVersion = 0x83,
+        .savedAs = Dialect::DBase3,
+        .prefixBytes = layout::three::kPrefixBytes,
+        .descriptorBytes = layout::three::kDescriptorBytes,
+        .nameBytes = 11,
+        .maxNameLength = 10,
+        .typeAt = layout::three::kType,
+        .widthAt = layout::three::kWidth,
+        .decimalsAt = layout::three::kDecimals,
+        .addressAt = layout::three::kAddress,
+        .namedWhenRefused = false,
+        .memo = MemoKind::Dbt3,
+        .memoExtension = ".DBT",
+        .maxRecordLength = kLong,
+        .maxFields = layout::three::kMaxFields,
+        .types = kThreeTypes,
+        .carriesCharacters = true,
+        .exactLetters = true,
+        .typeKeepsWidth = true,
+        .otherWidths = kThreeOtherWidths,
+    }),
+    WithLetters({
+        .dialect = Dialect::DBase4,
+        .name = "dBase IV",
+        .reads = {0x8B, 0x7B},
+        .variantReads = {0x43, 0x63, 0xCB, 0x8E},
+        .variantName = "dBase IV SQL",
+        .plainVersion = 0x03,
+        .memoVersion = 0x8B,
+        .savedAs = Dialect::DBase4,
+        .prefixBytes = 32,
+        .descriptorBytes = 32,
+        .nameBytes = 11,
+        .maxNameLength = 10,
+        .typeAt = 11,
+        .widthAt = 16,
+        .decimalsAt = 17,
+        .addressAt = 12,
+        .memo = MemoKind::Dbt4,
+        .memoExtension = ".DBT",
+        .maxRecordLength = kLong,
+        .maxFields = layout::three::kMaxFields,
+        .types = kFourTypes,
+    }),
+    WithLetters({
+        .dialect = Dialect::FoxPro2,
+        .name = "FoxPro",
+        .reads = {0xF5, 0xFB},
+        .plainVersion = 0x03,
+        .memoVersion = 0xF5,
+        .savedAs = Dialect::FoxPro2,
+        .prefixBytes = 32,
+        .descriptorBytes = 32,
+        .nameBytes = 11,
+        .maxNameLength = 10,
+        .typeAt = 11,
+        .widthAt = 16,
+        .decimalsAt = 17,
+        .addressAt = 12,
+        .flagsAt = 18,
+        .memo = MemoKind::Fpt,
+        .memoExtension = ".FPT",
+        .maxRecordLength = kLong,
+        .maxFields = layout::three::kMaxFields,
+        .types = kFoxTypes,
+    }),
+    WithLetters({
+        .dialect = Dialect::VisualFoxPro,
+        .name = "Visual FoxPro",
+        .reads = {0x30, 0x31, 0x32},
+        .plainVersion = 0x30,
+        .memoVersion = 0x30,
+        .autoIncrementVersion = 0x31,
+        .varyingVersion = 0x32,
+        .savedAs = Dialect::VisualFoxPro,
+        .prefixBytes = 32,
+        .descriptorBytes = 32,
+        .nameBytes = 11,
+        .maxNameLength = 10,
+        .typeAt = 11,
+        .widthAt = 16,
+        .decimalsAt = 17,
+        .displacementAt = 12,
+        .flagsAt = 18,
+        .autoNextAt = 19,
+        .autoStepAt = 23,
+        .backlinkBytes = 263,
+        .memoTableFlag = 0x02,  // the table has a memo file (no index, no container)
+        .nullFlags = true,
+        .memo = MemoKind::Fpt,
+        .memoExtension = ".FPT",
+        .maxRecordLength = kLong,
+        .maxFields = (kLong - 32 - 1 - 263) / 32,
+        .types = kVisualTypes,
+    }),
+    WithLetters({
+        .dialect = Dialect::DBase7,
+        .name = "dBase 7",
+        .reads = {0x04, 0x8C},
+        .plainVersion = 0x04,
+        .memoVersion = 0x8C,
+        .savedAs = Dialect::DBase7,
+        .prefixBytes = 68,
+        .descriptorBytes = 48,
+        .nameBytes = 32,
+        .maxNameLength = 31,
+        .typeAt = 32,
+        .widthAt = 33,
+        .decimalsAt = 34,
+        .autoNextAt = 40,
+        .languageNameAt = 32,
+        .memo = MemoKind::Dbt4,
+        .memoExtension = ".DBT",
+        .maxRecordLength = kLong,
+        .maxFields = (kLong - 68 - 1) / 48,
+        .types = kSevenTypes,
+    }),
+};
+
+constexpr bool Reads(const DialectRules& rules, uint8_t versionByte) {
+  for (const uint8_t byte : rules.reads) {
+    if (byte != 0 && (versionByte & rules.readMask) == byte) return true;
+  }
+  for (const uint8_t byte : rules.variantReads) {
+    if (byte != 0 && versionByte == byte) return true;
+  }
+  return false;
+}
+
+// RulesOf indexes the rows by the enum; a version byte names one dialect at most; each
+// type table fits the letters' room and has one row a letter, in upper case.
+constexpr bool RowsHold() {
+  for (size_t i = 0; i < std::size(kDialects); ++i) {
+    const DialectRules& rules = kDialects[i];
+    if (static_cast<size_t>(rules.dialect) != i) return false;
+    if (rules.types.size() > kMaxTypes) return false;
+    for (size_t t = 0; t < rules.types.size(); ++t) {
+      const char letter = rules.types[t].letter;
+      if (letter >= 'a' && letter <= 'z') return false;
+      for (size_t u = 0; u < t; ++u) {
+        if (rules.types[u].letter == letter) return false;
+      }
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    int dialects = 0;
+    for (const DialectRules& rules : kDialects)
+      dialects += Reads(rules, static_cast<uint8_t>(byte));
+    if (dialects > 1) return false;
+  }
+  return true;
+}
+static_assert(RowsHold());
 
 }  // namespace
 
 const DialectRules& RulesOf(Dialect dialect) { return kDialects[static_cast<int>(dialect)]; }
 
 const DialectRules* DialectOfVersion(uint8_t versionByte) {
-  switch (versionByte) {
-    case 0x8B:
-    case 0x7B:
-    case 0x43:
-    case 0x63:
-    case 0xCB:
-    case 0x8E: return &RulesOf(Dialect::DBase4);
-    case 0xF5:
-    case 0xFB: return &RulesOf(Dialect::FoxPro2);
-    case 0x30:
-    case 0x31:
-    case 0x32: return &RulesOf(Dialect::VisualFoxPro);
-    case 0x04:
-    case 0x8C: return &RulesOf(Dialect::DBase7);
-    default: break;
+  for (const DialectRules& rules : kDialects) {
+    if (Reads(rules, versionByte)) return &rules;
   }
-  // dBase II and III as ever: bits 4 and 7 are not looked at.
-  const int version = versionByte & layout::kVersionMask;
-  if (version == layout::two::kVersion) return &RulesOf(Dialect::DBase2);
-  if (version == layout::three::kVersion) return &RulesOf(Dialect::DBase3);
   return nullptr;
 }
 
 const char* DialectName(uint8_t versionByte) {
-  switch (versionByte) {
-    case 0x43:
-    case 0x63:
-    case 0xCB:
-    case 0x8E: return "dBase IV SQL";
-    default: break;
-  }
   const DialectRules* rules = DialectOfVersion(versionByte);
-  return rules == nullptr ? nullptr : rules->name;
+  if (rules == nullptr) return nullptr;
+  for (const uint8_t byte : rules->variantReads) {
+    if (byte != 0 && byte == versionByte) return rules->variantName;
+  }
+  return rules->name;
 }
 
 const TypeRule* FindType(const DialectRules& rules, char letter) {
   const char upper = UpperCase(letter);
-  for (int i = 0; i < rules.typeCount; ++i) {
-    if (rules.types[i].letter == upper) return &rules.types[i];
+  for (const TypeRule& type : rules.types) {
+    if (type.letter == upper) return &type;
   }
   return nullptr;
+}
+
+bool IsTyped(const DialectRules& rules, char letter) {
+  for (const char* c = rules.typeLetters.data(); *c != '\0'; ++c) {
+    if (*c == letter) return true;
+  }
+  return false;
+}
+
+bool IsBinaryType(const DialectRules& rules, char type) {
+  const TypeRule* rule = FindType(rules, type);
+  return rule != nullptr && rule->blank == Blank::Zeros;
 }
 
 std::string MemoFileName(const std::string& tableFile, const std::string& extension) {

@@ -1,13 +1,18 @@
 #pragma once
-// The dBase dialects the kit reads and writes, each described once as data: its version
-// bytes, header and descriptor layout, type letters with their widths, memo kind and
-// limits. OpenTable, AddField, FinishCreate and CloseTable read these descriptions; the
-// editor and the copier read them through DialectOf and the type rules.
+// The dBase dialects the kit reads and writes, each described once as data, one row each
+// (table_dialect.cpp): the version bytes it reads and writes, its header and descriptor
+// layout, memo kind, names and limits, and its type table, whose rows say what each
+// letter's bytes hold, what its blank is, its widths and places. OpenTable, AddField,
+// FinishCreate and CloseTable read these rows; the copier reads them through RulesOf and
+// FindType, and the editor takes its type rules from the row of the dialect a save writes.
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace dbase {
 
+// In the order of the rows of the table (checked where the table is built).
 enum class Dialect : uint8_t { DBase2, DBase3, DBase4, FoxPro2, VisualFoxPro, DBase7 };
 
 enum class MemoKind : uint8_t {
@@ -17,14 +22,60 @@ enum class MemoKind : uint8_t {
   Fpt,   // .FPT, big-endian block size at offset 6; blocks start with type and length
 };
 
+// dBase II's header: 8 bytes, then 16-byte descriptors, the records at 521 whatever the
+// fields; the later dialects': a prefix with the header and record lengths H and R.
+enum class HeaderLayout : uint8_t { Two, Three };
+
+// What the bytes of a field of a type hold.
+enum class Storage : uint8_t {
+  Text,         // characters, blank-padded
+  Number,       // digits as text, right-justified: N, F
+  Logical,      // one character: T, F, Y, N or ?
+  Date,         // YYYYMMDD
+  Memo,         // a block number into the memo file: 10 digits, or 4 binary bytes
+  Int32,        // 4 bytes, little-endian, two's complement (FoxPro I)
+  Int32Seven,   // 4 bytes, big-endian, the sign bit flipped (dBase 7 I and +)
+  Currency,     // 8 bytes, little-endian, in ten-thousandths (Y)
+  Double,       // an IEEE double, little-endian (FoxPro B)
+  DoubleSeven,  // big-endian, the sign bit flipped, negatives inverted (dBase 7 O)
+  DateTime,     // Julian day and milliseconds, 4 bytes each, little-endian (FoxPro T)
+  Timestamp,    // dBase 7 @: 8 bytes
+  Varchar,      // V: characters; when shorter than the field, its length in the last byte
+  Varbinary,    // Q: bytes, the same way
+  NullFlags,    // Visual FoxPro's hidden _NullFlags: one bit per nullable or varying field
+};
+
+// What a field of a type holds when it has no value: blanks, or zero bytes (a binary
+// number, a binary block number, flag bits).
+enum class Blank : uint8_t { Spaces, Zeros };
+
+// Type flags.
+inline constexpr uint8_t kTypeHidden = 0x01;  // the kit's own (_NullFlags): AddField refuses it
+// Read from other writers' tables and kept, but not offered in the Type cell, whose
+// rules take it as a letter outside the table unless its row gives a typedWidth.
+inline constexpr uint8_t kTypeForeign = 0x02;
+inline constexpr uint8_t kTypeVarying = 0x04;  // a table with one writes varyingVersion
+
 // One type letter of a dialect. A fixed width is the only width the type takes (and the
-// one AddField stores whatever it is given); otherwise 1..maxWidth.
+// one AddField stores for a memo whatever it is given); otherwise 1..maxWidth.
 struct TypeRule {
+  char letter;  // upper case
+  Storage storage;
+  Blank blank = Blank::Spaces;
+  uint8_t fixedWidth = 0;  // 0: 1..maxWidth
+  uint8_t maxWidth = 0;
+  bool places = false;  // takes decimal places 0..width - 1
+  uint8_t flags = 0;
+  // The largest width the Width cell takes for the type, fixed or not in the table, where
+  // the editor's rule is narrower than the file's; 0: the table's width.
+  uint8_t typedWidth = 0;
+};
+
+// A letter outside a dialect's type table that a source may still hold, and the largest
+// width the Width cell takes for it.
+struct LetterWidth {
   char letter;
-  uint8_t fixedWidth;  // 0: 1..maxWidth
-  uint8_t maxWidth;
-  bool places;  // takes decimal places 0..width - 1
-  bool memo;    // the value points into the memo file
+  int32_t width;
 };
 
 // The field flags of a Visual FoxPro descriptor (byte 18). FoxPro 2 tables may have them
@@ -34,34 +85,61 @@ inline constexpr uint8_t kFieldNullable = 0x02;
 inline constexpr uint8_t kFieldBinary = 0x04;
 inline constexpr uint8_t kFieldAutoIncrement = 0x0C;
 
+inline constexpr int kMaxTypes = 24;
+
 struct DialectRules {
   Dialect dialect;
-  const char* name;      // as messages name it: "Visual FoxPro"
-  uint8_t plainVersion;  // version byte written without memo fields
-  uint8_t memoVersion;   // ... with memo fields
-  int prefixBytes;       // header bytes before the first descriptor
+  const char* name;  // as messages name it: "Visual FoxPro"
+  // Byte 0 as read: a table is of this dialect when (byte & readMask) is one of `reads`,
+  // or one of `variantReads`, which messages name `variantName` (dBase IV SQL tables).
+  std::array<uint8_t, 4> reads{};  // zero-terminated when shorter
+  uint8_t readMask = 0xFF;
+  std::array<uint8_t, 4> variantReads{};
+  const char* variantName = nullptr;
+  // Byte 0 as written: without memo fields, with them, with an autoincrement field and with
+  // a varying one (0: as without memo fields).
+  uint8_t plainVersion;
+  uint8_t memoVersion;
+  uint8_t autoIncrementVersion = 0;
+  uint8_t varyingVersion = 0;
+  Dialect savedAs;  // the dialect a save writes this one's tables in
+  HeaderLayout layout = HeaderLayout::Three;
+  int prefixBytes;  // header bytes before the first descriptor
   int descriptorBytes;
   int nameBytes;  // the name's room in a descriptor, zero-filled
   int maxNameLength;
+  char nameMark = '_';  // the one character besides letters and digits a new name may have
   int typeAt, widthAt, decimalsAt;
-  int addressAt;       // 2 bytes zeroed whenever the header is written; -1 none
-  int displacementAt;  // 4 bytes: the field's offset in the record; -1 none
-  int flagsAt;         // 1 byte of field flags; -1 none
-  int autoNextAt;      // 4 bytes: next autoincrement value; -1 none
-  int autoStepAt;      // 1 byte: autoincrement step; -1 none
-  int backlinkBytes;   // after the 0x0D: the database container's path (zeroed)
-  int languageNameAt;  // 32 bytes: the language driver's name; -1 none
-  bool codePage;       // byte 29 is the language driver
-  MemoKind memo;
-  const char* memoExtension;  // ".DBT", ".FPT"; "" none
+  int addressAt = -1;            // 2 bytes zeroed whenever the header is written; -1 none
+  int displacementAt = -1;       // 4 bytes: the field's offset in the record; -1 none
+  int flagsAt = -1;              // 1 byte of field flags; -1 none
+  int autoNextAt = -1;           // 4 bytes: next autoincrement value; -1 none
+  int autoStepAt = -1;           // 1 byte: autoincrement step; -1 none
+  int backlinkBytes = 0;         // after the 0x0D: the database container's path (zeroed)
+  int languageNameAt = -1;       // 32 bytes: the language driver's name; -1 none
+  bool codePage = true;          // byte 29 is the language driver
+  uint8_t memoTableFlag = 0;     // byte 28 of a table with memo fields (Visual FoxPro: 0x02)
+  bool nullFlags = false;        // null and length bits in a hidden _NullFlags field
+  bool namedWhenRefused = true;  // a table refused is named by its dialect in messages
+  MemoKind memo = MemoKind::None;
+  const char* memoExtension = "";  // ".DBT", ".FPT"; "" none
   uint32_t maxRecordLength;
   int maxFields;
-  const char* typeLetters;  // every letter AddField takes, in the order a hint lists them
-  const TypeRule* types;
-  int typeCount;
+  std::span<const TypeRule> types;  // in the order a hint lists them
+  // A changed field whose old and new types are both of the Type cell's letters keeps its
+  // characters as they are, except into a number (the rule of dBase III's five letters).
+  bool carriesCharacters = false;
+  // The editor: letters told apart by case (else "n" is "N"), a change of type that
+  // leaves the width and places as they were (else a fixed width is set at once), and
+  // letters without a type row whose width the Width cell still limits.
+  bool exactLetters = false;
+  bool typeKeepsWidth = false;
+  std::span<const LetterWidth> otherWidths = {};
+  // Made from the type table: the letters the Type cell takes, in the table's order.
+  std::array<char, kMaxTypes + 1> typeLetters{};
 };
 
-// The description of a dialect.
+// The row of a dialect.
 const DialectRules& RulesOf(Dialect dialect);
 
 // The dialect a version byte (byte 0) stands for, or nullptr when the kit does not know
@@ -74,6 +152,15 @@ const char* DialectName(uint8_t versionByte);
 
 // The rule of a type letter (either case) in a dialect, or nullptr.
 const TypeRule* FindType(const DialectRules& rules, char letter);
+
+// True for a letter the Type cell takes (exactly: "C", not "c").
+bool IsTyped(const DialectRules& rules, char letter);
+
+// True for a type whose value points into the memo file.
+inline bool IsMemo(const TypeRule& rule) { return rule.storage == Storage::Memo; }
+
+// True for a type of the dialect whose blank is zero bytes: a value stored as binary bytes.
+bool IsBinaryType(const DialectRules& rules, char type);
 
 // The memo file beside a table file: its extension (after the last "\\", "/" or ":")
 // replaced by `extension` (".DBT", ".FPT"), in lower case when the table file's extension

@@ -1,5 +1,8 @@
 #pragma once
-// The dBase table kit: ten operations over handles and status words.
+// The dBase table kit over handles and status words: the ten table operations (OpenTable,
+// GetTableInfo, GetFieldInfo, AddField, FinishCreate, CloseTable, ReadRecord, WriteRecord,
+// GetField, PutField), three that move records a run at a time in place (ReadRecordRun,
+// AppendRecordRun, StreamRecords), and value-returning forms of the two Get...Info.
 // Arguments after the handle and the status are in the order the program's calls use.
 // A status is 0 on success, else a DOS error code or one of the kit's numbers
 // (see table_status.h).

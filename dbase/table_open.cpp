@@ -72,7 +72,7 @@ int16_t Recognise(TableFiles& files, Table& table) {
   table.rules = DialectOfVersion(prefix[0]);
   if (table.rules == nullptr) return kNotATable;
   const DialectRules& rules = *table.rules;
-  if (rules.dialect == Dialect::DBase2) return RecogniseTwo(files, table);
+  if (rules.layout == HeaderLayout::Two) return RecogniseTwo(files, table);
   if (done < three::kPrefixBytes) return kNotATable;
 
   const uint32_t headerLength = Get16(prefix + three::kHeaderLength);
@@ -191,9 +191,8 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   }
   if (how == 0) {
     status = Recognise(kit.files, *table);
-    const Dialect dialect = table->rules != nullptr ? table->rules->dialect : Dialect::DBase3;
     state.refusedDialect =
-        status == kNotATable && dialect != Dialect::DBase2 && dialect != Dialect::DBase3
+        status == kNotATable && table->rules != nullptr && table->rules->namedWhenRefused
             ? DialectName(table->storedVersion)
             : nullptr;
     if (status == kStatusOk && !TakeWindow(state, *table)) status = kPoolFull;

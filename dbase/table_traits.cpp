@@ -43,13 +43,13 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
     status = kWrongPhase;
     return;
   }
-  if (table->rules->dialect == Dialect::DBase2) {
+  if (!table->rules->codePage) {
     status = kStatusOk;
     return;
   }
   const DialectRules* rules =
       traits.versionByte == 0 ? table->rules : DialectOfVersion(traits.versionByte);
-  if (rules == nullptr || rules->dialect == Dialect::DBase2) {
+  if (rules == nullptr || rules->savedAs != rules->dialect) {
     status = kBadVersionOrType;
     return;
   }
@@ -63,7 +63,7 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
     std::memcpy(table->header.data() + rules->languageNameAt, traits.languageDriverName.data(),
                 traits.languageDriverName.size());
   }
-  table->nullFlagsWidth = rules->dialect == Dialect::VisualFoxPro ? traits.nullFlagsWidth : 0;
+  table->nullFlagsWidth = rules->nullFlags ? traits.nullFlagsWidth : 0;
   status = kStatusOk;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What a table holds beyond the ten operations' arguments: its dialect, version byte,
+// What a table holds beyond the ten table operations' arguments: its dialect, version byte,
 // code page and lengths, and each field's flags and autoincrement values. A save reads
 // them from its source and gives them to the table it creates, so that the target is
 // written in the source's dialect and keeps its code page:

@@ -26,9 +26,12 @@ constexpr int16_t kMessageColumn = 5;
 constexpr int16_t kMessageAttribute = 0x70;  // black on light grey
 constexpr int16_t kBannerAttribute = 0x4F;   // bright white on red
 
-void WriteOut(RunData& run, const char* bytes, size_t count) {
+constexpr uint16_t kStandardOutput = 1;
+constexpr uint16_t kStandardError = 2;  // the screen, wherever standard output goes
+
+void WriteOut(RunData& run, uint16_t handle, const char* bytes, size_t count) {
   uint32_t done = 0;
-  pc::DosWrite(run.machine, 1, bytes, static_cast<uint32_t>(count), done);
+  pc::DosWrite(run.machine, handle, bytes, static_cast<uint32_t>(count), done);
 }
 
 }  // namespace
@@ -100,10 +103,21 @@ void ClearScreen(RunData& run) {
 }
 
 void PrintLine(RunData& run, const std::string& text) {
-  WriteOut(run, text.data(), text.size());
-  WriteOut(run, "\r\n", 2);
+  WriteOut(run, kStandardOutput, text.data(), text.size());
+  WriteOut(run, kStandardOutput, "\r\n", 2);
 }
 
-void PrintPrompt(RunData& run, const std::string& text) { WriteOut(run, text.data(), text.size()); }
+void PrintPrompt(RunData& run, const std::string& text) {
+  WriteOut(run, kStandardOutput, text.data(), text.size());
+}
+
+void AskLine(RunData& run, const std::string& text) {
+  WriteOut(run, kStandardError, text.data(), text.size());
+  WriteOut(run, kStandardError, "\r\n", 2);
+}
+
+void Ask(RunData& run, const std::string& text) {
+  WriteOut(run, kStandardError, text.data(), text.size());
+}
 
 }  // namespace driver

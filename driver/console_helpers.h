@@ -36,5 +36,9 @@ void ClearScreen(RunData& run);
 // A console line (text and CR LF) or a prompt (text alone) on DOS standard output.
 void PrintLine(RunData& run, const std::string& text);
 void PrintPrompt(RunData& run, const std::string& text);
+// The same for a question, on DOS standard error, which DOS keeps on the screen: the user
+// sees what to answer also when standard output goes to a file.
+void AskLine(RunData& run, const std::string& text);
+void Ask(RunData& run, const std::string& text);
 
 }  // namespace driver

@@ -1,5 +1,6 @@
 #include "driver/copy_notice.h"
 
+#include "driver/run_data.h"
 #include "driver/text.h"
 
 namespace driver {
@@ -11,20 +12,24 @@ std::string ChangedValuesNotice(const ChangedValues& changed) {
     return "Note:  " + Digits(static_cast<int64_t>(wideOrNotNumbers)) +
            " values too wide (now ***) or not numbers (now blank).";
   }
-  // Each kind that occurred, short enough that the three kinds of a number fit the message
-  // line with counts of up to five digits.
-  std::string notice = "Note:  ";
-  const auto add = [&notice](uint32_t count, const char* what) {
-    if (count == 0) return;
-    if (notice.size() > 7) notice += ", ";
-    notice += Digits(count);
-    notice += what;
+  // Each kind that occurred, with what became of its values where that fits the message
+  // line, else named alone: so the four kinds fit with counts of up to three digits.
+  const auto notice = [&changed](bool hints) {
+    std::string text = "Note:  ";
+    const auto add = [&text](uint32_t count, const char* what) {
+      if (count == 0) return;
+      if (text.size() > 7) text += ", ";
+      text += Digits(count);
+      text += what;
+    };
+    add(changed.overflowed, hints ? " too wide (***)" : " too wide");
+    add(changed.rounded, hints ? " rounded to fit" : " rounded");
+    add(changed.notNumbers, hints ? " not numbers (blank)" : " not numbers");
+    add(changed.notConverted, hints ? " not converted (blank)" : " not converted");
+    return text + ".";
   };
-  add(changed.overflowed, " too wide (***)");
-  add(changed.rounded, " rounded to fit");
-  add(changed.notNumbers, " not numbers (blank)");
-  add(changed.notConverted, " not converted (blank)");
-  return notice + ".";
+  std::string full = notice(true);
+  return full.size() <= kMessageLineLength ? full : notice(false);
 }
 
 }  // namespace driver

@@ -14,7 +14,6 @@ namespace {
 // the other from offset 1, right after the deletion flag.
 struct FieldEntry {
   std::string name;  // as stored
-  std::string key;   // upper-cased, blanks dropped: what a lookup by name compares
   char type = ' ';
   uint32_t width = 0;
   uint8_t places = 0;
@@ -23,14 +22,6 @@ struct FieldEntry {
 };
 
 using FieldList = std::vector<FieldEntry>;
-
-std::string KeyOf(const std::string& name) {
-  std::string key;
-  for (char c : name) {
-    if (c != ' ') key += c;
-  }
-  return Upper(key);
-}
 
 int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
   int16_t status = 0;
@@ -46,7 +37,6 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     dbase::GetFieldTraits(kit, handle, status, number, entry.traits);
     if (status != 0) return status;
     entry.name = std::move(field.name);
-    entry.key = KeyOf(entry.name);
     entry.type = field.type.empty() ? ' ' : Upper(field.type)[0];
     entry.width = static_cast<uint16_t>(field.width);
     entry.places = static_cast<uint8_t>(field.decimals);
@@ -54,16 +44,6 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     offset += entry.width;
   }
   return 0;
-}
-
-// The stored name spelled exactly as the target's wins over one that differs in case.
-const FieldEntry* FindByName(const FieldList& list, const FieldEntry& wanted) {
-  const FieldEntry* caseless = nullptr;
-  for (const FieldEntry& entry : list) {
-    if (entry.name == wanted.name) return &entry;
-    if (caseless == nullptr && entry.key == wanted.key) caseless = &entry;
-  }
-  return caseless;
 }
 
 void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint32_t width) {
@@ -88,7 +68,8 @@ const FieldEntry* SystemField(const FieldList& list) {
 
 }  // namespace
 
-int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan) {
+int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
+                 std::span<const int16_t> sourceOfField, CopyPlan& plan) {
   FieldList sourceFields, targetFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
@@ -102,7 +83,8 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
   plan.blankRecord.assign(traits.recordLength, ' ');
   const FieldEntry* sourceFlags = SystemField(sourceFields);
   const FieldEntry* targetFlags = SystemField(targetFields);
-  for (const FieldEntry& field : targetFields) {
+  for (size_t n = 1; n <= targetFields.size(); ++n) {
+    const FieldEntry& field = targetFields[n - 1];
     const bool binary =
         (field.traits.flags & dbase::kFieldSystem) != 0 || IsBinaryType(rules, field.type);
     if (binary && field.offset + field.width <= plan.blankRecord.size()) {
@@ -110,9 +92,11 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
     }
     if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
-    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && rule->memo);
-    const FieldEntry* from = FindByName(sourceFields, field);
-    if (from == nullptr || (from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
+    plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
+    const int16_t sourceNumber = n < sourceOfField.size() ? sourceOfField[n] : 0;
+    if (sourceNumber <= 0 || static_cast<size_t>(sourceNumber) > sourceFields.size()) continue;
+    const FieldEntry* from = &sourceFields[static_cast<size_t>(sourceNumber) - 1];
+    if ((from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;
     const ConvertValue convert =
@@ -147,19 +131,18 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan&
 }
 
 int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
-                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow) {
+                          std::span<const int16_t> rowSource, int16_t lastRow,
+                          std::vector<dbase::FieldTraits>& byRow) {
   FieldList sourceFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   byRow.assign(static_cast<size_t>(lastRow > 0 ? lastRow + 1 : 1), dbase::FieldTraits{});
-  FieldEntry wanted;
-  for (int16_t r = 2; r <= lastRow; ++r) {
+  for (int16_t r = 2; r <= lastRow && static_cast<size_t>(r) < rowSource.size(); ++r) {
+    const int16_t number = rowSource[static_cast<size_t>(r)];
+    if (number <= 0 || static_cast<size_t>(number) > sourceFields.size()) continue;
+    const FieldEntry& from = sourceFields[static_cast<size_t>(number) - 1];
     const FieldRow& row = rows[static_cast<size_t>(r)];
-    wanted.name = RowName(row);
-    wanted.key = KeyOf(wanted.name);
-    const FieldEntry* from = FindByName(sourceFields, wanted);
-    if (from != nullptr &&
-        from->type == Upper(std::string(1, static_cast<char>(RowType(row))))[0]) {
-      byRow[static_cast<size_t>(r)] = from->traits;
+    if (from.type == dos_codes::UpperCase(static_cast<char>(RowType(row)))) {
+      byRow[static_cast<size_t>(r)] = from.traits;
     }
   }
   return 0;

@@ -72,15 +72,18 @@ struct ChangedValues {
   uint32_t notConverted = 0;
 };
 
-// Matches every target field with the source field of the same name, whatever the case
-// of the names as stored. The status is that of the failing field operation.
-int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target, CopyPlan& plan);
+// Matches every target field with the source field sourceOfField gives by its number
+// (0 or beyond the span: none, the field stays blank). The status is that of the failing
+// field operation.
+int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
+                 std::span<const int16_t> sourceOfField, CopyPlan& plan);
 
-// For each row from 2 to lastRow, the traits of the source field of its name and type
-// (Visual FoxPro's field flags, autoincrement next value and step), so that the target's
-// fields keep them; a row without such a field gets none. Index: the row.
+// For each row from 2 to lastRow, the traits of the source field rowSource gives it when
+// that field has the row's type (Visual FoxPro's field flags, autoincrement next value and
+// step), so that the target's fields keep them; any other row gets none. Index: the row.
 int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTableRows& rows,
-                          int16_t lastRow, std::vector<dbase::FieldTraits>& byRow);
+                          std::span<const int16_t> rowSource, int16_t lastRow,
+                          std::vector<dbase::FieldTraits>& byRow);
 
 // One target record from one source record, each the bytes of a whole record. A target
 // field the source has no field for is blank.

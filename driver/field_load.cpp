@@ -13,57 +13,74 @@ constexpr int16_t kCloseAnyway = 1;
 
 void SetSourceDialect(RunData& run, dbase::Dialect dialect) {
   run.SourceDialect = dialect;
-  const bool ownTypes = dialect == dbase::Dialect::DBase2 || dialect == dbase::Dialect::DBase3;
-  run.TypeLetters = ownTypes ? dbase::kTypeLetters : dbase::RulesOf(dialect).typeLetters;
+  run.TypeRules = &dbase::RulesOf(dbase::RulesOf(dialect).savedAs);
+  run.TypeLetters = run.TypeRules->typeLetters.data();
 }
 
-void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadStatus) {
+bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& loadStatus,
+                      dbase::Dialect& dialect) {
+  run.SourceFields.assign(1, SourceField{});
   int16_t handle = 0;
   int16_t version = 3;
   dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenExisting);
-  if (loadStatus != 0) return;
+  if (loadStatus != 0) return false;
 
-  const dbase::TableInfo info = dbase::TableInfoOf(run.kit, handle, loadStatus);
-  if (loadStatus != 0) return;
-  run.FieldCount = info.fieldCount;
-
-  dbase::TableTraits traits;
-  int16_t traitsStatus = 0;
-  dbase::GetTableTraits(run.kit, handle, traitsStatus, traits);
-  SetSourceDialect(run, traitsStatus == 0 ? traits.dialect : dbase::Dialect::DBase3);
-  // Visual FoxPro's hidden _NullFlags is no field of the list: the target gets its own.
-  if (traitsStatus == 0 && traits.nullFlagsField == run.FieldCount && run.FieldCount > 0) {
-    --run.FieldCount;
+  int16_t fields = dbase::TableInfoOf(run.kit, handle, loadStatus).fieldCount;
+  const bool listed = loadStatus == 0;
+  if (listed) {
+    dbase::TableTraits traits;
+    int16_t traitsStatus = 0;
+    dbase::GetTableTraits(run.kit, handle, traitsStatus, traits);
+    dialect = traitsStatus == 0 ? traits.dialect : dbase::Dialect::DBase3;
+    // Visual FoxPro's hidden _NullFlags is no field of the list: the target gets its own.
+    if (traitsStatus == 0 && traits.nullFlagsField == fields && fields > 0) --fields;
   }
+
+  for (int16_t i = 1; loadStatus == 0 && i <= fields; ++i) {
+    int16_t status = 0;
+    dbase::FieldInfo info = dbase::FieldInfoOf(run.kit, handle, status, i);
+    if (status != 0) break;
+    SourceField field;
+    field.name = std::move(info.name);
+    SetRowName(field.row, field.name);
+    SetRowType(field.row, info.type.empty() ? ' ' : static_cast<uint8_t>(info.type[0]));
+    SetRowWidth(field.row, static_cast<uint8_t>(info.width));
+    SetRowPlaces(field.row, static_cast<uint8_t>(info.decimals));
+    run.SourceFields.push_back(std::move(field));
+  }
+
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  if (loadStatus == 0) loadStatus = closeStatus;
+  return listed;
+}
+
+void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadStatus) {
+  dbase::Dialect dialect = dbase::Dialect::DBase3;
+  if (!LoadSourceFields(run, sourceName, loadStatus, dialect)) return;
+  SetSourceDialect(run, dialect);
 
   FieldRow& flagRow = run.FieldTable[1];
   SetRowName(flagRow, "Deleted Fl");
   SetRowType(flagRow, dbase::kCharacterType);
   SetRowWidth(flagRow, 1);
   SetRowPlaces(flagRow, 0);
+  run.RowOrigin = {};
 
-  const int16_t fields = run.FieldCount;
+  const int16_t fields = static_cast<int16_t>(run.SourceFields.size() - 1);
+  run.FieldCount = fields;
   for (int16_t i = 1; i <= fields; ++i) {
     const int row = i + 1;
     if (row > run.MaxFields) break;
-    int16_t status = 0;
-    const dbase::FieldInfo field = dbase::FieldInfoOf(run.kit, handle, status, i);
-    if (status != 0) break;
+    const SourceField& field = run.SourceFields[static_cast<size_t>(i)];
     if (field.name.size() > static_cast<size_t>(kRowNameBytes)) {
       run.LongFieldName = field.name;
-      loadStatus = kNameTooLong;
+      if (loadStatus == 0) loadStatus = kNameTooLong;
       break;
     }
-    FieldRow& target = run.FieldTable[static_cast<size_t>(row)];
-    SetRowName(target, field.name);
-    SetRowType(target, field.type.empty() ? ' ' : static_cast<uint8_t>(field.type[0]));
-    SetRowWidth(target, static_cast<uint8_t>(field.width));
-    SetRowPlaces(target, static_cast<uint8_t>(field.decimals));
+    run.FieldTable[static_cast<size_t>(row)] = field.row;
+    run.RowOrigin[static_cast<size_t>(row)] = i;
   }
-
-  int16_t closeStatus = 0;
-  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
-  if (loadStatus == 0) loadStatus = closeStatus;
   run.FieldCount = static_cast<int16_t>(run.FieldCount + 1);
 }
 

@@ -14,8 +14,13 @@ constexpr int16_t kNameTooLong = -1;
 // for dBase II and III tables, every letter of a later dialect's.
 void SetSourceDialect(RunData& run, dbase::Dialect dialect);
 
+// Reads the source's fields into SourceFields and its dialect; false when the table could
+// not be opened or its header read (the status says why).
+bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& loadStatus,
+                      dbase::Dialect& dialect);
+
 // Reads the source's header into FieldTable after the "Deleted Fl" row; sets FieldCount
-// and the source's dialect.
+// and the source's dialect, and each row's RowOrigin.
 void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadStatus);
 
 }  // namespace driver

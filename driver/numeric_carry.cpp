@@ -14,11 +14,6 @@ constexpr int32_t kExponentCap = 100000;
 bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
-  std::memset(out, with, width);
-  return result;
-}
-
 // A number read from its text: its significant digits, the first one not zero, and where
 // the decimal point stands among them (after `point` digits; negative or beyond the
 // digits when the exponent moved it there).
@@ -145,14 +140,31 @@ bool LayRounded(const Decimal& number, size_t places, char* out, size_t width) {
 // Whether rounding to `fewer` places gives another value than rounding to `places`: it
 // does unless the digits between are zeros that stay zeros, or nines that the rounding
 // turns into zeros.
-template <typename Number>
-bool FewerPlacesChangeIt(const Number& number, size_t fewer, size_t places) {
+bool FewerPlacesChangeIt(const Decimal& number, size_t fewer, size_t places) {
   const size_t whole = number.WholeDigits();
   const char same = number.Place(whole + places) >= '5' ? '9' : '0';
   for (size_t i = whole + fewer; i < whole + places; ++i) {
     if (number.Place(i) != same) return true;
   }
   return false;
+}
+
+// The places the number is laid with: the target's, or fewer until it fits; none fitting
+// is an overflow.
+NumberCarry LayWithPlacesThatFit(const Decimal& number, char* out, size_t width, int places) {
+  const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
+  const size_t whole = number.WholeDigits();
+  // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
+  if (whole > width) return Fill(out, width, '*', NumberCarry::Overflow);
+  // Places that leave no room beside the integer digits and the point cannot fit.
+  const size_t room = width > whole + 1 ? width - whole - 1 : 0;
+  for (size_t q = wanted < room ? wanted : room;; --q) {
+    if (LayRounded(number, q, out, width)) {
+      return q < wanted && FewerPlacesChangeIt(number, q, wanted) ? NumberCarry::RoundedToFit
+                                                                  : NumberCarry::Kept;
+    }
+    if (q == 0) return Fill(out, width, '*', NumberCarry::Overflow);
+  }
 }
 
 // Fills a few characters in stores of eight, four, two and one, the last two overlapping:
@@ -171,33 +183,19 @@ bool FewerPlacesChangeIt(const Number& number, size_t fewer, size_t places) {
 }
 
 // A plain decimal as it stands in the text: an optional sign, digits with an optional "."
-// among or after them, no exponent. Its digits are read where they stand: the integer
-// digits (leading zeros skipped), then the places, zeros beyond.
+// among or after them, no exponent; the integer digits (leading zeros skipped) and the
+// places where they stand.
 struct PlainDecimal {
   bool negative = false;
   const char* whole = nullptr;
   size_t wholeCount = 0;
   const char* fraction = nullptr;
   size_t fractionCount = 0;
-
-  size_t WholeDigits() const { return wholeCount; }
-  char Place(size_t position) const {
-    if (position < wholeCount) return whole[position];
-    position -= wholeCount;
-    return position < fractionCount ? fraction[position] : '0';
-  }
-  // Whether the first `count` digits are all `digit`.
-  bool AllOf(char digit, size_t count) const {
-    for (size_t i = 0; i < count; ++i) {
-      if (Place(i) != digit) return false;
-    }
-    return true;
-  }
 };
 
 enum class PlainRead { Number, Blank, Other };
 
-// Other is any text the long road must read: an exponent, too long, or not a number.
+// Other is any text the rounding road must read: an exponent, too long, or not a number.
 PlainRead ReadPlain(const char* value, size_t length, PlainDecimal& number) {
   const char* begin = value;
   const char* end = value + length;
@@ -222,77 +220,6 @@ PlainRead ReadPlain(const char* value, size_t length, PlainDecimal& number) {
   return at == end && digits ? PlainRead::Number : PlainRead::Other;
 }
 
-// Lays `count` digits so that they end at `at`, adding the carry from the right, and
-// returns where they begin. A byte at a time: the runs are a few characters, shorter than
-// a call to the library's copy costs.
-char* LayDigits(const char* digits, size_t count, char* at, bool& carry) {
-  while (count > 0) {
-    char d = digits[--count];
-    if (carry) {
-      carry = d == '9';
-      d = carry ? '0' : static_cast<char>(d + 1);
-    }
-    *--at = d;
-  }
-  return at;
-}
-
-// LayRounded for a plain decimal, read in place: what the number rounds to at `places`
-// places follows from the rounding digit and the runs of nines and zeros in front of it,
-// so whether it fits is known before a character is written.
-bool LayRounded(const PlainDecimal& number, size_t places, char* out, size_t width) {
-  const size_t whole = number.wholeCount;
-  const bool roundUp = number.Place(whole + places) >= '5';
-  const bool carryOut = roundUp && number.AllOf('9', whole + places);
-  const size_t wholeCount = whole + (carryOut ? 1 : 0);
-  const bool zero = wholeCount == 0 && !roundUp && number.AllOf('0', places);
-  const bool sign = number.negative && !zero;
-  size_t textWidth =
-      (sign ? 1 : 0) + (wholeCount > 0 ? wholeCount : 1) + (places > 0 ? 1 + places : 0);
-  // ".5" still says the number when "0.5" is one too wide.
-  const bool dropZero = wholeCount == 0 && places > 0 && textWidth == width + 1;
-  if (dropZero) --textWidth;
-  if (textWidth > width) return false;
-  char* at = out + width;
-  bool carry = roundUp;
-  if (places > 0) {
-    // Places beyond the source's are zeros, and then the rounding digit is a zero too.
-    const size_t given = places < number.fractionCount ? places : number.fractionCount;
-    at -= places - given;
-    FillFew(at, '0', places - given);
-    at = LayDigits(number.fraction, given, at, carry);
-    *--at = '.';
-  }
-  at = LayDigits(number.whole, whole, at, carry);
-  if (carry) {
-    *--at = '1';
-  } else if (whole == 0 && !dropZero) {
-    *--at = '0';
-  }
-  if (sign) *--at = '-';
-  FillFew(out, ' ', static_cast<size_t>(at - out));
-  return true;
-}
-
-// The places the number is laid with: the target's, or fewer until it fits; none fitting
-// is an overflow.
-template <typename Number>
-NumberCarry LayWithPlacesThatFit(const Number& number, char* out, size_t width, int places) {
-  const size_t wanted = places > 0 ? static_cast<size_t>(places) : 0;
-  const size_t whole = number.WholeDigits();
-  // Rounding adds at most one digit in front, and a number wider than the field cannot fit.
-  if (whole > width) return Fill(out, width, '*', NumberCarry::Overflow);
-  // Places that leave no room beside the integer digits and the point cannot fit.
-  const size_t room = width > whole + 1 ? width - whole - 1 : 0;
-  for (size_t q = wanted < room ? wanted : room;; --q) {
-    if (LayRounded(number, q, out, width)) {
-      return q < wanted && FewerPlacesChangeIt(number, q, wanted) ? NumberCarry::RoundedToFit
-                                                                  : NumberCarry::Kept;
-    }
-    if (q == 0) return Fill(out, width, '*', NumberCarry::Overflow);
-  }
-}
-
 }  // namespace
 
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places) {
@@ -304,20 +231,21 @@ NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t widt
   }
   // Most often every digit is kept as it stands at the target's places: an integer part
   // that is not zero (so the sign stays), no more places than the target's, and room.
+  // Every other number is rounded, read again by the one rounding road.
   const size_t whole = number.wholeCount;
   const size_t target = places > 0 ? static_cast<size_t>(places) : 0;
-  if (whole > 0 && target >= number.fractionCount &&
-      (number.negative ? 1 : 0) + whole + (target > 0 ? 1 + target : 0) <= width) {
-    char* at = out + width - (target - number.fractionCount);
-    FillFew(at, '0', target - number.fractionCount);
-    for (size_t i = number.fractionCount; i-- > 0;) *--at = number.fraction[i];
-    if (target > 0) *--at = '.';
-    for (size_t i = whole; i-- > 0;) *--at = number.whole[i];
-    if (number.negative) *--at = '-';
-    FillFew(out, ' ', static_cast<size_t>(at - out));
-    return NumberCarry::Kept;
+  if (whole == 0 || target < number.fractionCount ||
+      (number.negative ? 1 : 0) + whole + (target > 0 ? 1 + target : 0) > width) {
+    return CarryAnyNumber(value, length, out, width, places);
   }
-  return LayWithPlacesThatFit(number, out, width, places);
+  char* at = out + width - (target - number.fractionCount);
+  FillFew(at, '0', target - number.fractionCount);
+  for (size_t i = number.fractionCount; i-- > 0;) *--at = number.fraction[i];
+  if (target > 0) *--at = '.';
+  for (size_t i = whole; i-- > 0;) *--at = number.whole[i];
+  if (number.negative) *--at = '-';
+  FillFew(out, ' ', static_cast<size_t>(at - out));
+  return NumberCarry::Kept;
 }
 
 NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t width, int places) {

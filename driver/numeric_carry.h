@@ -3,6 +3,7 @@
 // the target's width with the target's places, rounded half away from zero. A number too
 // wide for those places gives up places before it gives up its value.
 #include <cstddef>
+#include <cstring>
 
 namespace driver {
 
@@ -15,15 +16,23 @@ enum class NumberCarry {
   NotConverted,  // a value of another kind that does not read as the target's: blank
 };
 
+// Writes `width` bytes of `with` at `out`, the field of a value that is not kept as it is,
+// and gives `result`.
+inline NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
+  std::memset(out, with, width);
+  return result;
+}
+
 // Reads `length` characters at `value` and writes exactly `width` characters at `out`.
 // A number is what readers of dBase tables read: optional blanks or zero bytes, an
 // optional sign, digits with an optional "." among or after them, an optional exponent
 // ("E" or "e", an optional sign, digits), and optional blanks or zero bytes.
-// A plain decimal (no exponent) takes a short road through its own digits.
+// A plain decimal (no exponent) that keeps every digit as it stands is laid straight from
+// its text; every other number goes through CarryAnyNumber.
 NumberCarry CarryNumber(const char* value, size_t length, char* out, size_t width, int places);
 
-// The same rule the long way, for every form a number takes: CarryNumber must agree with it
-// on every text, width and places.
+// The same rule through the one rounding road, for every form a number takes: CarryNumber
+// must agree with it on every text, width and places.
 NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t width, int places);
 
 }  // namespace driver

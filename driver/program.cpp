@@ -2,6 +2,8 @@
 // the source's fields and the hand-over to the editor.
 #include "driver/program.h"
 
+#include <array>
+
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -15,6 +17,7 @@ namespace driver {
 namespace {
 
 const char kProceedQuestion[] = "Proceed anyway?   Press (Y)es or (N)o --> ";
+const char kHelpPointer[] = "fldcopy --help shows what it does, its keys and where its manual is.";
 
 // The drive or directory that will hold the target: "C:" from "C:NEW.DBF", "/data/" from
 // "/data/new.dbf", "" (the current drive) for a bare name.
@@ -40,61 +43,130 @@ std::string KitFile(const std::string& name) {
   return dbase::TableFileName(name, file) ? file : name;
 }
 
+// A table comes with its memo file, and the program writes either dialect's (.DBT or
+// .FPT) beside the New table: the checks look at the three files of each name.
+constexpr size_t kPairFiles = 3;
+std::array<std::string, kPairFiles> PairFiles(const std::string& tableFile) {
+  return {tableFile, dbase::MemoFileName(tableFile, ".DBT"),
+          dbase::MemoFileName(tableFile, ".FPT")};
+}
+
+// DOS refuses to create a file whose name has a wildcard in it, and one Original is read.
+bool RefusedWildcard(RunData& run, const std::string& name, const char* which) {
+  if (name.find_first_of("*?") == std::string::npos) return false;
+  PrintLine(run, "Error:   " + name + " has a wildcard (* or ?).  Name one " + which + " file.");
+  return true;
+}
+
+void PrintDevice(RunData& run, const std::string& file) {
+  PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
+}
+
+// An Original that is not there as a file: a directory or a device of that name is named
+// for what it is.
+void PrintNotFound(RunData& run, const std::string& sourceFile) {
+  for (const std::string& name : {run.SourceName, sourceFile}) {
+    if (screen::DirectoryExists(run.machine, name)) {
+      PrintLine(run, "Error:   " + name + " is a directory, not a table.  Name the table in it.");
+      return;
+    }
+    if (pc::DosIsDevice(run.machine, name)) {
+      PrintDevice(run, name);
+      return;
+    }
+  }
+  PrintLine(run, "I can't find file: " + run.SourceName);
+}
+
+// Any file of the New pair that is a file of the Original pair (by identity: another
+// case, another path, a link): writing it would destroy what is being read.
+bool RefusedSameFile(RunData& run, const std::array<std::string, kPairFiles>& source,
+                     const std::array<std::string, kPairFiles>& target) {
+  for (size_t t = 0; t < kPairFiles; ++t) {
+    for (size_t s = 0; s < kPairFiles; ++s) {
+      if (!pc::DosSameFile(run.machine, target[t], source[s])) continue;
+      const std::string& name = t == 0 ? run.TargetName : target[t];
+      const char* what = s == 0 ? " is the Original file itself." : " is the Original's memo file.";
+      PrintLine(run, "Error:   " + name + what + "  Choose another New name.");
+      return true;
+    }
+  }
+  return false;
+}
+
+// The file of the New name that a save would replace: the table, or else a memo file of
+// its name left without its table. Empty when there is none.
+std::string ExistingNewFile(RunData& run, const std::array<std::string, kPairFiles>& target) {
+  if (screen::FileExists(run.machine, target[0])) return run.TargetName;
+  for (size_t i = 1; i < kPairFiles; ++i) {
+    if (screen::FileExists(run.machine, target[i])) return target[i];
+  }
+  return "";
+}
+
 }  // namespace
 
 Checks CheckSource(RunData& run) {
-  const std::string sourceFile = KitFile(run.SourceName);
-  if (!screen::FileExists(run.machine, sourceFile)) {
-    PrintLine(run, "I can't find file: " + run.SourceName);
+  if (RefusedWildcard(run, run.SourceName, "Original")) return Checks::Refused;
+  const auto source = PairFiles(KitFile(run.SourceName));
+  if (!screen::FileExists(run.machine, source[0])) {
+    PrintNotFound(run, source[0]);
     return Checks::Refused;
   }
-  // A pipe or a device is no table: reading one could wait for ever or never end.
-  for (const std::string& file : {sourceFile, dbase::MemoFileName(sourceFile, ".DBT"),
-                                  dbase::MemoFileName(sourceFile, ".FPT")}) {
+  for (const std::string& file : source) {
     if (pc::DosIsDevice(run.machine, file)) {
-      PrintLine(run, "Error:   " + file + " is a device or a pipe, not a file.  Can't continue.");
+      PrintDevice(run, file);
       return Checks::Refused;
     }
   }
   return Checks::Pass;
 }
 
-Checks CheckNames(RunData& run, ExistingTarget existing) {
+Checks CheckNames(RunData& run, ExistingTarget existingTarget) {
   if (run.SourceName.empty() || run.TargetName.empty()) {
     PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
+    // Read in a file or a pipe, where no screen came with it, the syntax points further.
+    if (!run.machine.host.ConsoleIsScreen()) PrintLine(run, kHelpPointer);
     return Checks::Refused;
   }
-  // DOS refuses to create a file whose name has a wildcard in it.
-  if (run.TargetName.find_first_of("*?") != std::string::npos) {
-    PrintLine(run, "Error:   " + run.TargetName + " has a wildcard (* or ?).  Name one New file.");
+  if (RefusedWildcard(run, run.SourceName, "Original") ||
+      RefusedWildcard(run, run.TargetName, "New")) {
     return Checks::Refused;
   }
-  const std::string sourceFile = KitFile(run.SourceName);
-  const std::string targetFile = KitFile(run.TargetName);
-  if (const Checks source = CheckSource(run); source != Checks::Pass) return source;
-  if (pc::DosSameFile(run.machine, sourceFile, targetFile)) {
-    PrintLine(run, "Error:   " + run.TargetName +
-                       " is the Original file itself.  Choose another New name.");
-    return Checks::Refused;
+  const auto source = PairFiles(KitFile(run.SourceName));
+  const auto target = PairFiles(KitFile(run.TargetName));
+  if (const Checks original = CheckSource(run); original != Checks::Pass) return original;
+  // A pipe or a device is no table: reading one could wait for ever or never end, and
+  // writing one would hand a device the table.
+  for (const std::string& file : target) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintDevice(run, file);
+      return Checks::Refused;
+    }
   }
-  const int64_t size = FileSize(run, sourceFile);
+  if (RefusedSameFile(run, source, target)) return Checks::Refused;
+  const int64_t size = FileSize(run, source[0]);
   if (size > screen::FreeDiskBytes(run.machine, TargetPlace(run.TargetName))) {
     PrintLine(run, "Sorry, there's not enough disk space.");
     PrintLine(run, "We need a minimum of " + Digits(size) + " " + " bytes.");
     return Checks::Refused;
   }
-  if (existing != ExistingTarget::Ask && screen::FileExists(run.machine, targetFile)) {
-    if (existing == ExistingTarget::Replace) return Checks::Pass;
-    PrintLine(run, run.TargetName + " exists.  Give --replace to replace it.");
+  if (existingTarget != ExistingTarget::Ask) {
+    const std::string file = ExistingNewFile(run, target);
+    if (file.empty() || existingTarget == ExistingTarget::Replace) return Checks::Pass;
+    PrintLine(run, file + " exists.  Give --replace to replace it.");
     return Checks::Refused;
   }
+  // The question is the user's to answer at the terminal, also when standard output
+  // goes to a file.
   std::string key;
-  while (screen::FileExists(run.machine, targetFile)) {
-    PrintLine(run, "");
-    PrintLine(run, run.TargetName + " exists.  Overwrite it or Quit?");
-    PrintLine(run, "");
-    PrintPrompt(run, "Press:  (O)verwrite  or  (Q)uit  --> ");
+  for (std::string existing = ExistingNewFile(run, target); !existing.empty();
+       existing = ExistingNewFile(run, target)) {
+    AskLine(run, "");
+    AskLine(run, existing + " exists.  Overwrite it or Quit?");
+    AskLine(run, "");
+    Ask(run, "Press:  (O)verwrite  or  (Q)uit  --> ");
     WaitKey(run, key);
     if (key == "O") break;
     if (key == "Q") return Checks::Quit;
@@ -112,7 +184,8 @@ bool AnswerIsYes(RunData& run, bool mayAsk) {
     PrintLine(run, "Can't continue.  Ending.");
     return false;
   }
-  PrintPrompt(run, kProceedQuestion);
+  AskLine(run, "");
+  Ask(run, kProceedQuestion);
   std::string key;
   WaitKey(run, key);
   return key == "Y";
@@ -142,8 +215,10 @@ bool LoadSource(RunData& run, bool mayAsk) {
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
   if (run.LoadStatus == kNameTooLong) {
     PrintLine(run, "");
-    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName + " has a name of " +
-                       Digits(static_cast<int64_t>(run.LongFieldName.size())) +
+    // On two lines: with a name of 31 characters and a DOS name for the table, one line
+    // would be wider than the screen.
+    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName);
+    PrintLine(run, "has a name of " + Digits(static_cast<int64_t>(run.LongFieldName.size())) +
                        " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
                        ".");
     PrintLine(run, "Can't continue.  Ending.");
@@ -167,7 +242,6 @@ bool LoadSource(RunData& run, bool mayAsk) {
       PrintLine(run, "");
       return false;
     }
-    PrintLine(run, "");
     if (!AnswerIsYes(run, mayAsk)) return false;
   }
 
@@ -175,7 +249,6 @@ bool LoadSource(RunData& run, bool mayAsk) {
     run.FieldCount = run.MaxFields;
     PrintLine(run,
               "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
-    PrintLine(run, "");
     // The table was not taken whole: a script that goes on would miss its last fields.
     if (!AnswerIsYes(run, mayAsk)) return false;
   }

@@ -12,6 +12,8 @@ namespace driver {
 // start-up checks, a table it could not load, or a last save that failed.
 constexpr int kExitAsChosen = 0;
 constexpr int kExitFailed = 1;
+// A word on the command line that is no option of the program, as getopt's users answer.
+constexpr int kExitUsage = 2;
 
 // The field-list editor. It sits above the driver (it works on the data area with the
 // console helpers and the copier), so the run is handed it rather than calling up to it.
@@ -31,7 +33,7 @@ enum class ExistingTarget { Ask, Replace, Refuse };
 Checks CheckSource(RunData& run);
 // The checks of the two names before any work (RunData's SourceName and TargetName),
 // each refusal told on DOS standard output.
-Checks CheckNames(RunData& run, ExistingTarget existing);
+Checks CheckNames(RunData& run, ExistingTarget existingTarget);
 
 // Reads the source's fields into the rows (LoadFieldTable), telling what went wrong on
 // DOS standard output; false when the run cannot go on. A table not taken whole (a header

@@ -1,7 +1,9 @@
 #pragma once
 // The run's one data area: created by the driver at start-up and handed to every routine.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
@@ -23,6 +25,15 @@ constexpr size_t kMessageLineLength = 70;
 // would change).
 enum class SaveCommit : uint8_t { Always, IfNoValueChanged, Never };
 
+// A field of the source as the load found it.
+struct SourceField {
+  std::string name;  // as stored, whole, without the blanks and zero bytes after it
+  FieldRow row;      // the row the load laid for it
+};
+
+// One number per field row, by row; the spare rows hold 0.
+using RowNumbers = std::array<int16_t, kFieldTableRows + 1>;
+
 struct RunData {
   explicit RunData(pc::Machine& m) : machine(m), video(m), tableFiles(m), kit(tableFiles) {}
   RunData(const RunData&) = delete;
@@ -39,7 +50,9 @@ struct RunData {
   std::string SourceName;
   std::string TargetName;
   std::string MessageLine = std::string(kMessageLineLength, ' ');
-  std::string TypeLetters = dbase::kTypeLetters;
+  // The type rules of the cells: the row of the dialect a save writes, set at load.
+  const dbase::DialectRules* TypeRules = &dbase::RulesOf(dbase::Dialect::DBase3);
+  std::string TypeLetters = TypeRules->typeLetters.data();
   int32_t RecordLength = 0;  // up to 999 fields of 255 bytes
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.
@@ -47,6 +60,17 @@ struct RunData {
   // A field whose name is longer than a row holds, when the load refused the table for it.
   std::string LongFieldName;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
+
+  // The source's fields by their number in the source (element 0 is never used).
+  std::vector<SourceField> SourceFields;
+  // For each row, the number of the source field the load made it from: 0 for the
+  // deletion-flag row and for rows the user inserted. Rows moved by Ctrl-A and Ctrl-D
+  // take theirs with them.
+  RowNumbers RowOrigin{};
+  // For each row 2 to FieldCount, the source field whose values a save writes into it
+  // (0: none, the field is blank in every record): ResolveRowSources fills it.
+  RowNumbers RowSource{};
+
   SaveCommit Commit = SaveCommit::Always;
   // The values the last save changed, as its note counts them.
   ChangedValues Changes;

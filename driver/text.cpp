@@ -3,7 +3,7 @@
 namespace driver {
 
 std::string Upper(std::string text) {
-  for (char& c : text) c = UpperChar(c);
+  for (char& c : text) c = dos_codes::UpperCase(c);
   return text;
 }
 

@@ -7,14 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "dos_codes/dos_case.h"
+
 namespace driver {
 
 constexpr int16_t kTrue = -1;
 constexpr int16_t kFalse = 0;
 
-inline char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 std::string Upper(std::string text);
 // The text between its leading and trailing blanks and zero bytes, in place.
 std::string_view Trimmed(std::string_view text);

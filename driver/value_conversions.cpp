@@ -13,42 +13,7 @@
 namespace driver {
 namespace {
 
-// What a type letter holds, as far as a conversion cares.
-enum class Kind : uint8_t {
-  Text,         // C
-  Number,       // N, F: digits as text
-  Date,         // D: YYYYMMDD
-  Logical,      // L
-  Memo,         // a block number into the memo file
-  Int32,        // I of FoxPro: 4 bytes, little-endian, two's complement
-  Int32Seven,   // I and + of dBase 7: 4 bytes, big-endian, the sign bit flipped
-  Currency,     // Y: 8 bytes, little-endian, in ten-thousandths
-  Double,       // B of FoxPro: an IEEE double, little-endian
-  DoubleSeven,  // O of dBase 7: big-endian, the sign bit flipped, negatives inverted
-  DateTime,     // T of FoxPro: Julian day and milliseconds, 4 bytes each, little-endian
-  Other,        // timestamps of dBase 7, varchar, general, the null flags
-};
-
-Kind KindOf(const dbase::DialectRules& rules, char type) {
-  const bool seven = rules.dialect == dbase::Dialect::DBase7;
-  const dbase::TypeRule* rule = dbase::FindType(rules, type);
-  if (rule != nullptr && rule->memo) return Kind::Memo;
-  switch (type) {
-    case 'C': return Kind::Text;
-    case 'N':
-    case 'F': return Kind::Number;
-    case 'D': return Kind::Date;
-    case 'L': return Kind::Logical;
-    case 'M': return Kind::Memo;
-    case 'I': return seven ? Kind::Int32Seven : Kind::Int32;
-    case '+': return Kind::Int32Seven;
-    case 'Y': return Kind::Currency;
-    case 'B': return Kind::Double;
-    case 'O': return Kind::DoubleSeven;
-    case 'T': return Kind::DateTime;
-    default: return Kind::Other;
-  }
-}
+using dbase::Storage;
 
 uint64_t Little(const char* p, size_t n) {
   uint64_t v = 0;
@@ -70,30 +35,26 @@ void PutBig(char* p, size_t n, uint64_t v) {
 constexpr uint64_t kSign64 = uint64_t{1} << 63;
 constexpr uint32_t kSign32 = uint32_t{1} << 31;
 
-size_t WidthOf(Kind kind) { return kind == Kind::Int32 || kind == Kind::Int32Seven ? 4 : 8; }
-
-NumberCarry Fill(char* out, size_t width, char with, NumberCarry result) {
-  std::memset(out, with, width);
-  return result;
+size_t WidthOf(Storage kind) {
+  return kind == Storage::Int32 || kind == Storage::Int32Seven ? 4 : 8;
 }
 
-// The value without the blanks or zero bytes that pad it on either side.
 // A binary number as text: exactly for integers and currency; a double with 17 digits when
 // it goes on into a number, whose places then round it, or 15 to be read as text.
-bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char* text,
+bool DecodeText(Storage kind, const char* value, size_t length, bool precise, char* text,
                 size_t& count) {
   if (length != WidthOf(kind)) return false;
   int written = 0;
   switch (kind) {
-    case Kind::Int32:
+    case Storage::Int32:
       written = std::snprintf(text, 32, "%d",
                               static_cast<int32_t>(static_cast<uint32_t>(Little(value, 4))));
       break;
-    case Kind::Int32Seven:
+    case Storage::Int32Seven:
       written = std::snprintf(text, 32, "%d",
                               static_cast<int32_t>(static_cast<uint32_t>(Big(value, 4)) ^ kSign32));
       break;
-    case Kind::Currency: {
+    case Storage::Currency: {
       const int64_t v = static_cast<int64_t>(Little(value, 8));
       const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
       written = std::snprintf(text, 32, "%s%llu.%04llu", v < 0 ? "-" : "",
@@ -101,10 +62,10 @@ bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char*
                               static_cast<unsigned long long>(magnitude % 10000));
       break;
     }
-    case Kind::Double:
-    case Kind::DoubleSeven: {
-      uint64_t bits = kind == Kind::Double ? Little(value, 8) : Big(value, 8);
-      if (kind == Kind::DoubleSeven) bits = (bits & kSign64) != 0 ? bits ^ kSign64 : ~bits;
+    case Storage::Double:
+    case Storage::DoubleSeven: {
+      uint64_t bits = kind == Storage::Double ? Little(value, 8) : Big(value, 8);
+      if (kind == Storage::DoubleSeven) bits = (bits & kSign64) != 0 ? bits ^ kSign64 : ~bits;
       double d = 0;
       std::memcpy(&d, &bits, sizeof d);
       if (!std::isfinite(d)) return false;
@@ -118,11 +79,11 @@ bool DecodeText(Kind kind, const char* value, size_t length, bool precise, char*
 }
 
 // A text number as the binary number of a kind.
-NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out, size_t width) {
+NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* out, size_t width) {
   if (width != WidthOf(kind)) return Fill(out, width, '\0', NumberCarry::NotConverted);
   char text[48];
-  const bool integer = kind == Kind::Int32 || kind == Kind::Int32Seven;
-  if (integer || kind == Kind::Currency) {
+  const bool integer = kind == Storage::Int32 || kind == Storage::Int32Seven;
+  if (integer || kind == Storage::Currency) {
     const int places = integer ? 0 : 4;
     const NumberCarry read = CarryNumber(value, length, text, sizeof text - 1, places);
     // Places given up to fit the text's width mean an integer part far beyond 64 bits.
@@ -135,7 +96,7 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
       if (whole < INT32_MIN || whole > INT32_MAX)
         return Fill(out, width, '\0', NumberCarry::Overflow);
       const uint32_t bits = static_cast<uint32_t>(static_cast<int32_t>(whole));
-      if (kind == Kind::Int32) {
+      if (kind == Storage::Int32) {
         PutLittle(out, 4, bits);
       } else {
         PutBig(out, 4, bits ^ kSign32);
@@ -166,7 +127,7 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
   if (!std::isfinite(d)) return Fill(out, width, '\0', NumberCarry::Overflow);
   uint64_t bits = 0;
   std::memcpy(&bits, &d, sizeof d);
-  if (kind == Kind::Double) {
+  if (kind == Storage::Double) {
     PutLittle(out, 8, bits);
   } else {
     PutBig(out, 8, (bits & kSign64) == 0 ? bits ^ kSign64 : ~bits);
@@ -176,15 +137,15 @@ NumberCarry EncodeNumber(Kind kind, const char* value, size_t length, char* out,
 
 // dBase 7 stores no value in its binary numbers as zero bytes: their sign bit is flipped,
 // so that a zero is 80 00 00 00 and all zeros is no number at all.
-bool EmptySeven(Kind kind, const char* value, size_t length) {
-  if (kind != Kind::Int32Seven && kind != Kind::DoubleSeven) return false;
+bool EmptySeven(Storage kind, const char* value, size_t length) {
+  if (kind != Storage::Int32Seven && kind != Storage::DoubleSeven) return false;
   for (size_t i = 0; i < length; ++i) {
     if (value[i] != '\0') return false;
   }
   return true;
 }
 
-template <Kind From>
+template <Storage From>
 NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t width, int places) {
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
@@ -195,7 +156,7 @@ NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t w
   return CarryNumber(text, count, out, width, places);
 }
 
-template <Kind From>
+template <Storage From>
 NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t width, int) {
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
@@ -209,7 +170,7 @@ NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t wid
   return NumberCarry::Kept;
 }
 
-template <Kind To>
+template <Storage To>
 NumberCarry NumberToBinary(const char* value, size_t length, char* out, size_t width, int) {
   return EncodeNumber(To, value, length, out, width);
 }
@@ -295,7 +256,7 @@ NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t wi
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
   const char c = text.size() == 1 ? text[0] : '\0';
-  const char upper = UpperChar(c);
+  const char upper = dos_codes::UpperCase(c);
   if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
@@ -312,80 +273,64 @@ NumberCarry NotConvertedBinary(const char*, size_t, char* out, size_t width, int
 }
 
 struct Conversion {
-  Kind from;
-  Kind to;
+  Storage from;
+  Storage to;
   ConvertValue convert;  // nullptr: the bytes as they are
 };
 
 // clang-format off
 constexpr Conversion kConversions[] = {
-    {Kind::Number, Kind::Number, CarryNumber},
-    {Kind::Text, Kind::Number, CarryNumber},
-    {Kind::Number, Kind::Text, nullptr},
-    {Kind::Date, Kind::Text, nullptr},
-    {Kind::Logical, Kind::Text, nullptr},
-    {Kind::Text, Kind::Date, TextToDate},
-    {Kind::Text, Kind::Logical, TextToLogical},
-    {Kind::DateTime, Kind::Date, DateTimeToDate},
-    {Kind::DateTime, Kind::Text, DateTimeToText},
-    {Kind::Int32, Kind::Number, BinaryToNumber<Kind::Int32>},
-    {Kind::Int32Seven, Kind::Number, BinaryToNumber<Kind::Int32Seven>},
-    {Kind::Currency, Kind::Number, BinaryToNumber<Kind::Currency>},
-    {Kind::Double, Kind::Number, BinaryToNumber<Kind::Double>},
-    {Kind::DoubleSeven, Kind::Number, BinaryToNumber<Kind::DoubleSeven>},
-    {Kind::Int32, Kind::Text, BinaryToText<Kind::Int32>},
-    {Kind::Int32Seven, Kind::Text, BinaryToText<Kind::Int32Seven>},
-    {Kind::Currency, Kind::Text, BinaryToText<Kind::Currency>},
-    {Kind::Double, Kind::Text, BinaryToText<Kind::Double>},
-    {Kind::DoubleSeven, Kind::Text, BinaryToText<Kind::DoubleSeven>},
-    {Kind::Number, Kind::Int32, NumberToBinary<Kind::Int32>},
-    {Kind::Number, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
-    {Kind::Number, Kind::Currency, NumberToBinary<Kind::Currency>},
-    {Kind::Number, Kind::Double, NumberToBinary<Kind::Double>},
-    {Kind::Number, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
-    {Kind::Text, Kind::Int32, NumberToBinary<Kind::Int32>},
-    {Kind::Text, Kind::Int32Seven, NumberToBinary<Kind::Int32Seven>},
-    {Kind::Text, Kind::Currency, NumberToBinary<Kind::Currency>},
-    {Kind::Text, Kind::Double, NumberToBinary<Kind::Double>},
-    {Kind::Text, Kind::DoubleSeven, NumberToBinary<Kind::DoubleSeven>},
+    {Storage::Number, Storage::Number, CarryNumber},
+    {Storage::Text, Storage::Number, CarryNumber},
+    {Storage::Number, Storage::Text, nullptr},
+    {Storage::Date, Storage::Text, nullptr},
+    {Storage::Logical, Storage::Text, nullptr},
+    {Storage::Text, Storage::Date, TextToDate},
+    {Storage::Text, Storage::Logical, TextToLogical},
+    {Storage::DateTime, Storage::Date, DateTimeToDate},
+    {Storage::DateTime, Storage::Text, DateTimeToText},
+    {Storage::Int32, Storage::Number, BinaryToNumber<Storage::Int32>},
+    {Storage::Int32Seven, Storage::Number, BinaryToNumber<Storage::Int32Seven>},
+    {Storage::Currency, Storage::Number, BinaryToNumber<Storage::Currency>},
+    {Storage::Double, Storage::Number, BinaryToNumber<Storage::Double>},
+    {Storage::DoubleSeven, Storage::Number, BinaryToNumber<Storage::DoubleSeven>},
+    {Storage::Int32, Storage::Text, BinaryToText<Storage::Int32>},
+    {Storage::Int32Seven, Storage::Text, BinaryToText<Storage::Int32Seven>},
+    {Storage::Currency, Storage::Text, BinaryToText<Storage::Currency>},
+    {Storage::Double, Storage::Text, BinaryToText<Storage::Double>},
+    {Storage::DoubleSeven, Storage::Text, BinaryToText<Storage::DoubleSeven>},
+    {Storage::Number, Storage::Int32, NumberToBinary<Storage::Int32>},
+    {Storage::Number, Storage::Int32Seven, NumberToBinary<Storage::Int32Seven>},
+    {Storage::Number, Storage::Currency, NumberToBinary<Storage::Currency>},
+    {Storage::Number, Storage::Double, NumberToBinary<Storage::Double>},
+    {Storage::Number, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
+    {Storage::Text, Storage::Int32, NumberToBinary<Storage::Int32>},
+    {Storage::Text, Storage::Int32Seven, NumberToBinary<Storage::Int32Seven>},
+    {Storage::Text, Storage::Currency, NumberToBinary<Storage::Currency>},
+    {Storage::Text, Storage::Double, NumberToBinary<Storage::Double>},
+    {Storage::Text, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
 };
 // clang-format on
 
-// The letters the program has always carried among themselves as characters.
-bool IsPartLetter(char type) {
-  return std::string_view("CNLDM").find(type) != std::string_view::npos;
-}
-
 }  // namespace
 
-bool IsBinaryType(const dbase::DialectRules& rules, char type) {
-  switch (rules.dialect) {
-    case dbase::Dialect::VisualFoxPro:
-      return std::string_view("YTBIMGPW0").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase7:
-      return std::string_view("I+O@").find(type) != std::string_view::npos;
-    case dbase::Dialect::DBase3:
-      return std::string_view("YTBI").find(type) != std::string_view::npos;
-    default: return false;
-  }
-}
-
 ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to) {
-  const Kind fromKind = KindOf(rules, from);
-  const Kind toKind = KindOf(rules, to);
-  // dBase III tables keep the program's own rule for its five letters: characters as they
-  // are, except into a number.
-  const bool three =
-      rules.dialect == dbase::Dialect::DBase3 || rules.dialect == dbase::Dialect::DBase2;
-  if (three && IsPartLetter(from) && IsPartLetter(to)) {
-    return toKind == Kind::Number ? CarryNumber : nullptr;
+  const dbase::TypeRule* fromRule = dbase::FindType(rules, from);
+  const dbase::TypeRule* toRule = dbase::FindType(rules, to);
+  // A letter the dialect lacks is carried only into itself.
+  if (fromRule == nullptr || toRule == nullptr) {
+    return from == to ? nullptr : NotConvertedText;
+  }
+  // dBase III tables keep the program's own rule for the letters of its Type cell:
+  // characters as they are, except into a number.
+  if (rules.carriesCharacters && IsTyped(rules, from) && IsTyped(rules, to)) {
+    return toRule->storage == Storage::Number ? CarryNumber : nullptr;
   }
   for (const Conversion& c : kConversions) {
-    if (c.from == fromKind && c.to == toKind) return c.convert;
+    if (c.from == fromRule->storage && c.to == toRule->storage) return c.convert;
   }
-  if (fromKind == toKind && fromKind != Kind::Other) return nullptr;
-  if (fromKind == Kind::Other && from == to) return nullptr;
-  return IsBinaryType(rules, to) ? NotConvertedBinary : NotConvertedText;
+  if (fromRule->storage == toRule->storage) return nullptr;
+  return toRule->blank == dbase::Blank::Zeros ? NotConvertedBinary : NotConvertedText;
 }
 
 }  // namespace driver

@@ -20,7 +20,4 @@ using ConvertValue = NumberCarry (*)(const char* value, size_t length, char* out
 // padded with blanks to the target's width).
 ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to);
 
-// True for a type whose value is stored as binary bytes, whose blank is zero bytes.
-bool IsBinaryType(const dbase::DialectRules& rules, char type);
-
 }  // namespace driver

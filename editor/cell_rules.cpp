@@ -1,5 +1,6 @@
 // What each cell shows before its edit, what it accepts back, and the one rule that looks
 // at a whole row when the cursor leaves it.
+#include <algorithm>
 #include <string_view>
 
 #include "dbase/field_types.h"
@@ -33,14 +34,8 @@ constexpr std::string_view kZeroWidthRefusal =
 
 constexpr size_t kNumberCellWidth = 3;
 constexpr int32_t kLargestPlaces = 15;
-// The widths a new "C" and "N" field may have.
-constexpr int32_t kLargestCharacterWidth = 254;
-constexpr int32_t kLargestNumberWidth = 19;
 // A row's width is one byte, so no type may be given more, whatever a table allows.
 constexpr int32_t kLargestWidthByte = 255;
-// Type letters the table does not know (the blank of an inserted row, which its Type cell
-// turns into "C", or another letter from the source) get the limit of "C".
-constexpr int32_t kOtherTypeWidth = kLargestCharacterWidth;
 
 // The fixed-width message of type "D", "M" or "L" at dBase's widths; empty for any other.
 std::string_view FixedWidthMessage(uint8_t type, int32_t width) {
@@ -67,9 +62,8 @@ void AppendDigits(std::string& text, int32_t number) {
 }
 
 // Lays the message of a type that takes one width only into MessageLine and says whether
-// the type is one: for dBase II and III tables "D", "M" and "L"; for the later dialects
-// every type the kit gives a fixed width, with dBase's message where its width is dBase's
-// and otherwise one that names the dialect, the letter and the width.
+// the type is one: dBase's message for "D", "M" and "L" at dBase's widths, otherwise one
+// that names the dialect, the letter and the width.
 bool SetFixedWidthMessage(EditorState& ed, uint8_t type) {
   int32_t width = 0;
   bool fixed = false;
@@ -80,7 +74,7 @@ bool SetFixedWidthMessage(EditorState& ed, uint8_t type) {
     SetMessageText(ed, dbaseMessage);
     return true;
   }
-  ed.message.assign(LaterDialect(ed)->name);
+  ed.message.assign(ed.run.TypeRules->name);
   ed.message += ' ';
   ed.message += static_cast<char>(type);
   ed.message += kFixedWidthMiddle;
@@ -131,13 +125,12 @@ void CommitName(EditorState& ed, FieldRow& row) {
   // An empty name on the last row is not stored and the key goes ahead.
 }
 
-// In the later dialects a type changed to one of fixed width takes that width at once,
-// and a type without places loses them, so that the row is one the kit can create.
-// dBase II and III rows keep their width and places whatever the type.
+// A type changed to one of fixed width takes that width at once, and a type without
+// places loses them, so that the row is one the kit can create; except where the rules
+// keep the width and places whatever the type (dBase II and III).
 void FillDialectWidth(EditorState& ed, FieldRow& row) {
-  const dbase::DialectRules* rules = LaterDialect(ed);
-  if (rules == nullptr) return;
-  const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(driver::RowType(row)));
+  if (ed.run.TypeRules->typeKeepsWidth) return;
+  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(row));
   if (rule == nullptr) return;
   if (rule->fixedWidth != 0) driver::SetRowWidth(row, rule->fixedWidth);
   if (!rule->places) driver::SetRowPlaces(row, 0);
@@ -211,59 +204,38 @@ void SetMessageText(EditorState& ed, std::string_view text) {
   driver::SetMessage(ed.run, ed.message);
 }
 
-const dbase::DialectRules* LaterDialect(const EditorState& ed) {
-  const dbase::Dialect dialect = ed.run.SourceDialect;
-  if (dialect == dbase::Dialect::DBase2 || dialect == dbase::Dialect::DBase3) return nullptr;
-  return &dbase::RulesOf(dialect);
-}
-
-int16_t LastColumnOf(const EditorState& ed) {
-  const uint8_t type = driver::RowType(ed.run.FieldTable[ed.CurrentRow]);
-  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
-    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
-    return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
-  }
-  return type == dbase::kNumericType || type == dbase::kFloatType ? kPlacesColumn : kWidthColumn;
+const dbase::TypeRule* RuleOfType(const EditorState& ed, uint8_t type) {
+  const dbase::DialectRules& rules = *ed.run.TypeRules;
+  const dbase::TypeRule* rule = dbase::FindType(rules, static_cast<char>(type));
+  if (rule == nullptr) return nullptr;
+  if (rules.exactLetters && static_cast<uint8_t>(rule->letter) != type) return nullptr;
+  // A letter of other writers is edited as one outside the table, unless its row gives
+  // the Width cell a limit of its own.
+  if ((rule->flags & dbase::kTypeForeign) != 0 && rule->typedWidth == 0) return nullptr;
+  return rule;
 }
 
 void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed) {
   fixed = false;
-  if (const dbase::DialectRules* rules = LaterDialect(ed)) {
-    // A letter the dialect has not (the blank of an inserted row) gets the limit of "C".
-    const dbase::TypeRule* rule = dbase::FindType(*rules, static_cast<char>(type));
-    if (rule == nullptr) rule = dbase::FindType(*rules, dbase::kCharacterType);
-    fixed = rule->fixedWidth != 0;
-    limit = fixed ? rule->fixedWidth : rule->maxWidth;
+  const dbase::DialectRules& rules = *ed.run.TypeRules;
+  const dbase::TypeRule* rule = RuleOfType(ed, type);
+  if (rule == nullptr) {
+    for (const dbase::LetterWidth& other : rules.otherWidths) {
+      if (static_cast<uint8_t>(other.letter) == type) {
+        limit = std::min(other.width, kLargestWidthByte);
+        return;
+      }
+    }
+    // A letter the rules have not (the blank of an inserted row, which its Type cell turns
+    // into "C", or another letter from the source) gets the limit of "C".
+    rule = dbase::FindType(rules, dbase::kCharacterType);
+  }
+  if (rule->typedWidth != 0) {
+    limit = rule->typedWidth;
     return;
   }
-  switch (type) {
-    case dbase::kCharacterType: limit = kLargestCharacterWidth; break;
-    case dbase::kNumericType:
-    case dbase::kFloatType: limit = kLargestNumberWidth; break;
-    case dbase::kDateType:
-      limit = dbase::kDateWidth;
-      fixed = true;
-      break;
-    case dbase::kMemoType:
-      limit = dbase::kMemoWidth;
-      fixed = true;
-      break;
-    case dbase::kLogicalType:
-      limit = dbase::kLogicalWidth;
-      fixed = true;
-      break;
-    case 'c': limit = 32767; break;
-    case 't': limit = 1; break;
-    case 'i': limit = 2; break;
-    case 's':
-    case 'j':
-    case 'l': limit = 4; break;
-    case 'd':
-    case 'k':
-    case '$': limit = 8; break;
-    default: limit = kOtherTypeWidth; break;
-  }
-  if (limit > kLargestWidthByte) limit = kLargestWidthByte;
+  fixed = rule->fixedWidth != 0;
+  limit = fixed ? rule->fixedWidth : rule->maxWidth;
 }
 
 void NumberError(EditorState& ed, uint8_t type, int32_t limit) {

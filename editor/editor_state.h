@@ -91,13 +91,13 @@ void WriteCounters(EditorState& ed);
 void PrepareCell(EditorState& ed);
 void CommitCell(EditorState& ed);
 void LeaveRowCheck(EditorState& ed);
-// The largest width of a type letter and whether it is the only one: for dBase II and III
-// tables the program's own table of types; for the later dialects the kit's description.
+// The largest width of a type letter and whether it is the only one, from the type rules
+// of the run (driver::RunData::TypeRules).
 void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed);
-// The rules of the source's dialect when it is one of the later ones (dBase IV, FoxPro,
-// Visual FoxPro, dBase 7), whose letters and widths the cells then follow; nullptr for
-// dBase II and III tables.
-const dbase::DialectRules* LaterDialect(const EditorState& ed);
+// The rule of a row's type letter in the run's type rules, told apart by case where they
+// say so; nullptr for a letter they have not, or a letter of other writers' tables that
+// the rules give no limit of its own.
+const dbase::TypeRule* RuleOfType(const EditorState& ed, uint8_t type);
 // The last cell of the current row the cursor reaches: Places for a type that takes
 // places, else Width.
 int16_t LastColumnOf(const EditorState& ed);

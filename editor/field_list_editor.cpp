@@ -39,8 +39,11 @@ void InsertRow(EditorState& ed) {
   // With no field row left the new row goes after the deletion-flag row, which stays first.
   const int16_t at = NoFieldRow(ed) ? static_cast<int16_t>(run.FieldCount + 1) : ed.CurrentRow;
   ++run.FieldCount;
-  for (int16_t i = run.FieldCount; i > at; --i)
+  for (int16_t i = run.FieldCount; i > at; --i) {
     CopyRowFields(run.FieldTable[i - 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i - 1];
+  }
+  run.RowOrigin[at] = 0;
   FieldRow& row = run.FieldTable[at];
   for (int i = 0; i < driver::kRowNameBytes; ++i) row.bytes[i] = ' ';
   driver::SetRowType(row, ' ');
@@ -56,6 +59,7 @@ void DeleteRow(EditorState& ed) {
   // The old last row receives the spare row after it, so the spare rows stay zero.
   for (int16_t i = ed.CurrentRow; i <= run.FieldCount; ++i) {
     CopyRowFields(run.FieldTable[i + 1], run.FieldTable[i]);
+    run.RowOrigin[i] = run.RowOrigin[i + 1];
   }
   --run.FieldCount;
   if (ed.CurrentRow > run.FieldCount) ed.CurrentRow = run.FieldCount;
@@ -187,6 +191,11 @@ void EditCurrentCell(EditorState& ed) {
 }
 
 }  // namespace
+
+int16_t LastColumnOf(const EditorState& ed) {
+  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(ed.run.FieldTable[ed.CurrentRow]));
+  return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
+}
 
 EditorState::EditorState(driver::RunData& r, int16_t firstEditRow)
     : run(r), FirstEditRow(firstEditRow), CurrentRow(firstEditRow) {

@@ -3,6 +3,7 @@
 
 #include "driver/console_helpers.h"
 #include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "editor/editor_state.h"
 
 namespace editor {
@@ -34,6 +35,7 @@ void SaveTable(EditorState& ed) {
   // Copies, so that nothing the copier does to the run's names can reach them.
   const std::string sourceName = run.SourceName;
   const std::string targetName = run.TargetName;
+  driver::ResolveRowSources(run);
   driver::CopyRecords(run, sourceName, targetName, includeDeletedFlag);
 
   SetMessageText(ed, {});

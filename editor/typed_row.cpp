@@ -40,8 +40,14 @@ bool TypeRow(driver::RunData& run, int16_t rowNumber, const TypedCells& cells,
   ed.PreviousRow = 0;
   const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(rowNumber)];
   bool typed = true;
-  // An inserted row's empty name is no name to leave as it came.
-  if (cells.name != driver::RowName(row) || NameIsEmpty(row)) {
+  // The name cell reads as given when the name laid into it is what it holds; an
+  // inserted row's empty name is no name to leave as it came.
+  driver::FieldRow given;
+  driver::SetRowName(given, cells.name);
+  const bool nameAsGiven =
+      cells.name.size() <= kNameCellWidth &&
+      std::equal(given.bytes.begin(), given.bytes.begin() + kNameCellWidth, row.bytes.begin());
+  if (!nameAsGiven || NameIsEmpty(row)) {
     if (cells.name.size() > kNameCellWidth) {
       refusal = "The name " + cells.name + " is longer than a Name cell's " +
                 driver::Digits(kNameCellWidth) + " characters.";
@@ -50,7 +56,8 @@ bool TypeRow(driver::RunData& run, int16_t rowNumber, const TypedCells& cells,
       typed = TypeCell(ed, kNameColumn, cells.name, refusal);
     }
   }
-  if (typed && (cells.type.size() != 1 || cells.type[0] != static_cast<char>(driver::RowType(row)))) {
+  if (typed &&
+      (cells.type.size() != 1 || cells.type[0] != static_cast<char>(driver::RowType(row)))) {
     typed = TypeCell(ed, kTypeColumn, cells.type, refusal);
   }
   if (typed && cells.width != driver::RowWidth(row)) {

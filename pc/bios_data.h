@@ -23,6 +23,11 @@ constexpr uint16_t kBdaCrtPort = 0x63;          // word: 3B4h monochrome, 3D4h c
 constexpr uint16_t kBdaTicks = 0x6C;            // dword, clock ticks since midnight
 constexpr uint16_t kBdaRowsLessOne = 0x84;      // byte, EGA and later
 
+// The cursor position word of a display page (0 to 7) in the BIOS data area.
+constexpr uint16_t CursorSlot(int page) {
+  return static_cast<uint16_t>(kBdaCursorPositions + 2 * (page & 7));
+}
+
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
 

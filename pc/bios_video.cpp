@@ -5,10 +5,6 @@
 namespace pc {
 namespace {
 
-uint16_t CursorSlot(int page) {
-  return static_cast<uint16_t>(kBdaCursorPositions + 2 * (page & 7));
-}
-
 uint16_t CellOffset(const Machine& machine, int page, int row, int column) {
   const int columns = machine.PeekWord(kBiosDataSegment, kBdaColumns);
   return static_cast<uint16_t>(PageStart(machine, page) + (row * columns + column) * 2);

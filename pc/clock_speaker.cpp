@@ -18,13 +18,9 @@ void WaitTicks(Machine& machine, uint32_t ticks) {
 void SpeakerOn(Machine& machine, uint16_t hertz) {
   // The timer divides 1193182 Hz; below 19 Hz the divisor would not fit its 16 bits.
   if (hertz < 19) hertz = 19;
-  machine.speakerHertz = hertz;
   machine.host.Speaker(machine, hertz);
 }
 
-void SpeakerOff(Machine& machine) {
-  machine.speakerHertz = 0;
-  machine.host.Speaker(machine, 0);
-}
+void SpeakerOff(Machine& machine) { machine.host.Speaker(machine, 0); }
 
 }  // namespace pc

@@ -14,6 +14,7 @@
 // other name is changed.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos_codes/dos_codes.h"
 #include "pc/machine.h"
@@ -59,7 +60,8 @@ uint16_t DosClose(Machine& machine, uint16_t handle);
 // 3Fh: `done` may be less than `count` at the end of the file.
 uint16_t DosRead(Machine& machine, uint16_t handle, void* buffer, uint32_t count, uint32_t& done);
 // 40h: `done` less than `count` means the disk is full. A count of 0 cuts the file at its
-// pointer. Handles 1 and 2 are the console.
+// pointer. Handle 1 is standard output: the screen, or where it goes when the host
+// redirected it; handle 2, standard error, is always the screen.
 uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_t count,
                   uint32_t& done);
 // 42h, with 64-bit positions.
@@ -124,6 +126,9 @@ bool DosIsDevice(Machine& machine, const std::string& name);
 // to be made (its directory must exist). Gives 2 or 3 when it does not resolve.
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path);
+
+// The last part of a DOS or Linux name: what follows its last "/", "\\" or ":".
+std::string_view LastPart(std::string_view name);
 
 // Removes the files of DosCreateTemporary that were neither renamed nor deleted.
 // Safe to call from a signal handler.

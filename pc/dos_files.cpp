@@ -98,8 +98,10 @@ uint16_t OpenTemporary(Machine& machine, int temporary, int flags, uint16_t& han
   return NewDosHandle(machine, fd, handle);
 }
 
-void WriteConsole(Machine& machine, const char* bytes, uint32_t count) {
-  if (!machine.host.ConsoleIsScreen()) {
+// Standard error is the screen whatever standard output is, as COMMAND.COM redirects only
+// standard output.
+void WriteConsole(Machine& machine, uint16_t handle, const char* bytes, uint32_t count) {
+  if (handle == kStandardOutput && !machine.host.ConsoleIsScreen()) {
     machine.host.ConsoleOut(machine, bytes, count);
     return;
   }
@@ -173,7 +175,7 @@ uint16_t DosWrite(Machine& machine, uint16_t handle, const void* buffer, uint32_
                   uint32_t& done) {
   done = 0;
   if (handle == kStandardOutput || handle == kStandardError) {
-    WriteConsole(machine, static_cast<const char*>(buffer), count);
+    WriteConsole(machine, handle, static_cast<const char*>(buffer), count);
     done = count;
     return dos_codes::kOk;
   }

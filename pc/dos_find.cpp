@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
-#include "pc/dos_case.h"
 #include "pc/dos_failures.h"
 
 namespace pc {
@@ -25,7 +25,8 @@ bool WildMatch(const char* pattern, const char* name) {
       }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && UpperCase(*pattern) != UpperCase(*name)) return false;
+    if (*pattern != '?' && dos_codes::UpperCase(*pattern) != dos_codes::UpperCase(*name))
+      return false;
     ++pattern;
     ++name;
   }
@@ -111,10 +112,11 @@ uint16_t DosFindFirst(Machine& machine, const std::string& name, uint8_t attribu
     }
   }
   DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr)
-    return DosErrorFromErrno(machine, errno, false) == dos_codes::kFileNotFound
-               ? dos_codes::kPathNotFound
-               : DosErrorFromErrno(machine, errno, false);
+  if (dir == nullptr) {
+    // Translated once: a critical error asks the interrupt 24h handler, once.
+    const uint16_t error = DosErrorFromErrno(machine, errno, false);
+    return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
+  }
   uint16_t result = dos_codes::kNoMoreFiles;
   const bool wild = pattern.find_first_of("*?") != std::string::npos;
   while (dirent* entry = readdir(dir)) {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
-#include "pc/dos_case.h"
 
 namespace pc {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperCase(a[i]) != UpperCase(b[i])) return false;
+    if (dos_codes::UpperCase(a[i]) != dos_codes::UpperCase(b[i])) return false;
   }
   return true;
 }
@@ -60,11 +60,6 @@ std::string HostSeparators(const std::string& name) {
   return s;
 }
 
-std::string_view LastPart(std::string_view name) {
-  const size_t slash = name.find_last_of("/\\:");
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 bool HasLower(std::string_view s) {
   for (char c : s) {
     if (c >= 'a' && c <= 'z') return true;
@@ -103,6 +98,11 @@ std::string CreationSpelling(const Machine& machine, const std::string& name) {
 }
 
 }  // namespace
+
+std::string_view LastPart(std::string_view name) {
+  const size_t slash = name.find_last_of("/\\:");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
 
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path) {

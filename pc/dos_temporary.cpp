@@ -50,11 +50,6 @@ constexpr int kSlots = 8;
 Temporary temporaries[kSlots];
 std::atomic<bool> used[kSlots];
 
-std::string_view LastPart(std::string_view name) {
-  const size_t cut = name.find_last_of("/\\:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 int SlotOf(const std::string& name) {
   const std::string_view last = LastPart(name);
   if (last.size() != kNameLength) return -1;

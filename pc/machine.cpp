@@ -24,7 +24,7 @@ void FitAdapter(Machine& machine, Adapter adapter) {
   machine.PokeWord(kBiosDataSegment, kBdaCrtPort, p.crtPort);
   machine.PokeByte(kBiosDataSegment, kBdaRowsLessOne, kScreenRows - 1);
   for (int page = 0; page < 8; ++page) {
-    machine.PokeWord(kBiosDataSegment, static_cast<uint16_t>(kBdaCursorPositions + 2 * page), 0);
+    machine.PokeWord(kBiosDataSegment, CursorSlot(page), 0);
   }
   // The boot cursor is the underline of the character cell.
   const bool mono = p.videoMode == kVideoModeMonoText;

@@ -1,7 +1,8 @@
 #pragma once
 // One PC: its memory (BIOS data area and video buffers), its fitted adapter, the state
-// of its ports and speaker, and its DOS. Everything the program does to the machine goes
-// through the calls of this folder; a test can build as many machines as it likes.
+// of its ports, and its DOS; the speaker sounds on the host, which is told each change.
+// Everything the program does to the machine goes through the calls of this folder; a
+// test can build as many machines as it likes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,7 +64,6 @@ struct Machine {
   uint64_t videoAccesses = 0;
   uint64_t videoAccessesOutsideRetrace = 0;
 
-  uint16_t speakerHertz = 0;
   DosState dos;
   // Checks for a waiting key that may be answered "none" without asking the host: the
   // host sets it when it has nothing to give before that many more checks, a key put in

@@ -1,5 +1,6 @@
 #include "screen/cell_editor.h"
 
+#include "dos_codes/dos_case.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/keys.h"
@@ -32,8 +33,6 @@ constexpr uint8_t kScanCtrlHome = pc::KeyScan(pc::kKeyCtrlHome);
 constexpr uint8_t kScanCtrlEnd = pc::KeyScan(pc::kKeyCtrlEnd);
 constexpr uint8_t kScanAltU = pc::KeyScan(pc::kKeyAltU);
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
-
 bool NumberCharacter(uint8_t c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'E' || c == 'e' ||
          c == '$' || c == ',';
@@ -60,8 +59,8 @@ class Field {
   }
   void Paint(const std::string& text, bool upperCase, uint8_t attribute) {
     for (int i = 0; i < width_; ++i) {
-      uint8_t c = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
-      if (upperCase) c = Upper(c);
+      const char given = text[static_cast<size_t>(i)];
+      const auto c = static_cast<uint8_t>(upperCase ? dos_codes::UpperCase(given) : given);
       PutCell(video_, Offset(i), static_cast<uint16_t>(c | (attribute << 8)));
     }
   }
@@ -154,7 +153,9 @@ void EditCell(Video& video, const std::string& exitKeys, std::string& text, int1
     } else if (character >= 0x20) {
       if (numericOnly == 1 && !NumberCharacter(character)) continue;
       if (insert) field.OpenGap(position);
-      field.SetCharacter(position, upper ? Upper(character) : character);
+      const char typed = static_cast<char>(character);
+      field.SetCharacter(position,
+                         static_cast<uint8_t>(upper ? dos_codes::UpperCase(typed) : typed));
       if (position < field.last()) ++position;
     } else if (character != 0) {
       if (Listed(exitKeys, character)) {

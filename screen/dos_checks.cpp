@@ -38,18 +38,36 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
-int16_t FileExists(pc::Machine& machine, const std::string& name) {
+namespace {
+
+// Find-first under the critical-error guard, with the program's transfer area kept.
+bool FindFirst(pc::Machine& machine, const std::string& name, uint8_t mask, uint8_t& attribute) {
   CriticalErrorGuard guard(machine);
   pc::DiskTransferArea area;
   pc::DiskTransferArea* previous = machine.dos.transferArea;
   pc::DosSetTransferArea(machine, &area);
   bool found = false;
   if (!name.empty() && name.size() <= kLongestName) {
-    found = pc::DosFindFirst(machine, name, kFindFiles) == dos_codes::kOk;
+    found = pc::DosFindFirst(machine, name, mask) == dos_codes::kOk;
   }
   if (guard.happened) found = false;
+  attribute = area.Attribute();
   pc::DosSetTransferArea(machine, previous);
-  return found ? -1 : 0;
+  return found;
+}
+
+}  // namespace
+
+int16_t FileExists(pc::Machine& machine, const std::string& name) {
+  uint8_t attribute = 0;
+  return FindFirst(machine, name, kFindFiles, attribute) ? -1 : 0;
+}
+
+bool DirectoryExists(pc::Machine& machine, const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  uint8_t attribute = 0;
+  return FindFirst(machine, name, kFindFiles | pc::kAttrDirectory, attribute) &&
+         (attribute & pc::kAttrDirectory) != 0;
 }
 
 int64_t FreeDiskBytes(pc::Machine& machine, const std::string& drive) {

@@ -13,5 +13,7 @@ namespace screen {
 int64_t FreeDiskBytes(pc::Machine& machine, const std::string& drive);
 // TRUE (-1) when a file matches the name (wildcards allowed), else FALSE (0).
 int16_t FileExists(pc::Machine& machine, const std::string& name);
+// Whether the name (no wildcards) is a directory's, which FileExists never finds.
+bool DirectoryExists(pc::Machine& machine, const std::string& name);
 
 }  // namespace screen

@@ -9,6 +9,7 @@
 #include "driver/field_table.h"
 #include "driver/program.h"
 #include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "driver/text.h"
 #include "editor/typed_row.h"
 #include "script/scripted_run.h"
@@ -18,30 +19,11 @@
 namespace script {
 namespace {
 
-// The Original's field a line's values come from: the name as stored, else in any case;
-// 0 when the Original has none of that name.
-int16_t SourceFieldNamed(const driver::FieldTableRows& loaded, int16_t loadedCount,
-                         const std::string& name) {
-  for (int16_t r = 2; r <= loadedCount; ++r) {
-    if (driver::RowName(loaded[static_cast<size_t>(r)]) == name) return static_cast<int16_t>(r - 1);
-  }
-  const std::string upper = driver::Upper(name);
-  for (int16_t r = 2; r <= loadedCount; ++r) {
-    if (driver::Upper(driver::RowName(loaded[static_cast<size_t>(r)])) == upper) {
-      return static_cast<int16_t>(r - 1);
-    }
-  }
-  return 0;
-}
-
 // The rows from the lines; false when any line is no field the editor would take, each
 // such line told with its number.
-bool TypeRows(driver::RunData& run, const ApplyOptions& options,
-              std::vector<FieldLine>& fields) {
+bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<FieldLine>& fields) {
   std::vector<LineError> errors;
   ReadStructure(options.structureText, fields, errors);
-  const driver::FieldTableRows loaded = run.FieldTable;
-  const int16_t loadedCount = run.FieldCount;
   const size_t mostFields = static_cast<size_t>(run.MaxFields - 1);
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldLine& field = fields[i];
@@ -54,19 +36,20 @@ bool TypeRows(driver::RunData& run, const ApplyOptions& options,
     driver::FieldRow& row = run.FieldTable[r];
     int16_t origin = 0;
     if (field.from) {
-      origin = SourceFieldNamed(loaded, loadedCount, *field.from);
+      origin = driver::FieldOfName(run.SourceFields, *field.from);
       if (origin == 0) {
-        errors.push_back({field.lineNumber, run.SourceName + " has no field " +
-                                                QuoteWord(*field.from) + "."});
+        errors.push_back(
+            {field.lineNumber, run.SourceName + " has no field " + QuoteWord(*field.from) + "."});
         continue;
       }
-      row = loaded[static_cast<size_t>(origin + 1)];
+      row = run.SourceFields[static_cast<size_t>(origin)].row;
     } else {
       // An inserted row: a blank name, no type, no width.
       row = driver::FieldRow{};
       driver::SetRowName(row, "");
       driver::SetRowType(row, ' ');
     }
+    run.RowOrigin[r] = origin;
     std::string refusal;
     const editor::TypedCells cells{field.name, field.type, static_cast<int32_t>(field.width),
                                    static_cast<int32_t>(field.places)};
@@ -85,17 +68,26 @@ bool TypeRows(driver::RunData& run, const ApplyOptions& options,
     return false;
   }
   const size_t count = fields.size() + 1;
-  for (size_t r = count + 1; r < run.FieldTable.size(); ++r) run.FieldTable[r] = driver::FieldRow{};
+  for (size_t r = count + 1; r < run.FieldTable.size(); ++r) {
+    run.FieldTable[r] = driver::FieldRow{};
+    run.RowOrigin[r] = 0;
+  }
   run.FieldCount = static_cast<int16_t>(count);
+  // The editor's way for a line without a source field, its name's field; a line that
+  // names one takes that one, renamed or not.
+  driver::ResolveRowSources(run);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].from) run.RowSource[i + 2] = run.RowOrigin[i + 2];
+  }
   return true;
 }
 
 }  // namespace
 
 int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
-  const driver::ExistingTarget existing =
-      options.replace || options.check ? driver::ExistingTarget::Replace
-                                       : driver::ExistingTarget::Refuse;
+  const driver::ExistingTarget existing = options.replace || options.check
+                                              ? driver::ExistingTarget::Replace
+                                              : driver::ExistingTarget::Refuse;
   if (driver::CheckNames(run, existing) != driver::Checks::Pass) return kExitRefused;
   if (!driver::LoadSource(run, false)) return kExitRefused;
   std::vector<FieldLine> fields;
@@ -114,8 +106,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
     // The row the table kit refused, told by its line.
     const size_t field = static_cast<size_t>(-run.SaveStatus - 2);
     const int line = field < fields.size() ? fields[field].lineNumber : 0;
-    Say(options.structureName + ":" + std::to_string(line) + ": " +
-        driver::Trim(run.MessageLine));
+    Say(options.structureName + ":" + std::to_string(line) + ": " + driver::Trim(run.MessageLine));
     return kExitRefused;
   }
   if (run.SaveStatus > 0) {

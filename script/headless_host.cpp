@@ -7,8 +7,8 @@
 
 #include "driver/progress_line.h"
 #include "driver/text.h"
-#include "pc/bios_video.h"
 #include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
 #include "pc/keys.h"
 
 namespace script {
@@ -61,8 +61,8 @@ void HeadlessHost::WriteLine(const std::string& text) {
 
 void HeadlessHost::ShowProgress(pc::Machine& machine) {
   std::string label = ScreenText(machine, driver::kProgressRow, driver::kProgressLabelColumn);
-  const std::string number = driver::Trim(label.substr(static_cast<size_t>(
-      driver::kProgressNumberColumn - driver::kProgressLabelColumn)));
+  const std::string number = driver::Trim(label.substr(
+      static_cast<size_t>(driver::kProgressNumberColumn - driver::kProgressLabelColumn)));
   label.resize(static_cast<size_t>(driver::kProgressNumberColumn - driver::kProgressLabelColumn));
   if (const size_t esc = label.find(kEscHint); esc != std::string::npos) label.resize(esc);
   label = driver::Trim(label);
@@ -101,9 +101,7 @@ void HeadlessHost::CheckKeys(pc::Machine& machine) {
   machine.quietKeyChecks = kQuietChecks;
 }
 
-void HeadlessHost::AwaitKey(pc::Machine& machine) {
-  pc::PushKey(machine, pc::kKeyEnter);
-}
+void HeadlessHost::AwaitKey(pc::Machine& machine) { pc::PushKey(machine, pc::kKeyEnter); }
 
 uint32_t HeadlessHost::Ticks(pc::Machine&) { return ticks_; }
 

@@ -113,13 +113,10 @@ struct Options {
 
 // The options and names; a usage error's exit status when they do not make a run.
 std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
-  bool namesOnly = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (namesOnly || !StartsWith(arg, "--")) {
+    if (!StartsWith(arg, "--")) {
       options.names.emplace_back(arg);
-    } else if (arg == "--") {
-      namesOnly = true;
     } else if (arg == kList) {
       options.list = true;
     } else if (arg == kStructure) {
@@ -165,18 +162,6 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
 }  // namespace
 
 void Say(const std::string& text) { std::fprintf(stderr, "fldcopy: %s\n", text.c_str()); }
-
-bool IsScriptedRun(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--") return false;
-    if (arg == kList || StartsWith(arg, kStructure) || arg == kCheck || arg == kStrict ||
-        StartsWith(arg, kDeleted) || arg == kReplace) {
-      return true;
-    }
-  }
-  return false;
-}
 
 int RunScripted(int argc, char** argv) {
   Options options;

@@ -89,7 +89,6 @@ void PadTo(std::string& text, size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
 }
 
-
 }  // namespace
 
 void ReadStructure(std::string_view text, std::vector<FieldLine>& fields,
@@ -111,9 +110,10 @@ void ReadStructure(std::string_view text, std::vector<FieldLine>& fields,
     }
     if (words.empty()) continue;
     if (words.size() < 4 || words.size() > 5) {
-      errors.push_back({lineNumber, "a field line has 4 or 5 words (name type width places "
-                                    "[from]), this one " +
-                                        std::to_string(words.size())});
+      errors.push_back({lineNumber,
+                        "a field line has 4 or 5 words (name type width places "
+                        "[from]), this one " +
+                            std::to_string(words.size())});
       continue;
     }
     FieldLine field;

@@ -8,11 +8,14 @@ namespace term {
 // The UTF-8 bytes of the glyph the PC shows for a character code. Code 0 shows as a blank.
 std::string_view Cp437Glyph(uint8_t code);
 
-// What stands for a character code on a terminal without UTF-8: an ASCII character, or
-// one of the line-drawing set (VT100 special graphics) for the boxes and blocks.
+// What stands for a character code on a terminal without UTF-8: an ASCII character, one
+// of the line-drawing set (VT100 special graphics) for the lines and corners of the boxes,
+// or, for the blocks, a blank in reversed colours, which shows the cell's foreground
+// colour as the block would.
 struct AsciiGlyph {
   char character;
   bool lineDrawing;
+  bool reversed = false;
 };
 AsciiGlyph Cp437Ascii(uint8_t code);
 

@@ -10,6 +10,13 @@ namespace {
 constexpr char kCsi[] = "\x1b[";
 constexpr uint8_t kShownAttributeBits = 0x7F;  // bit 7, blink, is not shown
 constexpr uint8_t kPlainAttribute = 0x07;      // light grey on black: the cleared screen's
+constexpr uint8_t kBackgroundBits = 0x70;
+// In the colours sent, bit 7 (free, as blink is not shown): reverse video, for the blocks
+// drawn as blanks without UTF-8.
+constexpr int kReversed = 0x80;
+
+// The characters the PC shows as an empty cell.
+bool IsBlank(uint8_t code) { return code == ' ' || code == 0 || code == 0xFF; }
 
 void AppendNumber(int n, std::string& out) {
   char digits[12];
@@ -49,15 +56,36 @@ void ShowCursor(bool visible, TerminalView& view, std::string& out) {
   view.cursorVisible = visible;
 }
 
-// In UTF-8 the PC's own glyph; else ASCII, with the boxes and blocks from the terminal's
-// line-drawing set (ESC ( 0 selects it, ESC ( B ASCII again).
+// The colours a cell is drawn in. A blank on black is drawn in the terminal's own
+// background, as the plain attribute is: on a light-themed terminal the cleared parts of
+// the screen stay light, as the PC shows there nothing but its own black background.
+int ShownAttribute(uint8_t code, uint8_t attribute, const TerminalView& view) {
+  int shown = attribute & kShownAttributeBits;
+  if (IsBlank(code) && (shown & kBackgroundBits) == 0) shown = kPlainAttribute;
+  if (!view.utf8 && Cp437Ascii(code).reversed) shown |= kReversed;
+  return shown;
+}
+
+// SGR 7 and 27 turn reverse video on and off; every colour change from an unknown state
+// follows an SGR 0, which turns it off.
+void SendColours(int attribute, TerminalView& view, std::string& out) {
+  AppendColours(static_cast<uint8_t>(attribute & kShownAttributeBits), out);
+  const bool wasReversed = view.attribute >= 0 && (view.attribute & kReversed) != 0;
+  if ((attribute & kReversed) != 0 && !wasReversed) out += "\x1b[7m";
+  if ((attribute & kReversed) == 0 && wasReversed) out += "\x1b[27m";
+  view.attribute = attribute;
+}
+
+// In UTF-8 the PC's own glyph; else ASCII, with the lines and corners of the boxes from
+// the terminal's line-drawing set (ESC ( 0 selects it, ESC ( B ASCII again). A blank is
+// the same in both sets.
 void AppendGlyph(uint8_t code, TerminalView& view, std::string& out) {
   if (view.utf8) {
     out += Cp437Glyph(code);
     return;
   }
   const AsciiGlyph glyph = Cp437Ascii(code);
-  if (view.lineDrawing != static_cast<int>(glyph.lineDrawing)) {
+  if (glyph.character != ' ' && view.lineDrawing != static_cast<int>(glyph.lineDrawing)) {
     out += glyph.lineDrawing ? "\x1b(0" : "\x1b(B";
     view.lineDrawing = glyph.lineDrawing;
   }
@@ -111,15 +139,13 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
     uint16_t* shown = view.cells[row];
     const bool known = view.rowKnown[row];
     for (int column = 0; column < columns; ++column) {
-      const auto cell = static_cast<uint16_t>(source[2 * column] | (source[2 * column + 1] << 8));
+      const uint8_t code = source[2 * column];
+      const int attribute = ShownAttribute(code, source[2 * column + 1], view);
+      const auto cell = static_cast<uint16_t>(code | (attribute << 8));
       if (known && shown[column] == cell) continue;
       MoveCursor(row, column, view, out);
-      const int attribute = (cell >> 8) & kShownAttributeBits;
-      if (attribute != view.attribute) {
-        AppendColours(static_cast<uint8_t>(attribute), out);
-        view.attribute = attribute;
-      }
-      AppendGlyph(static_cast<uint8_t>(cell), view, out);
+      if (attribute != view.attribute) SendColours(attribute, view, out);
+      AppendGlyph(code, view, out);
       shown[column] = cell;
       // After the terminal's last column the cursor waits to wrap: its place is not sure.
       if (column + 1 >= view.columns) {
@@ -181,8 +207,7 @@ int LastUsedRow(const uint8_t* cells) {
   for (int row = kRows - 1; row >= 0; --row) {
     const uint8_t* cell = cells + row * kColumns * 2;
     for (int column = 0; column < kColumns; ++column, cell += 2) {
-      const bool blank = cell[0] == ' ' || cell[0] == 0 || cell[0] == 0xFF;
-      if (!blank || (cell[1] & 0x70) != 0) return row;
+      if (!IsBlank(cell[0]) || (cell[1] & kBackgroundBits) != 0) return row;
     }
   }
   return -1;

@@ -27,11 +27,12 @@ struct TerminalView {
   int columns = 80;
   bool cursorShapes = true;              // the terminal takes DECSCUSR (xterm, VTE, tmux)
   bool utf8 = true;                      // the locale's character set; else ASCII and line drawing
-  uint16_t cells[kRows][kColumns] = {};  // character in the low byte, attribute high
+  uint16_t cells[kRows][kColumns] = {};  // character low, the colours drawn (as `attribute`) high
   bool rowKnown[kRows] = {};
   int cursorRow = -1;  // -1: not known
   int cursorColumn = -1;
-  int attribute = -1;  // the colours of the last colour code, -1 none sent
+  int attribute = -1;  // the colours of the last colour code (bit 7 reverse video), -1 none
+                       // sent since an SGR 0
   int cursorVisible = -1;
   int cursorBlock = -1;
   int lineDrawing = -1;  // the line-drawing set is selected; -1 not known

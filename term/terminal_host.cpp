@@ -150,8 +150,7 @@ void TerminalHost::DrawFrame(pc::Machine& machine) {
   const int page = pc::ActivePage(machine);
   Picture picture;
   picture.cells = PageCells(machine);
-  const auto slot = static_cast<uint16_t>(pc::kBdaCursorPositions + 2 * (page & 7));
-  const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, slot);
+  const uint16_t position = machine.PeekWord(pc::kBiosDataSegment, pc::CursorSlot(page));
   picture.cursorColumn = position & 0xFF;
   picture.cursorRow = position >> 8;
   // The shape word holds the start line in its high byte, the end line in its low byte.

@@ -33,9 +33,10 @@ struct SignalState {
 };
 SignalState state;
 
-// Every signal handled here, and what it did before, put back at the end: each one whose
-// default would end the process, the stop and continue signals and the window's size.
-// The real-time signals, which end it too, are numbered only when the program runs.
+// Every signal handled here, and what it did before, put back at the end where the
+// handler is still ours: each one whose default would end the process, the stop and
+// continue signals and the window's size. The real-time signals, which end it too, are
+// numbered only when the program runs.
 constexpr int kFixedSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,   SIGBUS,
                                  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,
                                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGTSTP,
@@ -44,6 +45,9 @@ constexpr size_t kMostSignals = std::size(kFixedSignals) + 64;
 int handled[kMostSignals];
 size_t handledCount = 0;
 struct sigaction previous[kMostSignals];
+// What the guard put in place of each, nullptr where it left the signal alone.
+using Handler = void (*)(int);
+Handler installed[kMostSignals];
 
 void ListSignals() {
   handledCount = 0;
@@ -77,7 +81,7 @@ void EnterRaw() {
   if (tcsetattr(state.ttyFd, TCSANOW, &state.raw) == 0) state.active = 1;
 }
 
-void SetHandler(int signal, void (*handler)(int)) {
+void SetHandler(int signal, Handler handler) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -148,21 +152,23 @@ bool TtyGuard::Start(int fd) {
   for (size_t i = 0; i < handledCount; ++i) sigaction(handled[i], nullptr, &previous[i]);
   for (size_t i = 0; i < handledCount; ++i) {
     const int signal = handled[i];
+    installed[i] = nullptr;
     // A signal the parent told us to ignore (nohup, a background job) stays ignored.
     if (previous[i].sa_handler == SIG_IGN && signal != SIGCONT && signal != SIGWINCH) continue;
     if (signal == SIGPIPE || signal == SIGXFSZ) {
       // A write to a closed pipe or past the file size limit then fails with its error
       // (EPIPE, EFBIG), which the writer reports: a full disk for a table.
-      SetHandler(signal, SIG_IGN);
+      installed[i] = SIG_IGN;
     } else if (signal == SIGTSTP) {
-      SetHandler(signal, OnStop);
+      installed[i] = OnStop;
     } else if (signal == SIGCONT) {
-      SetHandler(signal, OnContinue);
+      installed[i] = OnContinue;
     } else if (signal == SIGWINCH) {
-      SetHandler(signal, OnResize);
+      installed[i] = OnResize;
     } else {
-      SetHandler(signal, OnEndingSignal);
+      installed[i] = OnEndingSignal;
     }
+    SetHandler(signal, installed[i]);
   }
   handlersSet_ = true;
   static bool atExitSet = false;
@@ -196,7 +202,14 @@ TtyGuard::~TtyGuard() {
   state.running = 0;
   if (started_) LeaveTerminal();
   if (handlersSet_) {
-    for (size_t i = 0; i < handledCount; ++i) sigaction(handled[i], &previous[i], nullptr);
+    // Only where the handler is still ours: one that was put in since (a library's, the
+    // caller's) stays.
+    for (size_t i = 0; i < handledCount; ++i) {
+      struct sigaction current {};
+      if (installed[i] == nullptr || sigaction(handled[i], nullptr, &current) != 0) continue;
+      const bool ours = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == installed[i];
+      if (ours) sigaction(handled[i], &previous[i], nullptr);
+    }
   }
   if (state.wakeRead >= 0) close(state.wakeRead);
   if (state.wakeWrite >= 0) close(state.wakeWrite);

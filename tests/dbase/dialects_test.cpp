@@ -391,20 +391,60 @@ TEST(Dialects, EmptyMemoFiles) {
   EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
 }
 
-// The letters a hint lists are the dialect's own types, in their order, less the hidden
-// _NullFlags type that AddField does not take.
+// The letters a hint lists are the dialect's types in their table's order, less the
+// hidden _NullFlags and the letters of other writers that a dBase III table may hold.
 TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
-  for (const Dialect d : {Dialect::DBase2, Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
-                          Dialect::VisualFoxPro, Dialect::DBase7}) {
-    const DialectRules& rules = RulesOf(d);
+  const struct {
+    Dialect dialect;
+    const char* letters;
+  } cases[] = {
+      {Dialect::DBase2, "CNL"},
+      {Dialect::DBase3, "CNLMD"},
+      {Dialect::DBase4, "CNFLDMBG"},
+      {Dialect::FoxPro2, "CNFLDMGP"},
+      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW"},
+      {Dialect::DBase7, "CNFLDMBG@I+O"},
+  };
+  for (const auto& c : cases) {
+    const DialectRules& rules = RulesOf(c.dialect);
     SCOPED_TRACE(rules.name);
-    EXPECT_EQ(rules.dialect, d);
-    std::string letters;
-    for (int i = 0; i < rules.typeCount; ++i) {
-      if (rules.types[i].letter != '0') letters += rules.types[i].letter;
+    EXPECT_EQ(rules.dialect, c.dialect);
+    EXPECT_STREQ(rules.typeLetters.data(), c.letters);
+    for (const char* letter = c.letters; *letter != '\0'; ++letter) {
+      EXPECT_TRUE(IsTyped(rules, *letter)) << *letter;
     }
-    EXPECT_EQ(letters, rules.typeLetters);
   }
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'c'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'F'));
+  EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
+}
+
+// Byte 0 of a table and the dialect it is read as; dBase II and III bytes as ever, with
+// bits 4 and 7 not looked at.
+TEST(Dialects, VersionBytesNameOneDialect) {
+  const struct {
+    uint8_t byte;
+    const char* name;  // nullptr: no dialect
+  } cases[] = {
+      {0x02, "dBase II"},      {0x92, "dBase II"},      {0x03, "dBase III"},
+      {0x83, "dBase III"},     {0x13, "dBase III"},     {0x8B, "dBase IV"},
+      {0x7B, "dBase IV"},      {0x43, "dBase IV SQL"},  {0x63, "dBase IV SQL"},
+      {0xCB, "dBase IV SQL"},  {0x8E, "dBase IV SQL"},  {0xF5, "FoxPro"},
+      {0xFB, "FoxPro"},        {0x30, "Visual FoxPro"}, {0x31, "Visual FoxPro"},
+      {0x32, "Visual FoxPro"}, {0x04, "dBase 7"},       {0x8C, "dBase 7"},
+      {0x00, nullptr},         {0x05, nullptr},         {0x33, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* name = DialectName(c.byte);
+    if (c.name == nullptr) {
+      EXPECT_EQ(name, nullptr) << static_cast<int>(c.byte);
+      EXPECT_EQ(DialectOfVersion(c.byte), nullptr) << static_cast<int>(c.byte);
+    } else {
+      ASSERT_NE(name, nullptr) << static_cast<int>(c.byte);
+      EXPECT_STREQ(name, c.name) << static_cast<int>(c.byte);
+    }
+  }
+  EXPECT_EQ(DialectOfVersion(0x43), &RulesOf(Dialect::DBase4));
 }
 
 TEST(Dialects, MemoFileNames) {

@@ -75,7 +75,7 @@ TEST_F(VisualFoxProCopy, AnUnchangedSaveKeepsTheDialectAndTheRecords) {
   driver::LoadFieldTable(run, "OLD.DBF", status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(run.FieldCount, 6) << "the hidden _NullFlags is no row";
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   const std::string source = ReadFile("OLD.DBF");
   const std::string target = ReadFile("NEW.DBF");
@@ -97,7 +97,7 @@ TEST_F(VisualFoxProCopy, BinaryFieldsConvertByMeaning) {
                                 {"WHEN", 'D', 8, 0},
                                 {"AMOUNT", 'I', 4, 0},
                                 {"ADDED", 'I', 4, 0}});
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   // NAME keeps its null flag, so the target has _NullFlags too.
   using namespace std::string_literals;
@@ -145,7 +145,7 @@ TEST(VisualFoxProVarchar, AWidthChangeKeepsTheValueAndItsLength) {
     driver::LoadFieldTable(run, "OLD.DBF", status);
     ASSERT_EQ(status, 0);
     copier_testing::SetRows(run, {{"NOTE", 'V', c.width, 0}});
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.MessageLine, std::string(70, ' ')) << c.width;
 
     const std::string records = RecordBytes(ReadFile("NEW.DBF"));

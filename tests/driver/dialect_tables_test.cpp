@@ -189,7 +189,7 @@ TEST_F(DialectTables, AnUnchangedSaveIsByteForByteWithItsMemoFile) {
   for (const DialectTable& t : Tables()) {
     SCOPED_TRACE(t.what);
     Save(t);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(run.MessageLine, std::string(70, ' '));
     const std::string target = ReadFile("NEW.DBF");
@@ -213,7 +213,7 @@ TEST_F(DialectTables, ARestructureReadsBackInPeers) {
     SCOPED_TRACE(t.what);
     Save(t);
     copier_testing::SetRows(run, t.restructured);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     const std::string target = ReadFile("NEW.DBF");
     ASSERT_GT(target.size(), 32u);

@@ -138,8 +138,8 @@ TEST(LoadingThroughTheDriver, ADBaseSevenNameLongerThanTheListIsRefusedByName) {
   pc.machine.dos.commandTail = " seven.dbf new.dbf";
   EXPECT_NE(driver::RunFldcopy(pc.machine, editor::EditFieldList), 0);
   const std::string tail =
-      "\r\nField CUSTOMER_NUMBER of SEVEN.DBF has a name of 15 characters; the field list holds "
-      "names of up to 10.\r\nCan't continue.  Ending.\r\n\r\n";
+      "\r\nField CUSTOMER_NUMBER of SEVEN.DBF\r\nhas a name of 15 characters; the field list "
+      "holds names of up to 10.\r\nCan't continue.  Ending.\r\n\r\n";
   ASSERT_GE(pc.console.size(), tail.size()) << pc.console;
   EXPECT_EQ(pc.console.substr(pc.console.size() - tail.size()), tail) << pc.console;
   EXPECT_TRUE(harness::DirectoryNames(dir.path()) == std::vector<std::string>{"SEVEN.DBF"});

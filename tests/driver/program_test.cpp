@@ -1,10 +1,14 @@
 // The driver's start-up: the command line, the checks and their console lines.
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "driver/console_helpers.h"
@@ -12,6 +16,7 @@
 #include "editor/field_list_editor.h"
 #include "pc/keys.h"
 #include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 
 namespace {
@@ -62,6 +67,8 @@ struct DriverRun {
 const char kTwoBlankLines[] = "\r\n\r\n";
 const char kEnding[] = "\r\nEnding....\r\n";
 
+// Console lines that go to a file or a pipe (the screen keeps only the syntax, below)
+// point to --help as well.
 TEST(DriverChecks, MissingNamesGiveTheSyntax) {
   harness::TempDir dir;
   for (const char* tail : {"", "   ", "ONE.DBF"}) {
@@ -70,7 +77,8 @@ TEST(DriverChecks, MissingNamesGiveTheSyntax) {
     EXPECT_EQ(run.pc.console,
               std::string(kTwoBlankLines) +
                   "Error:   You must enter two dBase file names:  an Original and a New one.\r\n"
-                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n" +
+                  "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\r\n"
+                  "fldcopy --help shows what it does, its keys and where its manual is.\r\n" +
                   kEnding)
         << tail;
     EXPECT_EQ(run.status, driver::kExitFailed) << tail;
@@ -129,9 +137,19 @@ TEST(DriverChecks, SourceLargerThanTheFreeSpaceIsRefused) {
                 "We need a minimum of " + std::to_string(size) + "  bytes.\r\n" + kEnding);
 }
 
+// How often the screen shows a text.
+int Shown(const harness::ScriptedPc& pc, const std::string& text) {
+  const std::string screen = pc.Screen();
+  int count = 0;
+  for (size_t at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The question is asked at the screen, also with standard output going to a file, which
+// gets none of it.
 TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
-  const std::string question =
-      "\r\nNEW exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> ";
   struct {
     std::vector<uint16_t> keys;
     int questions;
@@ -150,10 +168,13 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     DriverRun run("old.dbf new");  // the kit would write new.dbf, so the question is asked
     for (uint16_t key : c.keys) run.pc.Type(key);
     run.Go();
-    std::string expected = kTwoBlankLines;
-    for (int i = 0; i < c.questions; ++i) expected += question;
-    if (c.quits) expected += kEnding;
+    const std::string expected = std::string(kTwoBlankLines) + (c.quits ? kEnding : "");
     EXPECT_EQ(run.pc.console.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.pc.console.find("exists"), std::string::npos);
+    EXPECT_EQ(Shown(run.pc,
+                    "NEW exists.  Overwrite it or Quit?\n\nPress:  (O)verwrite  or  "
+                    "(Q)uit  -->"),
+              c.questions);
     // Quit is the user's choice, not a failure.
     if (c.quits) {
       EXPECT_EQ(run.status, driver::kExitAsChosen);
@@ -161,6 +182,44 @@ TEST(DriverChecks, ExistingTargetIsOverwrittenOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(run.pc.Beeps(), c.beeps);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
   }
+}
+
+// A memo file of the New name with no table beside it would be replaced by a save just
+// as the table would: it is asked about by its name, in either case and dialect.
+TEST(DriverChecks, AMemoFileOfTheNewNameIsAskedAbout) {
+  struct {
+    const char* file;
+    const char* asked;
+  } cases[] = {
+      {"NEW.DBT", "NEW.DBT"},
+      {"new.dbt", "NEW.DBT"},
+      {"New.Dbt", "NEW.DBT"},
+      {"NEW.FPT", "NEW.FPT"},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    dir.Write("old.dbf", "x");
+    dir.Write(c.file, "memo texts");
+    DriverRun run("old.dbf new.dbf");
+    run.pc.Type(pc::CharKey('q'));
+    run.Go();
+    EXPECT_EQ(Shown(run.pc, std::string(c.asked) + " exists.  Overwrite it or Quit?"), 1)
+        << c.file << "\n"
+        << run.pc.Screen();
+    EXPECT_EQ(run.status, driver::kExitAsChosen);
+    EXPECT_EQ(dir.Read(c.file), "memo texts");
+    EXPECT_FALSE(dir.Exists("new.dbf"));
+  }
+  // With the table there, the table is named, once.
+  harness::TempDir dir;
+  dir.Write("old.dbf", "x");
+  dir.Write("NEW.DBF", "table");
+  dir.Write("NEW.DBT", "memo texts");
+  DriverRun run("old.dbf new.dbf");
+  run.pc.Type(pc::CharKey('q'));
+  run.Go();
+  EXPECT_EQ(Shown(run.pc, "exists.  Overwrite it or Quit?"), 1);
+  EXPECT_EQ(Shown(run.pc, "NEW.DBF exists.  Overwrite it or Quit?"), 1);
 }
 
 // DOS's 64-character limit is not this machine's: a longer path is found, and an existing
@@ -176,40 +235,121 @@ TEST(DriverChecks, LongPathsAreFoundAndAnExistingTargetIsAskedAbout) {
   DriverRun run(folder + "/old.dbf " + target);
   run.pc.Type(pc::CharKey('q'));
   run.Go();
-  EXPECT_EQ(run.pc.console,
-            std::string(kTwoBlankLines) + "\r\n" + target +
-                " exists.  Overwrite it or Quit?\r\n\r\nPress:  (O)verwrite  or  (Q)uit  --> " +
-                kEnding);
+  EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + kEnding);
+  // The question runs on into the next row.
+  EXPECT_EQ(Shown(run.pc, target + " exists.  Ove\nrwrite it or Quit?"), 1) << run.pc.Screen();
+  EXPECT_EQ(Shown(run.pc, "Press:  (O)verwrite  or  (Q)uit  -->"), 1) << run.pc.Screen();
   EXPECT_EQ(dir.Read(folder + "/target.dbf"), "keep");
 }
 
-// Names the checks refuse before anything is read: a wildcard in the New name, a source or
-// a memo file that is a pipe.
-TEST(DriverChecks, WildcardTargetsAndPipesAreRefused) {
+// Every file of the New pair (the table and its memo file) against every file of the
+// Original's, by identity: a save to any of them would destroy what it reads.
+TEST(DriverChecks, NoFileOfTheNewPairMayBeOneOfTheOriginals) {
   struct {
+    const char* memo;  // the Original's memo file
     const char* tail;
-    const char* fifo;  // made as a pipe first, or nullptr
     const char* line;
   } cases[] = {
-      {"old.dbf *.DBF", nullptr, "Error:   *.DBF has a wildcard (* or ?).  Name one New file."},
-      {"old.dbf NE?.DBF", nullptr, "Error:   NE?.DBF has a wildcard (* or ?).  Name one New file."},
-      {"pipe.dbf new.dbf", "pipe.dbf",
+      {"SRC.DBT", "SRC.DBF SRC.DBT",
+       "Error:   SRC.DBT is the Original's memo file.  Choose another New name."},
+      {"SRC.DBT", "src.dbf src.bak",
+       "Error:   SRC.DBT is the Original's memo file.  Choose another New name."},
+      {"src.dbt", "src.dbf SRC",
+       "Error:   SRC is the Original file itself.  Choose another New name."},
+      {"SRC.FPT", "SRC.DBF SRC.FPT",
+       "Error:   SRC.FPT is the Original's memo file.  Choose another New name."},
+      {"SRC.FPT", "src.dbf src.bak",
+       "Error:   SRC.FPT is the Original's memo file.  Choose another New name."},
+      {"SRC.FPT", "src.dbf sub/linked.dbf",
+       "Error:   SUB/LINKED.FPT is the Original's memo file.  Choose another New name."},
+      // A table named as the New one's memo file would be.
+      {"SRC.DBT", "SRC.DBT SRC.BAK",
+       "Error:   SRC.DBT is the Original file itself.  Choose another New name."},
+  };
+  for (const auto& c : cases) {
+    harness::TempDir dir;
+    dir.Write("SRC.DBF", "table");
+    dir.Write(c.memo, "memo texts");
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_hard_link(c.memo, "sub/LINKED.FPT");
+    DriverRun run(c.tail);
+    run.Go();
+    EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + c.line + "\r\n" + kEnding) << c.tail;
+    EXPECT_EQ(run.status, driver::kExitFailed);
+    EXPECT_EQ(dir.Read("SRC.DBF"), "table");
+    EXPECT_EQ(dir.Read(c.memo), "memo texts");
+    std::vector<std::string> names = {c.memo, "SRC.DBF", "sub"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(harness::DirectoryNames(dir.path()), names) << c.tail;
+  }
+}
+
+// A socket of that name, as a server leaves one.
+void MakeSocket(const std::string& name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(name.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, name.c_str(), name.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+// Names the checks refuse before anything is read or written: a wildcard in either name,
+// an Original that is a directory or a device, a pipe, a socket or a device in place of
+// either table or its memo file.
+TEST(DriverChecks, WildcardsDirectoriesPipesAndDevicesAreRefused) {
+  struct {
+    const char* tail;
+    const char* fifo;    // made as a pipe first, or nullptr
+    const char* socket;  // made as a socket first, or nullptr
+    const char* line;
+  } cases[] = {
+      {"old.dbf *.DBF", nullptr, nullptr,
+       "Error:   *.DBF has a wildcard (* or ?).  Name one New file."},
+      {"old.dbf NE?.DBF", nullptr, nullptr,
+       "Error:   NE?.DBF has a wildcard (* or ?).  Name one New file."},
+      {"o*.dbf new.dbf", nullptr, nullptr,
+       "Error:   O*.DBF has a wildcard (* or ?).  Name one Original file."},
+      {"ol?.dbf *.DBF", nullptr, nullptr,
+       "Error:   OL?.DBF has a wildcard (* or ?).  Name one Original file."},
+      {"pipe.dbf new.dbf", "pipe.dbf", nullptr,
        "Error:   PIPE.DBF is a device or a pipe, not a file.  Can't continue."},
-      {"old new.dbf", "old.dbt",
+      {"old new.dbf", "old.dbt", nullptr,
        "Error:   OLD.DBT is a device or a pipe, not a file.  Can't continue."},
+      {"old.dbf pipe.dbf", "pipe.dbf", nullptr,
+       "Error:   PIPE.DBF is a device or a pipe, not a file.  Can't continue."},
+      {"old.dbf new.dbf", "NEW.DBT", nullptr,
+       "Error:   NEW.DBT is a device or a pipe, not a file.  Can't continue."},
+      {"old.dbf sock", nullptr, "sock.dbf",
+       "Error:   SOCK.DBF is a device or a pipe, not a file.  Can't continue."},
+      {"old.dbf sock.dbf", nullptr, "sock.fpt",
+       "Error:   SOCK.FPT is a device or a pipe, not a file.  Can't continue."},
+      {"/dev/null new.dbf", nullptr, nullptr,
+       "Error:   /DEV/NULL is a device or a pipe, not a file.  Can't continue."},
+      {"sub new.dbf", nullptr, nullptr,
+       "Error:   SUB is a directory, not a table.  Name the table in it."},
+      {"folder new.dbf", nullptr, nullptr,
+       "Error:   FOLDER.DBF is a directory, not a table.  Name the table in it."},
   };
   for (const auto& c : cases) {
     harness::TempDir dir;
     dir.Write("old.dbf", "x");
     dir.Write("new.dbf", "keep");
+    std::filesystem::create_directory("sub");
+    std::filesystem::create_directory("folder.dbf");
     if (c.fifo != nullptr) {
       ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
     }
+    if (c.socket != nullptr) MakeSocket(c.socket);
     DriverRun run(c.tail);
     run.Go();
     EXPECT_EQ(run.pc.console, std::string(kTwoBlankLines) + c.line + "\r\n" + kEnding) << c.tail;
+    EXPECT_EQ(run.status, driver::kExitFailed) << c.tail;
     EXPECT_EQ(run.pc.Beeps(), 1);
     EXPECT_EQ(dir.Read("new.dbf"), "keep");
+    EXPECT_EQ(dir.Read("old.dbf"), "x");
     EXPECT_FALSE(dir.Exists("*.DBF"));
   }
 }

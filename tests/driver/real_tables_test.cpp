@@ -66,7 +66,7 @@ struct RealTables : ::testing::Test {
     int16_t status = -1;
     driver::LoadFieldTable(run, "OLD.DBF", status);
     ASSERT_EQ(status, 0);
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   }
 };
 
@@ -163,7 +163,7 @@ TEST_F(RealTables, AWideNumberNarrowsAndACharacterFieldWidens) {
                                 {"NAME", 'C', 12, 0},
                                 {"SHAPE_LEN", 'F', 19, 11},
                                 {"ADDED", 'N', 4, 0}});
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
   EXPECT_EQ(run.MessageLine, std::string(70, ' '));
   EXPECT_EQ(DbfReadDecoded(dir.path() + "/NEW.DBF"),
             "AREA:N:19:10 NAME:C:12:0 SHAPE_LEN:F:19:11 ADDED:N:4:0\n"

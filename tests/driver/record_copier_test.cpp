@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/copy_notice.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "pc/dos.h"
@@ -66,7 +67,7 @@ struct Copier : ::testing::Test {
     WriteFile(name, Bytes(table));
   }
   void Copy(int16_t includeDeletedFlag = driver::kFalse, const std::string& target = "NEW.DBF") {
-    driver::CopyRecords(run, "OLD.DBF", target, includeDeletedFlag);
+    harness::Save(run, "OLD.DBF", target, includeDeletedFlag);
   }
   std::string Target() { return DbfRead(dir.path() + "/NEW.DBF"); }
   void ExpectProgressLineCleared() {
@@ -300,7 +301,7 @@ TEST(CopierProgress, ShowsTheRecordNumberOnRowTwentyThree) {
     driver::RunData run{pc.machine};
     WriteFile("OLD.DBF", Bytes(Numbered(12)));
     SetRows(run, {{"N", 'C', 4, 0}});
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
     ASSERT_EQ(pc.progress.size(), 12u);
     const std::string label = std::string(17, ' ') + "Working on record #  (Esc = Cancel) :  ";
     EXPECT_EQ(pc.progress[0], label + "1" + std::string(23, ' '));
@@ -406,7 +407,7 @@ TEST_F(Copier, ASuccessfulSaveReplacesTheTargetAndCanRestructureTheSourceItself)
   SetRows(run, {{"NAME", 'C', 5, 0}});
   Copy();
   EXPECT_EQ(Target(), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
-  driver::CopyRecords(run, "OLD.DBF", "OLD.DBF", driver::kFalse);
+  harness::Save(run, "OLD.DBF", "OLD.DBF", driver::kFalse);
   EXPECT_EQ(DbfRead(dir.path() + "/OLD.DBF"), "NAME:C:5:0\nSmith\nJones\ndeleted 0\n");
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
   ExpectQuietSuccess();
@@ -518,7 +519,7 @@ TEST(CopierMemo, TheMemoFileIsCarriedWholeAsItWasWhenTheCopyBegan) {
     GrowingMemoPc pc;
     driver::RunData run{pc.machine};
     SetRows(run, {{"NOTES", 'M', 10, 0}});
-    driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
     EXPECT_TRUE(pc.grown) << c.what;
     EXPECT_EQ(ReadFile("NEW.DBT"), memo) << c.what;
     EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NOTES:M:10:0\nHello memo\ndeleted 0\n")
@@ -549,7 +550,7 @@ TEST(CopierMemo, AMemoFileCutShortDuringTheCopyFailsTheSave) {
   driver::RunData run{pc.machine};
   SetRows(run, {{"NOTES", 'M', 10, 0}});
   pc.Type(pc::kKeyEnter);  // the message waits for a key
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
   ASSERT_TRUE(pc.shrunk);
   EXPECT_EQ(run.MessageLine, Message("Error #: 38 occurred.  Check you manual for details."));
   EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
@@ -583,7 +584,7 @@ TEST(CopierMemo, EscStopsTheMemoCopyAndLeavesTheTarget) {
   EscDuringMemoPc pc;
   driver::RunData run{pc.machine};
   SetRows(run, {{"NOTES", 'M', 10, 0}});
-  driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
   EXPECT_EQ(pc.progress, std::string(17, ' ') + "Copying memo texts, KB (Esc = Cancel): 64" +
                              std::string(80 - 17 - 41, ' '));
   EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
@@ -699,7 +700,7 @@ TEST_F(Copier, ASourceOnAReadOnlyFileSystemLoadsAndIsCopied) {
     int16_t status = -1;
     driver::LoadFieldTable(run, "RO/OLD.DBF", status);
     if (status != 0) return "load status " + std::to_string(status);
-    driver::CopyRecords(run, "RO/OLD.DBF", "NEW.DBF", driver::kFalse);
+    harness::Save(run, "RO/OLD.DBF", "NEW.DBF", driver::kFalse);
     return run.MessageLine;
   });
   if (save.message.rfind("no ", 0) == 0) GTEST_SKIP() << save.message;
@@ -758,12 +759,39 @@ TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
       SignallingPc pc(sent);
       driver::RunData run{pc.machine};
       SetRows(run, {{"N", 'C', 4, 0}});
-      driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+      harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
       return std::string("the save ran to its end");
     });
     EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
     EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
     EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The note fits the message line: the kinds with what became of their values while they
+// fit so, named alone when all four occurred.
+TEST(CopyNotice, FitsTheMessageLine) {
+  const struct {
+    driver::ChangedValues changed;
+    std::string notice;
+  } cases[] = {
+      {{0, 0, 0, 0}, ""},
+      {{2, 0, 1, 0}, "Note:  3 values too wide (now ***) or not numbers (now blank)."},
+      {{99, 99, 99, 0}, "Note:  99 too wide (***), 99 rounded to fit, 99 not numbers (blank)."},
+      {{99999, 99999, 99999, 0}, "Note:  99999 too wide, 99999 rounded, 99999 not numbers."},
+      {{0, 1, 0, 2}, "Note:  1 rounded to fit, 2 not converted (blank)."},
+      {{1, 2, 3, 4}, "Note:  1 too wide, 2 rounded, 3 not numbers, 4 not converted."},
+      {{999, 999, 999, 999},
+       "Note:  999 too wide, 999 rounded, 999 not numbers, 999 not converted."},
+  };
+  for (const auto& c : cases) {
+    const std::string notice = driver::ChangedValuesNotice(c.changed);
+    EXPECT_EQ(notice, c.notice);
+    EXPECT_LE(notice.size(), driver::kMessageLineLength) << notice;
   }
 }
 

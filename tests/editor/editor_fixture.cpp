@@ -86,6 +86,8 @@ void WriteTable(driver::RunData& run, const std::string& name, const std::vector
 bool EditorRun::Go() {
   int16_t mode = 0;
   int16_t firstEditRow = 2;
+  // The fields a save finds each row's values in, as the program's load reads them.
+  if (run.SourceFields.empty()) harness::LoadSourceFields(run, run.SourceName);
   try {
     editor::EditFieldList(run, mode, firstEditRow);
   } catch (const harness::ScriptEnded&) {

@@ -176,6 +176,21 @@ TEST(EditorDelete, CtrlDMovesTheRowsBelowUpAndRenumbers) {
   EXPECT_TRUE(e.SpareRowsZero());
 }
 
+// Each row keeps the number of the source field it came from as rows move: an inserted
+// row came from none.
+TEST(EditorRows, TheSourceFieldOfEachRowMovesWithIt) {
+  EditorRun e(kThree);
+  e.run.RowOrigin[2] = 1;
+  e.run.RowOrigin[3] = 2;
+  e.run.RowOrigin[4] = 3;
+  e.Keys({pc::kKeyCtrlD, pc::kKeyCtrlA});
+  EXPECT_FALSE(e.Go());
+  EXPECT_EQ(e.run.FieldCount, 4);
+  const std::vector<int> origins(e.run.RowOrigin.begin(), e.run.RowOrigin.begin() + 7);
+  EXPECT_EQ(origins, (std::vector<int>{0, 0, 0, 2, 3, 0, 0}));
+  EXPECT_EQ(e.Name(3), "PRICE");
+}
+
 TEST(EditorDelete, OnTheLastRowTheCursorGoesToTheNewLast) {
   EditorRun e(kThree);
   e.Keys({pc::kKeyCtrlPgDn, pc::kKeyCtrlD});

@@ -8,6 +8,7 @@
 
 #include "pc/keys.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 
 namespace {
@@ -151,6 +152,7 @@ TEST(Save, TheNoticeIsCutAtSeventyCharacters) {
   editor_testing::WriteTable(run, "OLD.DBF", kPeople, kPeopleRecords);
   editor_testing::SetRows(run, kPeople);
   run.TargetName = "A-TABLE-NAME-LONG-ENOUGH-TO-PUSH-THE-NOTICE-PAST-ITS-END.DBF";
+  harness::LoadSourceFields(run, run.SourceName);
   pc.Type({pc::kKeyF2, pc::CharKey('n'), pc::kKeyEsc});
   int16_t mode = 0;
   int16_t firstEditRow = 2;

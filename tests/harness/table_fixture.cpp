@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "driver/field_load.h"
 #include "driver/field_table.h"
+#include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "tests/harness/shell.h"
 
 namespace harness {
@@ -21,6 +24,7 @@ std::string Record(const std::vector<Field>& fields, const std::vector<std::stri
 
 void SetRows(driver::RunData& run, const std::vector<Field>& fields) {
   run.FieldTable = {};
+  run.RowOrigin = {};
   driver::SetRowName(run.FieldTable[1], "Deleted Fl");
   driver::SetRowType(run.FieldTable[1], 'C');
   driver::SetRowWidth(run.FieldTable[1], 1);
@@ -32,6 +36,19 @@ void SetRows(driver::RunData& run, const std::vector<Field>& fields) {
     driver::SetRowPlaces(row, static_cast<uint8_t>(fields[i].places));
   }
   run.FieldCount = static_cast<int16_t>(fields.size() + 1);
+}
+
+void LoadSourceFields(driver::RunData& run, const std::string& sourceName) {
+  int16_t status = 0;
+  dbase::Dialect dialect = dbase::Dialect::DBase3;
+  driver::LoadSourceFields(run, sourceName, status, dialect);
+}
+
+void Save(driver::RunData& run, const std::string& sourceName, const std::string& targetName,
+          int16_t includeDeletedFlag) {
+  LoadSourceFields(run, sourceName);
+  driver::ResolveRowSources(run);
+  driver::CopyRecords(run, sourceName, targetName, includeDeletedFlag);
 }
 
 std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText) {

@@ -22,6 +22,14 @@ std::string Record(const std::vector<Field>& fields, const std::vector<std::stri
 // Row 1 "Deleted Fl", then one row per field; FieldCount follows, spare rows are zero.
 void SetRows(driver::RunData& run, const std::vector<Field>& fields);
 
+// The source's fields as the load reads them, for a run whose rows a test laid itself
+// (a source that cannot be read leaves none).
+void LoadSourceFields(driver::RunData& run, const std::string& sourceName);
+// A save of the rows as they stand, as F2 makes it: the source fields' list, each row's
+// source field, then the copy.
+void Save(driver::RunData& run, const std::string& sourceName, const std::string& targetName,
+          int16_t includeDeletedFlag);
+
 // What python3-dbfread makes of a table: "NAME:C:10:0 ..." on the first line, then every
 // record that is not deleted with its raw values joined by "|"; then the deleted ones,
 // either as a count ("deleted N") or a line each with "*" in front. With memoText, memo

@@ -135,4 +135,13 @@ TEST(ClockAndSpeaker, TonesAreRecordedAndTheClockMovesWithoutSleeping) {
   EXPECT_EQ(pc.machine.PeekWord(pc::kBiosDataSegment, pc::kBdaTicks), 7);
 }
 
+// The timer's 16-bit divisor of 1193182 Hz reaches down to 19 Hz.
+TEST(ClockAndSpeaker, AToneBelowWhatTheTimerDividesToSoundsAt19Hertz) {
+  harness::ScriptedPc pc;
+  pc::SpeakerOn(pc.machine, 5);
+  pc::WaitTicks(pc.machine, 1);
+  pc::SpeakerOff(pc.machine);
+  EXPECT_EQ(pc.tones, (std::vector<harness::Tone>{{19, 1}}));
+}
+
 }  // namespace

@@ -1,10 +1,19 @@
 // DOS file handles, find-first, free space and critical errors.
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 
 #include "pc/dos.h"
 #include "tests/harness/scripted_pc.h"
@@ -155,6 +164,56 @@ TEST(DosFiles, CriticalErrorGoesToTheInstalledHandler) {
   pc.machine.dos.failNextWithCriticalError = true;
   uint16_t h = 0;
   EXPECT_EQ(pc::DosCreate(pc.machine, "X", h), dos_codes::kFailOnCriticalError);
+}
+
+// A directory the disk cannot read: the kernel fails every open of a directory with EIO
+// (a seccomp filter in a child process), so find-first meets a read fault, a critical
+// error, and asks the handler about it once.
+TEST(DosFiles, FindFirstAsksTheHandlerOnceForADirectoryTheDiskCannotRead) {
+#if defined(__x86_64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  GTEST_SKIP() << "no seccomp filter written for this machine";
+  constexpr uint32_t kArch = 0;
+#endif
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  int calls = 0;
+  pc::DosSetCriticalErrorVector(pc.machine, {[](void* c, uint16_t) -> uint8_t {
+                                               ++*static_cast<int*>(c);
+                                               return 3;  // Fail
+                                             },
+                                             &calls});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        // The open flags, the low half of openat's third argument.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      ::_exit(255);
+    }
+    const uint16_t error = pc::DosFindFirst(pc.machine, "*.*", 0x27);
+    ::_exit(calls << 6 | (error & 63));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 255) << "seccomp refused";
+  EXPECT_EQ(WEXITSTATUS(status) & 63, dos_codes::kReadFault);
+  EXPECT_EQ(WEXITSTATUS(status) >> 6, 1) << "calls of the handler";
 }
 
 TEST(DosFiles, FreeSpaceIsTheFullCountOfTheRightFileSystem) {

@@ -18,30 +18,9 @@ struct Cell {
   uint8_t attribute;
 };
 
-struct Label {
-  int row, column;
-  const char* text;
-};
-
-constexpr Label kLabels[] = {
-    {4, 27, "Field"},
-    {4, 45, "# Decimal"},
-    {5, 6, "#"},
-    {5, 10, "Field Name"},
-    {5, 27, "Type"},
-    {5, 37, "Width"},
-    {5, 47, "Places"},
-    {5, 62, "Esc = Cancel"},
-    {7, 63, "F2 = Save"},
-    {9, 59, "ctrl-A = Add Field"},
-    {10, 59, "ctrl-D = Delete"},
-    {10, 75, "\""},
-    {12, 59, "Tab/CR = Move Right"},
-    {13, 56, "Shift-Tab = Move Left"},
-    {16, 56, "# Fields:"},
-    {18, 58, "Record"},
-    {19, 58, "Length:"},
-};
+// Inside the frame the labels' characters are the saved capture's, which
+// LooksAsTheSavedCapture compares; here only their attribute is looked at.
+constexpr uint8_t kCaptureCharacter = 0;
 
 // The editor's screen cell by cell, from the outside in.
 Cell ExpectedCell(int row, int column) {
@@ -65,13 +44,7 @@ Cell ExpectedCell(int row, int column) {
   }
   if (row == 20 || (row == 6 && column < 55) || (row == 14 && column > 55)) return {0xC4, 0x7F};
   if (row == 21 && column >= 66) return {' ', 0x78};
-  for (const Label& label : kLabels) {
-    const int length = static_cast<int>(std::string(label.text).size());
-    if (row == label.row && column >= label.column && column < label.column + length) {
-      return {static_cast<uint8_t>(label.text[column - label.column]), 0x70};
-    }
-  }
-  return {' ', 0x70};
+  return {kCaptureCharacter, 0x70};
 }
 
 TEST(ScreenImage, PaintsTheEditorsScreenFromExactly904Bytes) {
@@ -87,7 +60,10 @@ TEST(ScreenImage, PaintsTheEditorsScreenFromExactly904Bytes) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const Cell expected = ExpectedCell(row, column);
-      ASSERT_EQ(pc.Char(row, column), expected.character) << "row " << row << " column " << column;
+      if (expected.character != kCaptureCharacter) {
+        ASSERT_EQ(pc.Char(row, column), expected.character)
+            << "row " << row << " column " << column;
+      }
       ASSERT_EQ(pc.Attribute(row, column), expected.attribute)
           << "row " << row << " column " << column;
     }

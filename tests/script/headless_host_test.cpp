@@ -13,6 +13,7 @@
 #include "driver/console_helpers.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/temp_dir.h"
 
@@ -59,6 +60,7 @@ TEST(HeadlessHost, ASaveShowsItsRecordCountOnATerminalAndClearsIt) {
     int16_t status = -1;
     driver::LoadFieldTable(run, "OLD.DBF", status);
     ASSERT_EQ(status, 0);
+    driver::ResolveRowSources(run);
     driver::CopyRecords(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
     EXPECT_EQ(run.SaveStatus, 0);
     host.End(machine);

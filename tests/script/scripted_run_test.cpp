@@ -11,6 +11,7 @@
 
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
+#include "driver/row_sources.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/shell.h"
@@ -112,6 +113,7 @@ void EditorSave(const std::string& target) {
   int16_t status = -1;
   driver::LoadFieldTable(run, "OLD.DBF", status);
   ASSERT_EQ(status, 0);
+  driver::ResolveRowSources(run);
   driver::CopyRecords(run, "OLD.DBF", target, driver::kTrue);
   ASSERT_EQ(run.SaveStatus, 0);
 }
@@ -163,8 +165,7 @@ TEST_F(Scripted, ALineNamingItsSourceFieldTakesItsValues) {
   const Outcome apply = Fldcopy("--structure - PEOPLE.DBF NEW.DBF", &structure);
   ASSERT_EQ(apply.status, 0) << apply.err;
   const std::string read = harness::DbfRead(dir / "NEW.DBF", harness::DeletedShown::Count);
-  EXPECT_EQ(read.substr(0, read.find('\n')),
-            "FULL_NAME:C:20:0 CITY:C:15:0 TOWN:C:10:0 DEPT:N:3:0");
+  EXPECT_EQ(read.substr(0, read.find('\n')), "FULL_NAME:C:20:0 CITY:C:15:0 TOWN:C:10:0 DEPT:N:3:0");
   EXPECT_NE(read.find("Ada Lovelace        |London         |London    |  1"), std::string::npos)
       << read;
 }
@@ -187,8 +188,7 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
       {"A_VERY_LONG_NAME C 5 0",
        "A_VERY_LONG_NAME: The name A_VERY_LONG_NAME is longer than a Name cell's 10 characters."},
       {"NAME C 20 0 NOSUCH", "PEOPLE.DBF has no field NOSUCH."},
-      {"BAD-NAME C 5 0",
-       "Error:  field #3. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"BAD-NAME C 5 0", "Error:  field #3. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
   };
   People();
   for (const auto& c : cases) {
@@ -257,7 +257,7 @@ TEST_F(Scripted, TheExitStatuses) {
       {"--structure s.txt NONE.DBF NEW.DBF", 1, "fldcopy: I can't find file: NONE.DBF"},
       {"--list NONE.DBF", 1, "fldcopy: I can't find file: NONE.DBF"},
       {"--structure s.txt --frobnicate PEOPLE.DBF NEW.DBF", 2,
-       "fldcopy: unknown option --frobnicate.  (fldcopy --help shows the options)"},
+       "fldcopy: unknown option --frobnicate"},
       {"--structure s.txt PEOPLE.DBF", 2,
        "fldcopy: --structure FILE takes two names: an Original and a New table.  (fldcopy "
        "--help shows the options)"},

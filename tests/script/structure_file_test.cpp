@@ -14,9 +14,9 @@ using script::LineError;
 
 TEST(StructureFile, EveryNameReadsBackAsItWasWritten) {
   const std::string names[] = {
-      "NAME",          "lower_case",    std::string("A B"), "X\"Y",        "BACK\\SLASH",
-      "#FIRST",        "CAF\xC9",       std::string("\0ZERO", 5), "TAB\tIN", " LEADING",
-      "A-B.C(D)",      "LONG_DBASE_SEVEN_NAME_OF_31_CHS"};
+      "NAME",        "lower_case", std::string("A B"), "X\"Y",
+      "BACK\\SLASH", "#FIRST",     "CAF\xC9",          std::string("\0ZERO", 5),
+      "TAB\tIN",     " LEADING",   "A-B.C(D)",         "LONG_DBASE_SEVEN_NAME_OF_31_CHS"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     FieldLine field{0, name, "C", 65535, 255, name};

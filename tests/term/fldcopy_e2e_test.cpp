@@ -52,6 +52,19 @@ TEST_P(FldcopyE2e, WithoutNamesShowsTheSyntaxAndLeavesItOnTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FldcopyE2e, testing::Values(25, 24));
 
+// Standard output into a file: the syntax there is followed by a pointer to --help, which
+// the screen above does not show.
+TEST(FldcopyE2eRun, WithoutNamesIntoAFileTheSyntaxPointsToHelp) {
+  harness::TempDir dir;
+  TmuxSession tmux(ThenShowExit(FldcopyLine("> out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+  EXPECT_NE(ReadFile(dir.path() + "/out.txt")
+                .find("Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>\n"
+                      "fldcopy --help shows what it does, its keys and where its manual is.\n"),
+            std::string::npos)
+      << ReadFile(dir.path() + "/out.txt");
+}
+
 TEST(FldcopyE2eRun, OneNameShowsTheSyntax) {
   harness::TempDir dir;
   TmuxSession tmux(ThenShowExit(FldcopyLine("ONE.DBF")), dir.path());
@@ -153,6 +166,11 @@ TEST(FldcopyE2eRun, F2SavesTheTargetFromARealTerminalAndEscEndsWithStatus0) {
   std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
   TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+  ASSERT_TRUE(Save(tmux)) << tmux.Row(21);
+  // The cleared progress line, blanks of bright white on black, is in the terminal's own
+  // background: a light-themed terminal shows no black bar there.
+  const std::string progressLine = tmux.Screen(true).at(22);
+  EXPECT_EQ(progressLine.find("\x1b[40m"), std::string::npos) << progressLine;
   SaveAndLeave(tmux);
   const std::string target = dir.Read("NEW.DBF");
   const std::string source = dir.Read("OLD.DBF");
@@ -226,12 +244,28 @@ TEST(FldcopyE2eRun, WithoutUtf8TheBoxesAreTheTerminalsLineDrawing) {
   std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
   TmuxSession tmux(ThenShowExit("LC_ALL=C " + FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
   ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
-  // Row 6 is the line under the column titles; tmux marks line-drawing cells with SO.
-  const std::string row = tmux.Screen(true).at(5);
+  // Row 6 is the line under the column titles, between the window's sides: tmux marks
+  // line-drawing cells with SO, reverse video with SGR 7.
+  const std::vector<std::string> screen = tmux.Screen(true);
+  const std::string row = screen.at(5);
+  EXPECT_EQ(row.rfind("  \x1b[7m", 0), 0u) << row;
   EXPECT_NE(row.find("\x0e"
-                     "0qqqq"),
+                     "qqqq"),
             std::string::npos)
       << row;
+  // No "0" from the line-drawing set, which xterm, VTE and Konsole show as a plain 0.
+  for (const std::string& line : screen) {
+    bool lineDrawing = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\x1b') {
+        i = line.find_first_of("mHJK", i);  // past the colour code
+        if (i == std::string::npos) break;
+        continue;
+      }
+      if (line[i] == '\x0e' || line[i] == '\x0f') lineDrawing = line[i] == '\x0e';
+      EXPECT_FALSE(lineDrawing && line[i] == '0') << line;
+    }
+  }
   EXPECT_EQ(row.find("\xe2"), std::string::npos) << row;  // no UTF-8
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));

@@ -209,13 +209,61 @@ TEST(Renderer, WithoutUtf8BoxesComeFromTheLineDrawingSet) {
   Page page;
   TerminalView view = ShowingBlank(page);
   view.utf8 = false;
-  // A double-lined corner and line, the block, a shade, an accented letter, a letter.
-  const uint8_t codes[] = {0xC9, 0xCD, 0xDB, 0xB1, 0x82, 'x', 0xC4, 0x01};
+  // A double-lined corner and line, a blank (the same in both sets), a shade, an accented
+  // letter, a letter, a single line, a smiling face.
+  const uint8_t codes[] = {0xC9, 0xCD, 0x00, 0xB1, 0x82, 'x', 0xC4, 0x01};
   for (int i = 0; i < 8; ++i) page.Put(0, i, codes[i], 0x07);
-  EXPECT_EQ(Frame(page.Show(0, 8), view), "\x1b(0lq0a\x1b(Bex\x1b(0q\x1b(B?");
+  EXPECT_EQ(Frame(page.Show(0, 8), view), "\x1b(0lq \x1b(B:ex\x1b(0q\x1b(B?");
   std::string out;
   AppendLeave(view, 0, out);
   EXPECT_NE(out.find("\x1b(B"), std::string::npos);
+}
+
+// The line-drawing set has lines and corners and no block or shade; its "0" is a plain 0
+// in xterm, VTE and Konsole. Blocks are blanks in reverse video, shades ASCII.
+TEST(Renderer, WithoutUtf8BlocksAreReversedBlanksAndShadesAscii) {
+  const struct {
+    uint8_t code;
+    std::string bytes;
+  } cases[] = {
+      {0xDB, "\x1b[97;44m\x1b[7m "}, {0xDC, "\x1b[97;44m\x1b[7m "}, {0xDF, "\x1b[97;44m\x1b[7m "},
+      {0xDD, "\x1b[97;44m\x1b[7m "}, {0xDE, "\x1b[97;44m\x1b[7m "}, {0xB0, "\x1b[97;44m\x1b(B."},
+      {0xB2, "\x1b[97;44m\x1b(B#"},  {0xFE, "\x1b[97;44m\x1b(B#"},  {0xDA, "\x1b[97;44m\x1b(0l"},
+      {0xBC, "\x1b[97;44m\x1b(0j"},
+  };
+  for (const auto& c : cases) {
+    Page page;
+    TerminalView view = ShowingBlank(page);
+    view.utf8 = false;
+    page.Put(3, 0, c.code, 0x1F);
+    const std::string out = Frame(page.Show(3, 1), view);
+    EXPECT_EQ(out, "\x1b[4H" + c.bytes) << std::hex << int{c.code};
+    EXPECT_NE(out.back(), '0') << std::hex << int{c.code};
+  }
+  // Reverse video ends with the block: the next cell is drawn in its own colours.
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  view.utf8 = false;
+  page.Put(0, 0, 0xDB, 0x1F);
+  page.Put(0, 1, 0xDB, 0x1F);
+  page.Put(0, 2, 'A', 0x1F);
+  EXPECT_EQ(Frame(page.Show(0, 3), view), "\x1b[97;44m\x1b[7m  \x1b[97;44m\x1b[27m\x1b(BA");
+}
+
+// A light-themed terminal keeps its background where the PC shows only its black one: a
+// cleared line of bright white on black is blank in the terminal's colours, its letters
+// are not, and a frame that changes a blank only in colours under black writes nothing.
+TEST(Renderer, BlanksOnBlackAreDrawnInTheTerminalsBackground) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  for (int column = 0; column < 3; ++column) page.Put(22, column, ' ', 0x0F);
+  page.Put(22, 4, ' ', 0x0E);
+  EXPECT_EQ(Frame(page.Show(0, 0), view), "");  // as the plain blanks already there
+  page.Put(22, 3, 0x00, 0x0F);                  // NUL, shown as a blank: no colour code
+  page.Put(22, 5, 'R', 0x0F);
+  page.Put(22, 6, ' ', 0x0F);
+  page.Put(22, 7, ' ', 0x1F);  // a blank on blue is blue
+  EXPECT_EQ(Frame(page.Show(0, 0), view), "\x1b[23;4H \x1b[C\x1b[97;40mR\x1b[C\x1b[97;44m \x1b[H");
 }
 
 // A terminal that shrinks while the line-drawing set is selected: the notice's letters

@@ -1,0 +1,197 @@
+#include "driver/copy_session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "dbase/table_kit.h"
+#include "driver/console_helpers.h"
+#include "driver/progress_line.h"
+#include "pc/keys.h"
+#include "screen/video.h"
+
+namespace driver {
+namespace {
+
+constexpr int16_t kDbaseThree = 3;
+constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
+// The reopened target takes its appends through the page cache too, so that records reach
+// the file a window at a time rather than one write each.
+constexpr int16_t kOpenExistingCached = 4;
+constexpr int16_t kCloseAnyway = 1;
+
+// The record number on the progress line, counted up in its decimal digits. Numbers only
+// grow, so only the digits from the first one that changed are written: mostly the last
+// one alone. The cells of the number are found once a copy; when the adapter lets them be
+// written straight, a record costs a store or two.
+struct Progress {
+  static constexpr size_t kMostDigits = 11;  // a 32-bit count and one more
+  char digits[kMostDigits] = {'0'};
+  size_t length = 1;
+  uint8_t* cells = nullptr;
+  // Kept for the whole copy, so that no record allocates.
+  std::string changed;
+};
+
+void ShowNextRecordNumber(RunData& run, Progress& progress) {
+  size_t first = progress.length;
+  while (first > 0 && progress.digits[first - 1] == '9') progress.digits[--first] = '0';
+  if (first == 0) {
+    std::memmove(progress.digits + 1, progress.digits, progress.length++);
+    progress.digits[0] = '1';
+  } else {
+    ++progress.digits[--first];
+  }
+  if (progress.cells != nullptr) {
+    for (size_t i = first; i < progress.length; ++i) {
+      progress.cells[2 * i] = static_cast<uint8_t>(progress.digits[i]);
+      progress.cells[2 * i + 1] = kProgressAttribute;
+    }
+    return;
+  }
+  progress.changed.assign(progress.digits + first, progress.length - first);
+  screen::PrintAt(run.video, progress.changed, kProgressRow,
+                  static_cast<int16_t>(kProgressNumberColumn + first), kProgressAttribute);
+}
+
+}  // namespace
+
+CopySession::~CopySession() { Close(); }
+
+int16_t CopySession::Open(const std::string& sourceName, const std::string& tableName) {
+  std::vector<dbase::FieldTraits> byRow;
+  int16_t status = OpenSource(sourceName, byRow);
+  if (status == 0) status = MakeTarget(tableName, byRow);
+  if (status == 0) status = PlanRecords();
+  return status;
+}
+
+// The source, its traits as the target is to take them, and its fields' traits by row.
+int16_t CopySession::OpenSource(const std::string& sourceName,
+                                std::vector<dbase::FieldTraits>& byRow) {
+  int16_t status = 0;
+  int16_t version = kDbaseThree;
+  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenExisting);
+  if (status != 0) return status;
+  dbase::GetTableTraits(run_.kit, source_, status, sourceTraits_);
+  if (status != 0) return status;
+  // A dBase II table, which has no code page byte, is written in dBase III's layout as
+  // every target was before the later dialects.
+  if (dbase::RulesOf(sourceTraits_.dialect).savedAs != sourceTraits_.dialect) {
+    sourceTraits_.versionByte = 0;
+    sourceTraits_.languageDriver = 0;
+  }
+  return SourceFieldTraits(run_.kit, source_, run_.FieldTable, run_.RowSource,
+                           std::min<int16_t>(run_.FieldCount, kFieldTableRows), byRow);
+}
+
+int16_t CopySession::MakeTarget(const std::string& tableName,
+                                const std::vector<dbase::FieldTraits>& byRow) {
+  int16_t status = 0;
+  CreateTarget(run_, tableName, sourceTraits_, byRow, target_, status);
+  if (status != 0) return status;
+  dbase::GetTableTraits(run_.kit, target_, status, targetTraits_);
+  return status;
+}
+
+// The plan, and both tables moving through the file in windows sized to the copy.
+int16_t CopySession::PlanRecords() {
+  int16_t status = 0;
+  sourceCount_ = dbase::TableInfoOf(run_.kit, source_, status).recordCount;
+  if (status != 0) return status;
+  // Target field n is row n + 1's.
+  status = PlanCopy(run_.kit, source_, target_, std::span<const int16_t>(run_.RowSource).subspan(1),
+                    plan_);
+  if (status != 0) return status;
+  dbase::StreamRecords(run_.kit, source_, status, sourceCount_);
+  if (status != 0) return status;
+  dbase::StreamRecords(run_.kit, target_, status, sourceCount_);
+  return status;
+}
+
+int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
+  Progress progress;
+  progress.changed.reserve(Progress::kMostDigits);
+  screen::PrintAt(run_.video, "Working on record #  (Esc = Cancel) :  ", kProgressRow,
+                  kProgressLabelColumn, kProgressAttribute);
+  progress.cells =
+      screen::DirectCells(run_.video, kProgressRow, kProgressNumberColumn, Progress::kMostDigits);
+  const bool carryDeletedFlag = includeDeletedFlag != kFalse;
+  const size_t sourceBytes = sourceTraits_.recordLength;
+  const size_t targetBytes = targetTraits_.recordLength;
+  const int32_t sourceCount = sourceCount_;
+  int16_t status = 0;
+  // Both records stay in the tables' windows, taken a run at a time: read in place, built
+  // in place.
+  dbase::RecordRun sourceRun, targetRun;
+  for (int64_t recordNumber = 1;; ++recordNumber) {
+    ShowNextRecordNumber(run_, progress);
+    if (recordNumber > sourceCount) break;
+    if (sourceRun.left == 0) {
+      dbase::ReadRecordRun(run_.kit, source_, status, static_cast<int32_t>(recordNumber),
+                           sourceRun);
+      if (status != 0) break;
+    }
+    if (targetRun.left == 0) {
+      dbase::AppendRecordRun(run_.kit, target_, status,
+                             static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
+      if (status != 0) break;
+    }
+    BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
+                carryDeletedFlag, changed_);
+    sourceRun.Take();
+    targetRun.Take();
+    uint16_t key = 0;
+    if (TakeWaitingKey(run_.machine, key) && pc::KeyChar(key) == kEscChar) break;
+  }
+  // The records built in the last run are appended.
+  int16_t appendStatus = 0;
+  dbase::AppendRecordRun(run_.kit, target_, appendStatus, 0, targetRun);
+  if (status == 0) status = appendStatus;
+  return status;
+}
+
+int16_t CopySession::Close() {
+  int16_t status = 0;
+  if (source_ != 0) dbase::CloseTable(run_.kit, source_, status, kCloseAnyway);
+  status = 0;
+  if (target_ != 0) dbase::CloseTable(run_.kit, target_, status, kCloseAnyway);
+  return status;
+}
+
+void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
+                  const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
+                  int16_t& status) {
+  int16_t version = kDbaseThree;
+  dbase::OpenTable(run.kit, handle, status, targetName, version, kCreateReplacing);
+  if (status != 0) return;
+  dbase::SetTableTraits(run.kit, handle, status, traits);
+  if (status != 0) return;
+  const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
+  std::string type(1, ' ');
+  for (int16_t r = 2; r <= lastRow; ++r) {
+    const FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+    type[0] = static_cast<char>(RowType(row));
+    int16_t position = 0;
+    int16_t fieldStatus = 0;
+    dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
+                    RowPlaces(row));
+    if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
+      dbase::SetFieldTraits(run.kit, handle, fieldStatus, position,
+                            fieldTraits[static_cast<size_t>(r)]);
+    }
+    if (fieldStatus != 0) {
+      status = static_cast<int16_t>(-r);
+      return;
+    }
+  }
+  dbase::FinishCreate(run.kit, handle, status);
+  if (status != 0) return;
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  version = kDbaseThree;
+  dbase::OpenTable(run.kit, handle, status, targetName, version, kOpenExistingCached);
+}
+
+}  // namespace driver

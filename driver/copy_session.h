@@ -1,0 +1,59 @@
+#pragma once
+// One save's two tables: the source, read, and the target, made from the field rows; the
+// plan that maps the one onto the other, and the record loop between them. The session
+// closes whatever it still holds open when it goes out of scope, so that no way out of a
+// save leaves a table open in the kit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dbase/table_traits.h"
+#include "driver/copy_plan.h"
+#include "driver/run_data.h"
+
+namespace driver {
+
+class CopySession {
+ public:
+  explicit CopySession(RunData& run) : run_(run) {}
+  ~CopySession();  // closes what is still open, as Close does
+  CopySession(const CopySession&) = delete;
+  CopySession& operator=(const CopySession&) = delete;
+
+  // Opens the source, then creates the target `tableName` in the source's dialect with
+  // its code page (which is why the source comes first) and plans the copy. The status is
+  // that of the failing step; a negative one names the field row AddField refused.
+  int16_t Open(const std::string& sourceName, const std::string& tableName);
+  // Every source record, rebuilt, appended to the target, its number shown on the progress
+  // line; Esc stops after the record in hand.
+  int16_t CopyEveryRecord(int16_t includeDeletedFlag);
+  // Closes the source, then the target (close mode 1), and gives the target's status: its
+  // close writes what its page cache still holds, the header and the end marker.
+  int16_t Close();
+
+  const CopyPlan& Plan() const { return plan_; }
+  const ChangedValues& Changed() const { return changed_; }
+
+ private:
+  int16_t OpenSource(const std::string& sourceName, std::vector<dbase::FieldTraits>& byRow);
+  int16_t MakeTarget(const std::string& tableName, const std::vector<dbase::FieldTraits>& byRow);
+  int16_t PlanRecords();
+
+  RunData& run_;
+  int16_t source_ = 0;
+  int16_t target_ = 0;
+  dbase::TableTraits sourceTraits_;
+  dbase::TableTraits targetTraits_;
+  int32_t sourceCount_ = 0;
+  CopyPlan plan_;
+  ChangedValues changed_;
+};
+
+// Creates the target table in the source's dialect with its code page, the rows' fields
+// with the traits given by row (none where the vector is short), and leaves it open for
+// records.
+void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
+                  const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
+                  int16_t& status);
+
+}  // namespace driver

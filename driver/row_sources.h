@@ -1,0 +1,17 @@
+#pragma once
+// Which source field each row of a save takes its values from.
+#include "driver/run_data.h"
+
+namespace driver {
+
+// The number of the source field of a name: spelled exactly as stored first, else in any
+// case and with its blanks left out; 0 when the source has none.
+int16_t FieldOfName(const std::vector<SourceField>& fields, const std::string& name);
+
+// Fills RowSource for rows 2 to FieldCount: a row whose name cell is as the load laid it
+// for its origin field takes that field, so that two fields of one name keep their own
+// values; any other row takes the source field of the name it holds (spelled exactly as
+// stored first, else in any case); else none.
+void ResolveRowSources(RunData& run);
+
+}  // namespace driver

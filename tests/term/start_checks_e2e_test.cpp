@@ -1,0 +1,71 @@
+// The built fldcopy's checks before the editor, as a user meets them in a real terminal:
+// words that are no option, a New name that is a file of the Original's pair, and the
+// overwrite question with standard output going to a file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/harness/shell.h"
+#include "tests/harness/table_fixture.h"
+#include "tests/harness/temp_dir.h"
+#include "tests/harness/tmux_session.h"
+#include "tests/term/e2e_support.h"
+
+namespace {
+
+using harness::ShellQuoted;
+using harness::TmuxSession;
+using term_e2e::ThenShowExit;
+
+const std::string kFldcopy = FLDCOPY_BINARY;
+
+std::string FldcopyLine(const std::string& words) { return ShellQuoted(kFldcopy) + " " + words; }
+
+TEST(StartChecksE2e, AnUnknownOptionGivesTheUsageAndStatus2) {
+  harness::TempDir dir;
+  dir.Write("OLD.DBF", "old");
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--lsit"}, {"OLD.DBF", "--new"}, {"--", "OLD.DBF", "NEW.DBF"}, {"--help=x"}}) {
+    const term_e2e::Finished run = term_e2e::RunWithoutTerminal(kFldcopy, words, dir.path());
+    EXPECT_EQ(run.status, 2) << words[0];
+    EXPECT_EQ(run.out, "");
+    const std::string first = "fldcopy: unknown option ";
+    EXPECT_EQ(run.err.rfind(first, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\n\nUsage: fldcopy ORIGINAL.DBF NEW.DBF\n"), std::string::npos);
+    EXPECT_EQ(harness::DirectoryNames(dir.path()), std::vector<std::string>{"OLD.DBF"});
+  }
+}
+
+// The Original's memo file as the New name, in both memo dialects: refused before the
+// table is read, and both files stay as they were.
+TEST(StartChecksE2e, TheOriginalsMemoFileAsTheNewNameIsRefused) {
+  for (const std::string memo : {"SRC.DBT", "SRC.FPT"}) {
+    harness::TempDir dir;
+    dir.Write("SRC.DBF", "table");
+    dir.Write(memo, "memo texts");
+    TmuxSession tmux(ThenShowExit(FldcopyLine("SRC.DBF " + memo)), dir.path());
+    ASSERT_TRUE(tmux.WaitForText("[exit 1]"));
+    EXPECT_EQ(tmux.Row(3),
+              "Error:   " + memo + " is the Original's memo file.  Choose another New name.");
+    EXPECT_EQ(tmux.Row(5), "Ending....");
+    EXPECT_EQ(dir.Read("SRC.DBF"), "table");
+    EXPECT_EQ(dir.Read(memo), "memo texts");
+  }
+}
+
+// With standard output in a file, the question still comes to the terminal, and the file
+// gets the messages alone.
+TEST(StartChecksE2e, TheQuestionComesToTheTerminalWhenOutputGoesToAFile) {
+  harness::TempDir dir;
+  dir.Write("OLD.DBF", "old");
+  dir.Write("NEW.DBT", "memo texts");
+  TmuxSession tmux(ThenShowExit(FldcopyLine("OLD.DBF NEW.DBF > out.txt")), dir.path());
+  ASSERT_TRUE(tmux.WaitForText("NEW.DBT exists.  Overwrite it or Quit?"));
+  EXPECT_TRUE(tmux.WaitForText("Press:  (O)verwrite  or  (Q)uit  -->"));
+  tmux.SendKeys({"q"});
+  ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
+  EXPECT_EQ(dir.Read("out.txt"), "\n\n\nEnding....\n");
+  EXPECT_EQ(dir.Read("NEW.DBT"), "memo texts");
+}
+
+}  // namespace

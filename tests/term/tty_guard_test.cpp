@@ -1,0 +1,51 @@
+// The guard's signal handlers go when it ends, and only its own: a handler put in while it
+// ran stays.
+#include "term/tty_guard.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Before(int) {}
+void Later(int) {}
+
+using Handler = void (*)(int);
+
+Handler HandlerOf(int signal) {
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler;
+}
+
+void Set(int signal, Handler handler) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+TEST(TtyGuard, PutsBackTheOldHandlersOnlyWhereItsOwnAreStillInPlace) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  Set(SIGUSR1, Before);
+  Set(SIGUSR2, Before);
+  {
+    term::TtyGuard guard;
+    ASSERT_TRUE(guard.Start(slave));
+    EXPECT_NE(HandlerOf(SIGUSR1), Before);
+    EXPECT_NE(HandlerOf(SIGUSR2), Before);
+    Set(SIGUSR2, Later);  // put in while the guard runs
+  }
+  EXPECT_EQ(HandlerOf(SIGUSR1), Before);
+  EXPECT_EQ(HandlerOf(SIGUSR2), Later);
+  Set(SIGUSR1, SIG_DFL);
+  Set(SIGUSR2, SIG_DFL);
+  close(master);
+  close(slave);
+}
+
+}  // namespace
