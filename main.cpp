@@ -15,7 +15,8 @@ int RunWithEditor(pc::Machine& machine) {
   return driver::RunFldcopy(machine, editor::EditFieldList);
 }
 
-// One screen: what it does, the two names, the keys, where the manual is.
+// What it does, the two names, the keys (one screen), then the run without the editor and
+// where the manual is.
 const char kUsage[] =
     "Usage: fldcopy ORIGINAL.DBF NEW.DBF\n"
     "       fldcopy --list ORIGINAL.DBF\n"
@@ -41,10 +42,10 @@ const char kUsage[] =
 
 const char kUsageEnd[] =
     "\n"
-    "Exit status: 0 when the run ended as chosen (saved, or checked, as asked), 1 on a\n"
-    "refusal or a failed save, 2 on a usage error (an unknown option, a missing name,\n"
-    "a structure file that cannot be read), 3 when --check or --strict found values\n"
-    "a save would change.\n"
+    "Exit status: 0 when the run ended as chosen (saved or checked as asked),\n"
+    "1 on a refusal or a failed save, 2 on a usage error (an unknown option, a\n"
+    "missing name, a structure file that cannot be read), 3 when --check or\n"
+    "--strict found values a save would change.\n"
     "The manual, with every error number: man fldcopy\n";
 
 const char kVersion[] = "fldcopy " FLDCOPY_VERSION "\n";

@@ -49,8 +49,9 @@ bool TypeRow(driver::RunData& run, int16_t rowNumber, const TypedCells& cells,
       std::equal(given.bytes.begin(), given.bytes.begin() + kNameCellWidth, row.bytes.begin());
   if (!nameAsGiven || NameIsEmpty(row)) {
     if (cells.name.size() > kNameCellWidth) {
-      refusal = "The name " + cells.name + " is longer than a Name cell's " +
-                driver::Digits(kNameCellWidth) + " characters.";
+      refusal = "A Name cell holds " + driver::Digits(kNameCellWidth) +
+                " characters; this name has " +
+                driver::Digits(static_cast<int64_t>(cells.name.size())) + ".";
       typed = false;
     } else {
       typed = TypeCell(ed, kNameColumn, cells.name, refusal);

@@ -154,7 +154,7 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     return std::nullopt;
   }
   if (options.names.size() != 2) {
-    return Usage("--structure FILE takes two names: an Original and a New table.");
+    return Usage("--structure takes a file and two names: an Original and a New table.");
   }
   return std::nullopt;
 }

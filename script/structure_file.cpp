@@ -110,10 +110,8 @@ void ReadStructure(std::string_view text, std::vector<FieldLine>& fields,
     }
     if (words.empty()) continue;
     if (words.size() < 4 || words.size() > 5) {
-      errors.push_back({lineNumber,
-                        "a field line has 4 or 5 words (name type width places "
-                        "[from]), this one " +
-                            std::to_string(words.size())});
+      errors.push_back({lineNumber, "a field line is: name type width places [from]; this one has " +
+                                        std::to_string(words.size()) + " words"});
       continue;
     }
     FieldLine field;

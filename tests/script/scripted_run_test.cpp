@@ -175,7 +175,7 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
     const char* line;
     const char* message;
   } cases[] = {
-      {"NAME C 20", "a field line has 4 or 5 words (name type width places [from]), this one 3"},
+      {"NAME C 20", "a field line is: name type width places [from]; this one has 3 words"},
       {"NAME C 300 0 NAME",
        "NAME: Error:  this number must be > 0 and <255   ctrl-D = Delete Field"},
       {"BORN D 9 0 BORN", "BORN: dBase DATE fields must be 8 characters wide."},
@@ -186,7 +186,7 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
       {"NEW C 0 0", "NEW: The Width column may not be 0.  Enter a value there, then move on."},
       {"\"\" C 5 0", "\"\": Enter a name first, then move on."},
       {"A_VERY_LONG_NAME C 5 0",
-       "A_VERY_LONG_NAME: The name A_VERY_LONG_NAME is longer than a Name cell's 10 characters."},
+       "A_VERY_LONG_NAME: A Name cell holds 10 characters; this name has 16."},
       {"NAME C 20 0 NOSUCH", "PEOPLE.DBF has no field NOSUCH."},
       {"BAD-NAME C 5 0", "Error:  field #3. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
   };
@@ -259,8 +259,8 @@ TEST_F(Scripted, TheExitStatuses) {
       {"--structure s.txt --frobnicate PEOPLE.DBF NEW.DBF", 2,
        "fldcopy: unknown option --frobnicate"},
       {"--structure s.txt PEOPLE.DBF", 2,
-       "fldcopy: --structure FILE takes two names: an Original and a New table.  (fldcopy "
-       "--help shows the options)"},
+       "fldcopy: --structure takes a file and two names: an Original and a New table.  "
+       "(fldcopy --help shows the options)"},
       {"--list", 2,
        "fldcopy: --list takes one name: the Original table.  (fldcopy --help shows the "
        "options)"},

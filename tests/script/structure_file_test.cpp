@@ -73,9 +73,9 @@ TEST(StructureFile, EachLineThatIsNoFieldLineIsToldWithWhatIsWrong) {
     const char* line;
     const char* what;
   } cases[] = {
-      {"NAME C 20", "a field line has 4 or 5 words (name type width places [from]), this one 3"},
+      {"NAME C 20", "a field line is: name type width places [from]; this one has 3 words"},
       {"NAME C 20 0 NAME EXTRA",
-       "a field line has 4 or 5 words (name type width places [from]), this one 6"},
+       "a field line is: name type width places [from]; this one has 6 words"},
       {"NAME C 2x 0", "the width 2x is not a number from 0 to 65535"},
       {"NAME C 65536 0", "the width 65536 is not a number from 0 to 65535"},
       {"NAME C -1 0", "the width -1 is not a number from 0 to 65535"},
