@@ -110,8 +110,9 @@ void ReadStructure(std::string_view text, std::vector<FieldLine>& fields,
     }
     if (words.empty()) continue;
     if (words.size() < 4 || words.size() > 5) {
-      errors.push_back({lineNumber, "a field line is: name type width places [from]; this one has " +
-                                        std::to_string(words.size()) + " words"});
+      errors.push_back(
+          {lineNumber, "a field line is: name type width places [from]; this one has " +
+                           std::to_string(words.size()) + " words"});
       continue;
     }
     FieldLine field;
