@@ -29,7 +29,8 @@ inline constexpr uint32_t kMinPoolKb = 8;
 inline constexpr uint32_t kDefaultHeapKb = 0;
 // DBFILES: the DOS handle table of a process holds 20 unless it is grown (DOS 3+).
 inline constexpr int kDefaultHandles = 20;
-inline constexpr int kMinHandles = 6;
+// At least two tables: a restructure reads one while it writes the other.
+inline constexpr int kMinHandles = 7;
 inline constexpr int kMaxHandles = 255;
 inline constexpr int kReservedHandles = 5;  // stdin, stdout, stderr, stdaux, stdprn
 inline constexpr uint32_t kPageBytes = 512;
@@ -44,11 +45,20 @@ struct Settings {
 // default when it is not a number and to the nearest bound when it is out of range.
 Settings ReadSettings(TableFiles& files);
 
+// What of a field's descriptor is written as the table it came from stores it.
+enum class Kept : uint8_t {
+  None,   // laid out from the slot
+  Name,   // the name's bytes; the rest from the slot
+  Whole,  // every byte but the ones that place it in the record
+  Spec,   // every byte but the name's, which are the slot's, and the placing ones
+};
+
 struct FieldSlot {
   std::array<char, layout::kMaxStoredName> name{};  // as stored, up to its first zero byte
   uint8_t nameLength = 0;
   char type = 0;  // as stored
-  uint8_t width = 0;
+  // In the record; a C field wider than 255 keeps the high byte in the places byte.
+  uint16_t width = 0;
   uint8_t decimals = 0;
   uint16_t offset = 0;     // in the record: 1 for the first field
   uint8_t flags = 0;       // Visual FoxPro's field flags
@@ -56,6 +66,9 @@ struct FieldSlot {
   uint8_t autoStep = 0;    // Visual FoxPro
   int16_t nullBit = -1;    // its bit in _NullFlags, -1 none
   int16_t lengthBit = -1;  // V and Q: set when the value is shorter than the field
+  // The descriptor as read, or as given to AddStoredField, and how much of it is kept.
+  std::array<uint8_t, layout::kMaxDescriptorBytes> descriptor{};
+  Kept kept = Kept::None;
 };
 
 enum class Phase { Creating, Open };
@@ -67,6 +80,11 @@ struct Table {
   uint8_t storedVersion = 0;    // byte 0 as read
   int16_t nullFlagsField = -1;  // the _NullFlags field's index, -1 none
   uint8_t nullFlagsWidth = 0;   // a width asked for by SetTableTraits (at least what the bits need)
+  // Visual FoxPro: the table it is made from had no _NullFlags although its fields have
+  // null or length marks; fields added as stored then ask for none.
+  bool withoutNullFlags = false;
+  uint8_t sourceVersion = 0;  // the version byte SetTableTraits was given
+  uint16_t padding = 0;       // bytes at the end of each record that no field holds
   Phase phase = Phase::Open;
   bool pageCache = false;     // open mode bit 2: appends are held back and written in pages
   bool changed = false;       // CloseTable rewrites the header and the end marker
@@ -107,14 +125,15 @@ struct Table {
     for (int i = 0; i < fieldCount; ++i) length += fields[static_cast<size_t>(i)].width;
     return length;
   }
-  // Lays the fields one after the other behind the deletion flag; gives R.
+  // Lays the fields one after the other behind the deletion flag; gives R, the padding
+  // after them included.
   uint32_t LayOutFields() {
     uint32_t offset = 1;
     for (int i = 0; i < fieldCount; ++i) {
       fields[static_cast<size_t>(i)].offset = static_cast<uint16_t>(offset);
       offset += fields[static_cast<size_t>(i)].width;
     }
-    return offset;
+    return offset + padding;
   }
 };
 

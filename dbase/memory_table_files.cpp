@@ -18,7 +18,15 @@ uint16_t MemoryTableFiles::Open(const std::string& name, uint16_t& handle) {
   if (slot == handles_.end()) slot = handles_.insert(slot, std::string());
   *slot = name;
   handle = static_cast<uint16_t>(slot - handles_.begin() + 1);
+  readOnly_.resize(handles_.size());
+  readOnly_[handle - 1] = false;
   return 0;
+}
+
+uint16_t MemoryTableFiles::OpenToRead(const std::string& name, uint16_t& handle) {
+  const uint16_t error = Open(name, handle);
+  if (error == 0) readOnly_[handle - 1] = true;
+  return error;
 }
 
 uint16_t MemoryTableFiles::Create(const std::string& name, CreateHow how, uint16_t& handle) {
@@ -46,6 +54,7 @@ uint16_t MemoryTableFiles::Write(uint16_t handle, uint64_t offset, const void* b
   done = 0;
   std::vector<uint8_t>* file = File(handle);
   if (file == nullptr) return dos_codes::kInvalidHandle;
+  if (readOnly_[handle - 1]) return dos_codes::kAccessDenied;
   if (offset >= sizeLimit) return dos_codes::kDiskFull;
   done = static_cast<uint32_t>(std::min<uint64_t>(count, sizeLimit - offset));
   if (offset + done > file->size()) file->resize(offset + done);
@@ -63,6 +72,7 @@ uint16_t MemoryTableFiles::Size(uint16_t handle, uint64_t& size) {
 uint16_t MemoryTableFiles::Truncate(uint16_t handle, uint64_t size) {
   std::vector<uint8_t>* file = File(handle);
   if (file == nullptr) return dos_codes::kInvalidHandle;
+  if (readOnly_[handle - 1]) return dos_codes::kAccessDenied;
   if (size > sizeLimit) return dos_codes::kDiskFull;
   file->resize(size);
   return 0;

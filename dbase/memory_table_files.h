@@ -24,6 +24,8 @@ class MemoryTableFiles : public TableFiles {
   int readCalls = 0;
 
   uint16_t Open(const std::string& name, uint16_t& handle) override;
+  // A write or a cut through the handle fails with DOS error 5, as on a read-only handle.
+  uint16_t OpenToRead(const std::string& name, uint16_t& handle) override;
   uint16_t Create(const std::string& name, CreateHow how, uint16_t& handle) override;
   uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
                 uint32_t& done) override;
@@ -38,6 +40,7 @@ class MemoryTableFiles : public TableFiles {
  private:
   std::vector<uint8_t>* File(uint16_t handle);
   std::vector<std::string> handles_;  // handle h is handles_[h - 1]; empty when closed
+  std::vector<bool> readOnly_;        // ... and whether it was opened to read alone
 };
 
 }  // namespace dbase

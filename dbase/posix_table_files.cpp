@@ -33,6 +33,10 @@ uint16_t PosixTableFiles::Open(const std::string& name, uint16_t& handle) {
   return OpenWith(name, O_RDWR, handle);
 }
 
+uint16_t PosixTableFiles::OpenToRead(const std::string& name, uint16_t& handle) {
+  return OpenWith(name, O_RDONLY, handle);
+}
+
 uint16_t PosixTableFiles::Create(const std::string& name, CreateHow how, uint16_t& handle) {
   const int flags = how == CreateHow::New       ? O_RDWR | O_CREAT | O_EXCL
                     : how == CreateHow::Replace ? O_RDWR | O_CREAT | O_TRUNC

@@ -8,6 +8,7 @@ namespace dbase {
 class PosixTableFiles : public TableFiles {
  public:
   uint16_t Open(const std::string& name, uint16_t& handle) override;
+  uint16_t OpenToRead(const std::string& name, uint16_t& handle) override;
   uint16_t Create(const std::string& name, CreateHow how, uint16_t& handle) override;
   uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
                 uint32_t& done) override;

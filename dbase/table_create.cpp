@@ -6,6 +6,7 @@
 
 #include "dbase/kit_state.h"
 #include "dbase/table_status.h"
+#include "dbase/table_traits.h"
 
 namespace dbase {
 namespace {
@@ -31,9 +32,16 @@ bool StoredName(const std::string& given, const DialectRules& rules, FieldSlot& 
   return field.nameLength > 0 && !IsDigit(field.name[0]);
 }
 
+// In any case: a stored name kept as another writer spelled it ("id") is the same name
+// as a new one ("ID") for the programs that read the table.
 bool SameName(const FieldSlot& a, const FieldSlot& b) {
-  return a.nameLength == b.nameLength &&
-         std::memcmp(a.name.data(), b.name.data(), a.nameLength) == 0;
+  if (a.nameLength != b.nameLength) return false;
+  for (int i = 0; i < a.nameLength; ++i) {
+    if (UpperCase(a.name[static_cast<size_t>(i)]) != UpperCase(b.name[static_cast<size_t>(i)])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The stored width of a field, or 0 when `width` is not allowed for its type. A memo
@@ -45,10 +53,9 @@ int StoredWidth(const TypeRule& rule, int width) {
   return width <= rule.maxWidth ? width : 0;
 }
 
-// The version byte of a new table: the dialect's, with memo fields its memo version, and
-// where the dialect has them, the versions of an autoincrement field (Visual FoxPro 0x31)
-// and of the varying types (0x32), which come first.
-uint8_t VersionByte(const Table& table) {
+// The dialect's version byte for the fields: its memo version with memo fields; Visual
+// FoxPro marks autoincrement (0x31) and V, Q and W fields (0x32).
+uint8_t DialectVersionByte(const Table& table) {
   const DialectRules& rules = *table.rules;
   bool memo = false, autoIncrement = false, varying = false;
   for (const FieldSlot& field : table.fields) {
@@ -60,6 +67,24 @@ uint8_t VersionByte(const Table& table) {
   if (varying && rules.varyingVersion != 0) return rules.varyingVersion;
   if (autoIncrement && rules.autoIncrementVersion != 0) return rules.autoIncrementVersion;
   return memo ? rules.memoVersion : rules.plainVersion;
+}
+
+// The version byte of a new table: the dialect's for its fields; a table made from
+// another of its dialect keeps that one's byte when it says as much (a memo file or none:
+// bit 7), such as dBase IV SQL's 0x43 or FoxBASE's 0xFB. dBase III writes its own two
+// bytes whatever bits 4 and 7 of the original's were, and Visual FoxPro's byte says
+// which of its fields the table has.
+uint8_t VersionByte(const Table& table) {
+  const uint8_t own = DialectVersionByte(table);
+  const uint8_t source = table.sourceVersion;
+  const DialectRules& rules = *table.rules;
+  const bool ownBytes = rules.dialect == Dialect::DBase3 || rules.autoIncrementVersion != 0 ||
+                        rules.varyingVersion != 0;
+  if (source != 0 && !ownBytes && DialectOfVersion(source) == &rules &&
+      (source & kMemoBit) == (own & kMemoBit)) {
+    return source;
+  }
+  return own;
 }
 
 // Lays the fields, already laid out in the record, into the header and sets H and R.
@@ -90,14 +115,25 @@ void BuildHeader(Table& table, uint32_t recordLength) {
   for (int i = 0; i < table.fieldCount; ++i) {
     FieldSlot& field = table.fields[static_cast<size_t>(i)];
     uint8_t* descriptor = header + first + step * i;
-    std::memcpy(descriptor, field.name.data(), field.nameLength);
-    descriptor[rules.typeAt] = static_cast<uint8_t>(field.type);
-    descriptor[rules.widthAt] = field.width;
-    descriptor[rules.decimalsAt] = field.decimals;
+    if (field.kept == Kept::Whole || field.kept == Kept::Spec) {
+      std::memcpy(descriptor, field.descriptor.data(), static_cast<size_t>(step));
+      if (rules.addressAt >= 0) std::memset(descriptor + rules.addressAt, 0, 2);
+    }
+    if (field.kept == Kept::Name) {
+      std::memcpy(descriptor, field.descriptor.data(), static_cast<size_t>(rules.nameBytes));
+    } else if (field.kept != Kept::Whole) {
+      std::memset(descriptor, 0, static_cast<size_t>(rules.nameBytes));
+      std::memcpy(descriptor, field.name.data(), field.nameLength);
+    }
+    if (field.kept == Kept::None || field.kept == Kept::Name) {
+      descriptor[rules.typeAt] = static_cast<uint8_t>(field.type);
+      descriptor[rules.widthAt] = static_cast<uint8_t>(field.width);
+      descriptor[rules.decimalsAt] = field.decimals;
+      if (rules.flagsAt >= 0) descriptor[rules.flagsAt] = field.flags;
+      if (rules.autoNextAt >= 0) Put32(descriptor + rules.autoNextAt, field.autoNext);
+      if (rules.autoStepAt >= 0) descriptor[rules.autoStepAt] = field.autoStep;
+    }
     if (rules.displacementAt >= 0) Put32(descriptor + rules.displacementAt, field.offset);
-    if (rules.flagsAt >= 0) descriptor[rules.flagsAt] = field.flags;
-    if (rules.autoNextAt >= 0) Put32(descriptor + rules.autoNextAt, field.autoNext);
-    if (rules.autoStepAt >= 0) descriptor[rules.autoStepAt] = field.autoStep;
     const TypeRule* rule = FindType(rules, field.type);
     memo = memo || (rule != nullptr && IsMemo(*rule));
   }
@@ -109,7 +145,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     Put16(header + two::kRecordLength, recordLength);
   } else {
     table.headerLength = static_cast<uint32_t>(length);
-    // Visual FoxPro's table flags: the table has a memo file.
+    // The table flags of a table with memo fields, where the dialect has them (Visual FoxPro).
     if (memo) header[three::kProductionIndex] = rules.memoTableFlag;
     Put16(header + three::kHeaderLength, table.headerLength);
     Put16(header + three::kRecordLength, recordLength);
@@ -125,6 +161,13 @@ bool AddNullFlags(Table& table, int16_t& status) {
   if (!table.rules->nullFlags) return false;
   const int bits = AssignNullBits(table);
   if (bits == 0) return false;
+  if (table.withoutNullFlags) {
+    const auto stored = [](const FieldSlot& field) {
+      return field.kept == Kept::Whole || field.kept == Kept::Spec ||
+             (field.nullBit < 0 && field.lengthBit < 0);
+    };
+    if (std::all_of(table.fields.begin(), table.fields.end(), stored)) return false;
+  }
   if (table.fieldCount == table.rules->maxFields) {
     status = kBadPosition;
     return false;
@@ -153,51 +196,121 @@ void DropNullFlags(Table& table, bool added) {
 
 }  // namespace
 
-void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
-              const std::string& name, const std::string& type, int16_t width, int16_t decimals) {
-  Table* table = TableIn(kit, handle, Phase::Creating, status);
-  if (table == nullptr) return;
-  const DialectRules& rules = *table->rules;
-  FieldSlot field;
-  if (!StoredName(name, rules, field)) {
-    status = kBadName;
-    return;
-  }
-  for (int i = 0; i < table->fieldCount; ++i) {
-    if (SameName(table->fields[static_cast<size_t>(i)], field)) {
-      status = kDuplicateName;
-      return;
-    }
-  }
+namespace {
+
+// The type, width and places of a new field as AddField checks them; the status when
+// they are refused.
+int16_t CheckedSpec(const DialectRules& rules, const std::string& type, int16_t width,
+                    int16_t decimals, FieldSlot& field) {
   field.type = type.size() == 1 ? UpperCase(type[0]) : '\0';
   // _NullFlags ("0") is the kit's to build.
   const TypeRule* rule = FindType(rules, field.type);
   if (field.type == '\0' || rule == nullptr || (rule->flags & kTypeHidden) != 0) {
-    status = kBadVersionOrType;
-    return;
+    return kBadVersionOrType;
   }
   const int stored = StoredWidth(*rule, width);
-  if (stored == 0) {
-    status = kBadWidth;
-    return;
-  }
-  field.width = static_cast<uint8_t>(stored);
+  if (stored == 0) return kBadWidth;
+  field.width = static_cast<uint16_t>(stored);
+  field.decimals = 0;
   if (rule->places) {
-    if (decimals < 0 || decimals >= stored) {
-      status = kBadDecimals;
-      return;
-    }
+    if (decimals < 0 || decimals >= stored) return kBadDecimals;
     field.decimals = static_cast<uint8_t>(decimals);
   }
-  if (table->fieldCount == rules.maxFields || position < 0 || position > table->fieldCount + 1) {
+  return kStatusOk;
+}
+
+// A new field's name as AddField takes it: the status when it is refused.
+int16_t CheckedName(const Table& table, const std::string& name, FieldSlot& field) {
+  if (!StoredName(name, *table.rules, field)) return kBadName;
+  for (int i = 0; i < table.fieldCount; ++i) {
+    if (SameName(table.fields[static_cast<size_t>(i)], field)) return kDuplicateName;
+  }
+  return kStatusOk;
+}
+
+// The name, type, width and places of a stored descriptor, as OpenTable reads them.
+void ReadStored(const DialectRules& rules, const StoredField& stored, FieldSlot& field) {
+  std::memcpy(field.descriptor.data(), stored.bytes.data(), field.descriptor.size());
+  field.nameLength = 0;
+  while (field.nameLength < rules.nameBytes && stored.bytes[field.nameLength] != 0) {
+    field.name[field.nameLength] = static_cast<char>(stored.bytes[field.nameLength]);
+    ++field.nameLength;
+  }
+  field.type = static_cast<char>(stored.bytes[static_cast<size_t>(rules.typeAt)]);
+  field.width = stored.width;
+  field.decimals =
+      stored.width > UINT8_MAX ? 0 : stored.bytes[static_cast<size_t>(rules.decimalsAt)];
+  if (rules.flagsAt >= 0) {
+    field.flags =
+        stored.bytes[static_cast<size_t>(rules.flagsAt)] & static_cast<uint8_t>(~kFieldSystem);
+  }
+  if (rules.autoNextAt >= 0) field.autoNext = Get32(stored.bytes.data() + rules.autoNextAt);
+  if (rules.autoStepAt >= 0) field.autoStep = stored.bytes[static_cast<size_t>(rules.autoStepAt)];
+}
+
+void InsertField(Table& table, int16_t& status, int16_t& position, const FieldSlot& field) {
+  if (table.fieldCount == table.rules->maxFields || position < 0 ||
+      position > table.fieldCount + 1) {
     status = kBadPosition;
     return;
   }
-  const int at = position == 0 ? table->fieldCount : position - 1;
-  table->fields.insert(table->fields.begin() + at, field);
-  ++table->fieldCount;
+  const int at = position == 0 ? table.fieldCount : position - 1;
+  table.fields.insert(table.fields.begin() + at, field);
+  ++table.fieldCount;
   position = static_cast<int16_t>(at + 1);
   status = kStatusOk;
+}
+
+}  // namespace
+
+void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+              const std::string& name, const std::string& type, int16_t width, int16_t decimals) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  FieldSlot field;
+  status = CheckedName(*table, name, field);
+  if (status == kStatusOk) status = CheckedSpec(*table->rules, type, width, decimals, field);
+  if (status == kStatusOk) InsertField(*table, status, position, field);
+}
+
+void AddStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+                    const StoredField& stored, const std::string& name) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  const DialectRules& rules = *table->rules;
+  if (stored.dialect != rules.dialect) {
+    status = kBadVersionOrType;
+    return;
+  }
+  FieldSlot field;
+  ReadStored(rules, stored, field);
+  field.kept = Kept::Whole;
+  if (!name.empty()) {
+    status = CheckedName(*table, name, field);
+    if (status != kStatusOk) return;
+    field.kept = Kept::Spec;
+  }
+  InsertField(*table, status, position, field);
+}
+
+void AddFieldNamedAs(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+                     const StoredField& stored, const std::string& type, int16_t width,
+                     int16_t decimals) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return;
+  const DialectRules& rules = *table->rules;
+  if (stored.dialect != rules.dialect) {
+    status = kBadVersionOrType;
+    return;
+  }
+  FieldSlot field;
+  ReadStored(rules, stored, field);
+  field.flags = 0;
+  field.autoNext = 0;
+  field.autoStep = 0;
+  field.kept = Kept::Name;
+  status = CheckedSpec(rules, type, width, decimals, field);
+  if (status == kStatusOk) InsertField(*table, status, position, field);
 }
 
 void FinishCreate(TableKit& kit, int16_t handle, int16_t& status) {

@@ -4,6 +4,8 @@
 // Visual FoxPro).
 #include "dbase/table_dialect.h"
 
+#include <iterator>
+
 #include "dbase/kit_state.h"
 #include "dbase/table_layout.h"
 

@@ -18,6 +18,8 @@ class TableFiles {
   virtual ~TableFiles() = default;
   // An existing file, for reading and writing.
   virtual uint16_t Open(const std::string& name, uint16_t& handle) = 0;
+  // An existing file, for reading alone: a write or a cut through the handle fails.
+  virtual uint16_t OpenToRead(const std::string& name, uint16_t& handle) = 0;
   virtual uint16_t Create(const std::string& name, CreateHow how, uint16_t& handle) = 0;
   // Positioned transfers; `done` is what really moved (a short count is not an error here).
   virtual uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,

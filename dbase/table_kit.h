@@ -33,7 +33,8 @@ bool TableFileName(const std::string& given, std::string& name);
 
 // version: 2 = dBase II, 3 = dBase III; out on open, in on create.
 // openMode bits 0-1: 0 open, 1 create new, 2 create replacing, 3 create in place;
-// bit 2: records through the page cache.
+// bit 2: records through the page cache; bit 3, with 0 only: the table is only read, and
+// its file is opened for reading alone (TableFiles::OpenToRead), so nothing can change it.
 void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
                int16_t& version, int16_t openMode);
 // date comes back as "MM/DD/YY".

@@ -11,7 +11,8 @@ inline constexpr uint8_t kEndMarker = 0x1A;    // after the last record
 inline constexpr uint8_t kMemoBit = 0x80;      // byte 0: a field of type "M"
 inline constexpr uint8_t kVersionMask = 0x6F;  // byte 0 with bits 4 and 7 cleared
 inline constexpr int kMaxNameLength = 10;
-inline constexpr int kMaxStoredName = 32;  // room for the longest name of any dialect
+inline constexpr int kMaxStoredName = 32;       // room for the longest name of any dialect
+inline constexpr int kMaxDescriptorBytes = 48;  // dBase 7's; the others take 32 (dBase II: 16)
 // H and R are two-byte numbers.
 inline constexpr uint32_t kMaxLength16 = 65535;
 

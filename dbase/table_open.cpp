@@ -10,14 +10,20 @@ namespace {
 
 using namespace layout;
 
-// One descriptor into the table's field list; false when its type letter is not one of
-// the dialect's in either case. The name runs to its first zero byte, at most the
-// dialect's longest.
+bool Printable(char c) { return c > ' ' && c < '\x7F'; }
+
+// One descriptor into the table's field list; false when its type byte is zero, or not
+// one of the dialect's letters in dBase II. The later dialects' tables carry letters of
+// other writers too (dBase 7's "O" in a Visual FoxPro header): any printable one is kept,
+// and its field carried as its bytes. The name runs to its first zero byte, at most the
+// descriptor's room for it (some writers fill all 11 bytes).
 bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rules) {
   const char type = static_cast<char>(descriptor[rules.typeAt]);
-  if (type == '\0' || FindType(rules, type) == nullptr) return false;
+  const bool known = type != '\0' && FindType(rules, type) != nullptr;
+  if (!known && (rules.layout == HeaderLayout::Two || !Printable(type))) return false;
   FieldSlot& field = table.fields.emplace_back();
-  while (field.nameLength < rules.maxNameLength && descriptor[field.nameLength] != 0) {
+  std::memcpy(field.descriptor.data(), descriptor, static_cast<size_t>(rules.descriptorBytes));
+  while (field.nameLength < rules.nameBytes && descriptor[field.nameLength] != 0) {
     field.name[field.nameLength] = static_cast<char>(descriptor[field.nameLength]);
     ++field.nameLength;
   }
@@ -33,6 +39,32 @@ bool KeepField(Table& table, const uint8_t* descriptor, const DialectRules& rule
     table.nullFlagsField = static_cast<int16_t>(table.fieldCount);
   }
   ++table.fieldCount;
+  return true;
+}
+
+// Lays the fields out for R as the header gives it: their widths add up to it; or they
+// do only with the high byte of a C field's width in its places byte (Clipper and FoxPro
+// keep wider C fields so), which is then the width's; or they fall short of it, the rest
+// of each record being padding that no field holds, when padding may be. False when they
+// add up to more, or to less where no padding may be.
+bool LayOutFor(Table& table, uint32_t recordLength, const DialectRules& rules, bool paddingMayBe) {
+  if (table.LayOutFields() == recordLength) return true;
+  bool wide = false;
+  for (FieldSlot& field : table.fields) {
+    if (UpperCase(field.type) != 'C' || field.decimals == 0) continue;
+    field.width = static_cast<uint16_t>(field.width + field.decimals * 256);
+    wide = true;
+  }
+  if (wide && table.LayOutFields() == recordLength) {
+    for (FieldSlot& field : table.fields) {
+      if (field.width > UINT8_MAX) field.decimals = 0;
+    }
+    return true;
+  }
+  for (FieldSlot& field : table.fields) field.width = field.descriptor[rules.widthAt];
+  const uint32_t widths = table.LayOutFields();
+  if (widths > recordLength || !paddingMayBe) return false;
+  table.padding = static_cast<uint16_t>(recordLength - widths);
   return true;
 }
 
@@ -97,11 +129,17 @@ int16_t Recognise(TableFiles& files, Table& table) {
   // out when it would be the header's last byte, or let H end right after the last
   // descriptor. Bytes too few for another descriptor end the list too.
   table.fields.reserve((headerLength - descriptors) / step);
-  for (uint32_t at = descriptors; at + step <= headerLength; at += step) {
+  uint32_t at = descriptors;
+  for (; at + step <= headerLength; at += step) {
     if (header[at] == kEndOfDescriptors) break;
     if (!KeepField(table, header + at, rules)) return kNotATable;
   }
-  if (table.fieldCount == 0 || table.LayOutFields() != recordLength) return kNotATable;
+  // Padding at the end of the records is taken only from a header whose descriptors end
+  // at their 0x0D with no room after it for one more: fields cut off by a short H would
+  // otherwise pass for padding.
+  const bool whole = at < headerLength && header[at] == kEndOfDescriptors &&
+                     headerLength - at - 1 < step + static_cast<uint32_t>(rules.backlinkBytes);
+  if (table.fieldCount == 0 || !LayOutFor(table, recordLength, rules, whole)) return kNotATable;
   table.version = 3;
   table.headerLength = headerLength;
   table.recordLength = recordLength;
@@ -154,7 +192,9 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
                int16_t& version, int16_t openMode) {
   KitState& state = Ready(kit);
   handle = 0;
-  if (openMode < 0 || openMode > 7) {
+  const int how = openMode & 3;
+  const bool onlyRead = (openMode & 8) != 0;
+  if (openMode < 0 || openMode > 15 || (onlyRead && how != 0)) {
     status = kBadMode;
     return;
   }
@@ -163,7 +203,6 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
     status = kBadFileName;
     return;
   }
-  const int how = openMode & 3;
   if (how != 0 && version != 2 && version != 3) {
     status = kBadVersionOrType;
     return;
@@ -178,7 +217,7 @@ void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::strin
   table->pageCache = (openMode & 4) != 0;
   uint16_t error = 0;
   if (how == 0) {
-    error = kit.files.Open(name, table->file);
+    error = onlyRead ? kit.files.OpenToRead(name, table->file) : kit.files.Open(name, table->file);
   } else {
     const CreateHow create = how == 1   ? CreateHow::New
                              : how == 2 ? CreateHow::Replace

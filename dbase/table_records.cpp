@@ -154,8 +154,8 @@ int16_t FlushWindow(TableFiles& files, Table& table) {
 }
 
 int16_t LookUpField(const Table& table, const std::string& name, int16_t& number) {
-  if (name.empty() || name.size() > static_cast<size_t>(table.rules->maxNameLength))
-    return kBadName;
+  // As long as a descriptor holds it: some writers fill all 11 bytes of dBase III's.
+  if (name.empty() || name.size() > static_cast<size_t>(table.rules->nameBytes)) return kBadName;
   char wanted[layout::kMaxStoredName];
   size_t length = 0;
   for (const char c : name) {

@@ -73,7 +73,8 @@ inline constexpr int16_t kNoSuchField = 119;
 // - GetField and PutField by number hand back the stored name too.
 // - The pool: DBPOOL KB (default 64, at least 8, at most 560 less DBHEAP), where 560 KB
 //   stands for the largest free DOS block (640 KB less DOS and the program); DBHEAP is
-//   held to 0-552. DBFILES 6-255, default 20 (the DOS handle table), so 15 tables. A
+//   held to 0-552. DBFILES 7-255 (two tables at least: a save holds two open),
+//   default 20 (the DOS handle table), so 15 tables. A
 //   value that is not a number (optional blanks, optional "-", digits) is the default.
 // - Every open table reads ahead through a window of whole 512-byte pages from the pool,
 //   whatever its mode; with open mode bit 2 the window also holds appends and rewrites

@@ -31,8 +31,16 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
   traits.recordLength = table->recordLength;
   if (table->nullFlagsField >= 0) {
     traits.nullFlagsField = static_cast<int16_t>(table->nullFlagsField + 1);
-    traits.nullFlagsWidth = table->fields[static_cast<size_t>(table->nullFlagsField)].width;
+    traits.nullFlagsWidth =
+        static_cast<uint8_t>(table->fields[static_cast<size_t>(table->nullFlagsField)].width);
+  } else if (rules.nullFlags) {
+    traits.withoutNullFlags =
+        std::any_of(table->fields.begin(), table->fields.end(), [](const FieldSlot& field) {
+          const char type = UpperCase(field.type);
+          return (field.flags & kFieldNullable) != 0 || type == 'V' || type == 'Q';
+        });
   }
+  traits.padding = table->padding;
   status = kStatusOk;
 }
 
@@ -64,6 +72,9 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
                 traits.languageDriverName.size());
   }
   table->nullFlagsWidth = rules->nullFlags ? traits.nullFlagsWidth : 0;
+  table->withoutNullFlags = rules->nullFlags && traits.withoutNullFlags;
+  table->sourceVersion = traits.versionByte;
+  table->padding = traits.padding;
   status = kStatusOk;
 }
 
@@ -97,5 +108,15 @@ void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fiel
 }
 
 const char* RefusedDialect(TableKit& kit) { return Ready(kit).refusedDialect; }
+
+void GetStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    StoredField& stored) {
+  const FieldSlot* slot = NumberedField(kit, handle, fieldNumber, status);
+  if (slot == nullptr) return;
+  std::memcpy(stored.bytes.data(), slot->descriptor.data(), stored.bytes.size());
+  stored.dialect = FindTable(kit, handle)->rules->dialect;
+  stored.width = slot->width;
+  status = kStatusOk;
+}
 
 }  // namespace dbase

@@ -17,6 +17,7 @@
 // it for the fields' null and length bits (FieldTraits.nullBit, lengthBit).
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
@@ -32,6 +33,19 @@ struct TableTraits {
   uint32_t recordLength = 0;   // R, the deletion flag included (GetTableInfo's is 16 bits)
   int16_t nullFlagsField = 0;  // Visual FoxPro: the _NullFlags field's number, 0 none
   uint8_t nullFlagsWidth = 0;  // its width
+  // Visual FoxPro: no _NullFlags although fields are marked nullable or varying; a table
+  // made with it gets none for the fields added as stored.
+  bool withoutNullFlags = false;
+  uint16_t padding = 0;  // bytes at the end of each record that no field holds (R is more)
+};
+
+// A field's descriptor as its table stores it (dBase II: 16 bytes, dBase 7: 48, else 32),
+// its dialect, and its width in the record: a C field wider than 255 keeps the high byte
+// of its width in the places byte.
+struct StoredField {
+  std::array<uint8_t, 48> bytes{};
+  Dialect dialect = Dialect::DBase3;
+  uint16_t width = 0;
 };
 
 struct FieldTraits {
@@ -68,5 +82,20 @@ void SetFieldTraits(TableKit& kit, int16_t handle, int16_t& status, int16_t fiel
 // otherwise), so that a message can name it; nullptr when the file was not recognised at
 // all, or opened. dBase II and III tables are refused as ever, without a name.
 const char* RefusedDialect(TableKit& kit);
+
+void GetStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t fieldNumber,
+                    StoredField& stored);
+// On a table being created, of the stored field's dialect (else 103): a
+// field that keeps every byte of its descriptor but those that place it in the record,
+// which the kit lays out, whatever its name, letter and width; with a name (as AddField
+// takes it, and checked so) in place of the stored one. Only the dialect's limits on
+// fields and record length apply.
+void AddStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+                    const StoredField& stored, const std::string& name);
+// The same with the stored name's bytes only, unchecked, and the type, width and places
+// given, checked as AddField checks them.
+void AddFieldNamedAs(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
+                     const StoredField& stored, const std::string& type, int16_t width,
+                     int16_t decimals);
 
 }  // namespace dbase

@@ -25,6 +25,8 @@ inline constexpr uint16_t kWriteFault = 29;
 inline constexpr uint16_t kReadFault = 30;
 inline constexpr uint16_t kGeneralFailure = 31;
 inline constexpr uint16_t kLastCritical = 31;
+// Another process holds the file (DOS's SHARE); here another save of the same table.
+inline constexpr uint16_t kSharingViolation = 32;
 inline constexpr uint16_t kHandleEndOfFile = 38;
 inline constexpr uint16_t kDiskFull = 39;  // extended error 27h, insufficient disk space
 inline constexpr uint16_t kFileExists = 80;

@@ -47,10 +47,14 @@ bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key) {
   return true;
 }
 
-void WaitKey(RunData& run, std::string& key) {
+void DropWaitingKeys(RunData& run) {
   uint16_t discarded = 0;
   while (TakeWaitingKey(run.machine, discarded)) {
   }
+}
+
+void WaitKey(RunData& run, std::string& key) {
+  DropWaitingKeys(run);
   pc::Regs regs;
   regs.set_ah(0x00);
   pc::KeyboardInterrupt(run.machine, regs);

@@ -20,6 +20,8 @@ bool TakeKeyFromKeyboard(pc::Machine& machine, uint16_t& key);
 inline bool TakeWaitingKey(pc::Machine& machine, uint16_t& key) {
   return !pc::NoKeyYet(machine) && TakeKeyFromKeyboard(machine, key);
 }
+// Empties the keyboard buffer: the keys typed while a question or a refusal was shown.
+void DropWaitingKeys(RunData& run);
 // Empties the keyboard buffer, waits for one key, gives it upper-cased: one character,
 // or two (NUL and the scan code) for an extended key.
 void WaitKey(RunData& run, std::string& key);
@@ -36,8 +38,8 @@ void ClearScreen(RunData& run);
 // A console line (text and CR LF) or a prompt (text alone) on DOS standard output.
 void PrintLine(RunData& run, const std::string& text);
 void PrintPrompt(RunData& run, const std::string& text);
-// The same for a question, on DOS standard error, which DOS keeps on the screen: the user
-// sees what to answer also when standard output goes to a file.
+// A question's line, or its prompt (text alone), on DOS standard error, which DOS keeps on
+// the screen: the user sees what to answer also when standard output goes to a file.
 void AskLine(RunData& run, const std::string& text);
 void Ask(RunData& run, const std::string& text);
 

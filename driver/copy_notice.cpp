@@ -1,20 +1,30 @@
 #include "driver/copy_notice.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "driver/run_data.h"
 #include "driver/text.h"
 
 namespace driver {
+namespace {
 
-std::string ChangedValuesNotice(const ChangedValues& changed) {
-  const uint64_t wideOrNotNumbers = uint64_t{changed.overflowed} + changed.notNumbers;
-  if (changed.rounded == 0 && changed.notConverted == 0) {
+// The note of numbers alone, as it has always read.
+std::string NumbersNotice(const ChangedValues& changed) {
+  const uint32_t overflowed = changed.Of(Change::TooWide);
+  const uint32_t rounded = changed.Of(Change::Rounded);
+  const uint32_t notNumbers = changed.Of(Change::NotNumber);
+  const uint32_t notConverted = changed.Of(Change::NotConverted);
+  const uint64_t wideOrNotNumbers = uint64_t{overflowed} + notNumbers;
+  if (rounded == 0 && notConverted == 0) {
     if (wideOrNotNumbers == 0) return {};
     return "Note:  " + Digits(static_cast<int64_t>(wideOrNotNumbers)) +
            " values too wide (now ***) or not numbers (now blank).";
   }
   // Each kind that occurred, with what became of its values where that fits the message
   // line, else named alone: so the four kinds fit with counts of up to three digits.
-  const auto notice = [&changed](bool hints) {
+  const auto notice = [&](bool hints) {
     std::string text = "Note:  ";
     const auto add = [&text](uint32_t count, const char* what) {
       if (count == 0) return;
@@ -22,14 +32,85 @@ std::string ChangedValuesNotice(const ChangedValues& changed) {
       text += Digits(count);
       text += what;
     };
-    add(changed.overflowed, hints ? " too wide (***)" : " too wide");
-    add(changed.rounded, hints ? " rounded to fit" : " rounded");
-    add(changed.notNumbers, hints ? " not numbers (blank)" : " not numbers");
-    add(changed.notConverted, hints ? " not converted (blank)" : " not converted");
+    add(overflowed, hints ? " too wide (***)" : " too wide");
+    add(rounded, hints ? " rounded to fit" : " rounded");
+    add(notNumbers, hints ? " not numbers (blank)" : " not numbers");
+    add(notConverted, hints ? " not converted (blank)" : " not converted");
     return text + ".";
   };
   std::string full = notice(true);
   return full.size() <= kMessageLineLength ? full : notice(false);
+}
+
+constexpr const char* kKindNames[kChangeKinds] = {"cut to fit",  "too wide",      "rounded to fit",
+                                                  "not numbers", "not converted", "nulls blanked"};
+
+// One kind's fields, most affected first, and how many of them the note shows.
+struct KindPart {
+  size_t kind = 0;
+  std::vector<std::pair<uint32_t, uint16_t>> fields;  // count, slot
+  size_t shown = 0;
+  bool full = false;
+};
+
+std::string Compose(const std::vector<KindPart>& parts, const ChangedValues& changed,
+                    const CopyPlan& plan) {
+  std::string notice = "Note:  ";
+  for (const KindPart& part : parts) {
+    if (&part != &parts.front()) notice += ", ";
+    notice += Digits(changed.total[part.kind]);
+    notice += ' ';
+    notice += kKindNames[part.kind];
+    for (size_t i = 0; i < part.shown; ++i) {
+      notice += i == 0 ? " (" : ", ";
+      const auto& [count, slot] = part.fields[i];
+      notice += Trim(plan.fields[slot].name);
+      // A kind of one field needs no count beside its name.
+      if (part.fields.size() > 1) notice += ' ' + Digits(count);
+    }
+    if (part.shown > 0) notice += ')';
+  }
+  return notice + ".";
+}
+
+}  // namespace
+
+const char* ChangeName(size_t kind) { return kind < kChangeKinds ? kKindNames[kind] : ""; }
+
+std::string ChangedValuesNotice(const ChangedValues& changed, const CopyPlan& plan) {
+  bool numbersOnly = changed.Of(Change::Cut) == 0 && changed.Of(Change::NullBlanked) == 0;
+  std::vector<KindPart> parts;
+  for (size_t kind = 0; kind < kChangeKinds; ++kind) {
+    if (changed.total[kind] == 0) continue;
+    KindPart& part = parts.emplace_back();
+    part.kind = kind;
+    for (size_t slot = 0; slot < changed.byField.size() && slot < plan.fields.size(); ++slot) {
+      const uint32_t count = changed.byField[slot][kind];
+      if (count == 0) continue;
+      part.fields.emplace_back(count, static_cast<uint16_t>(slot));
+      numbersOnly = numbersOnly && plan.fields[slot].number;
+    }
+    std::stable_sort(part.fields.begin(), part.fields.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+  }
+  if (parts.empty()) return {};
+  if (numbersOnly) return NumbersNotice(changed);
+  // The fields go in by rank, the first of every kind before the second of any, while the
+  // note still fits the message line.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (KindPart& part : parts) {
+      if (part.full || part.shown == part.fields.size()) continue;
+      ++part.shown;
+      if (Compose(parts, changed, plan).size() > kMessageLineLength) {
+        --part.shown;
+        part.full = true;
+      } else {
+        grew = true;
+      }
+    }
+  }
+  return Compose(parts, changed, plan);
 }
 
 }  // namespace driver

@@ -93,14 +93,20 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     if ((field.traits.flags & dbase::kFieldSystem) != 0) continue;  // its bits follow
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
     plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
+    const auto slot = static_cast<uint16_t>(plan.fields.size());
+    plan.fields.push_back({field.name, IsNumberType(rules, field.type)});
     const int16_t sourceNumber = n < sourceOfField.size() ? sourceOfField[n] : 0;
     if (sourceNumber <= 0 || static_cast<size_t>(sourceNumber) > sourceFields.size()) continue;
     const FieldEntry* from = &sourceFields[static_cast<size_t>(sourceNumber) - 1];
     if ((from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;
-    const ConvertValue convert =
-        unchanged ? nullptr : FindConversion(rules, from->type, field.type);
+    const MemoWay memoWay = unchanged ? MemoWay::None : FindMemoWay(rules, from->type, field.type);
+    ConvertValue convert = unchanged || memoWay != MemoWay::None
+                               ? nullptr
+                               : FindConversion(rules, from->type, field.type);
+    // A text as wide as before or wider loses nothing: its bytes, padded by the blank record.
+    if (convert == CutText && field.width >= from->width) convert = nullptr;
     const bool flags = sourceFlags != nullptr && targetFlags != nullptr;
     const auto bit = [&](int16_t sourceBit, int16_t targetBit) {
       return FlagBit{sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
@@ -108,14 +114,26 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
                      static_cast<uint8_t>(1u << (sourceBit % 8)),
                      static_cast<uint8_t>(1u << (targetBit % 8))};
     };
-    const bool relaid = !unchanged && convert == nullptr && flags && from->type == field.type &&
-                        from->traits.lengthBit >= 0 && field.traits.lengthBit >= 0;
-    if (convert != nullptr) {
-      plan.conversions.push_back(
-          {field.offset, field.width, from->offset, from->width, field.places, convert});
+    NullMark null;
+    if (sourceFlags != nullptr && from->traits.nullBit >= 0) {
+      null.sourceByte = sourceFlags->offset + static_cast<uint32_t>(from->traits.nullBit) / 8;
+      null.sourceMask = static_cast<uint8_t>(1u << (from->traits.nullBit % 8));
+      null.targetNullable = targetFlags != nullptr && field.traits.nullBit >= 0;
+    }
+    const bool relaid = !unchanged && memoWay == MemoWay::None && flags &&
+                        from->type == field.type && from->traits.lengthBit >= 0 &&
+                        field.traits.lengthBit >= 0;
+    if (relaid) convert = nullptr;
+    if (memoWay != MemoWay::None) {
+      plan.memoFields.push_back(
+          {field.offset, field.width, from->offset, from->width, slot, null, memoWay});
+      plan.writesMemos = plan.writesMemos || memoWay == MemoWay::TextIn;
+    } else if (convert != nullptr) {
+      plan.conversions.push_back({field.offset, field.width, from->offset, from->width,
+                                  field.places, slot, null, convert});
     } else if (relaid) {
       plan.varying.push_back({field.offset, field.width, from->offset, from->width,
-                              bit(from->traits.lengthBit, field.traits.lengthBit)});
+                              bit(from->traits.lengthBit, field.traits.lengthBit), slot});
     } else {
       AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
     }
@@ -126,6 +144,15 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     if (!relaid && from->traits.lengthBit >= 0 && field.traits.lengthBit >= 0) {
       plan.flagBits.push_back(bit(from->traits.lengthBit, field.traits.lengthBit));
     }
+  }
+  // The padding at the end of each record, which the target keeps from the source.
+  dbase::TableTraits sourceTraits;
+  dbase::GetTableTraits(kit, source, status, sourceTraits);
+  if (status != 0) return status;
+  const uint32_t padding = std::min(sourceTraits.padding, traits.padding);
+  if (padding > 0) {
+    AddSpan(plan, traits.recordLength - traits.padding,
+            sourceTraits.recordLength - sourceTraits.padding, padding);
   }
   return 0;
 }
@@ -143,13 +170,79 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
     const FieldRow& row = rows[static_cast<size_t>(r)];
     if (from.type == dos_codes::UpperCase(static_cast<char>(RowType(row)))) {
       byRow[static_cast<size_t>(r)] = from.traits;
+    } else {
+      // A field of another type keeps only its leave to hold nulls, so that its nulls stay.
+      byRow[static_cast<size_t>(r)].flags = from.traits.flags & dbase::kFieldNullable;
     }
   }
   return 0;
 }
 
+void CountChangesOf(const CopyPlan& plan, ChangedValues& changed) {
+  changed.total = {};
+  changed.byField.assign(plan.fields.size(), ChangeCounts{});
+  changed.firstRecords.assign(plan.fields.size(), {});
+}
+
+namespace {
+
+void Count(NumberCarry result, uint16_t slot, ChangedValues& changed) {
+  switch (result) {
+    case NumberCarry::Overflow: changed.Count(Change::TooWide, slot); break;
+    case NumberCarry::RoundedToFit: changed.Count(Change::Rounded, slot); break;
+    case NumberCarry::NotANumber: changed.Count(Change::NotNumber, slot); break;
+    case NumberCarry::NotConverted: changed.Count(Change::NotConverted, slot); break;
+    case NumberCarry::Cut: changed.Count(Change::Cut, slot); break;
+    case NumberCarry::Kept:
+    case NumberCarry::Blank: break;
+  }
+}
+
+// True for a null that stays null or becomes a counted blank: either way the target keeps
+// the blank the record began with.
+bool NullTaken(const NullMark& null, const char* in, uint16_t slot, ChangedValues& changed) {
+  if (null.sourceMask == 0 || (static_cast<uint8_t>(in[null.sourceByte]) & null.sourceMask) == 0) {
+    return false;
+  }
+  if (!null.targetNullable) changed.Count(Change::NullBlanked, slot);
+  return true;
+}
+
+// Trailing blanks pad a character value; a memo holds the text without them.
+std::string_view Unpadded(const char* value, size_t width) {
+  while (width > 0 && (value[width - 1] == ' ' || value[width - 1] == '\0')) --width;
+  return {value, width};
+}
+
+NumberCarry CarryMemo(const MemoField& field, const char* in, char* out, MemoTexts* memos) {
+  const char* value = in + field.sourceOffset;
+  char* to = out + field.targetOffset;
+  if (field.way == MemoWay::TextIn) {
+    const std::string_view text = Unpadded(value, field.sourceWidth);
+    if (text.empty()) return NumberCarry::Blank;
+    if (memos == nullptr || !memos->target.open) return NumberCarry::NotConverted;
+    uint32_t block = 0;
+    if (const uint16_t error = dbase::AppendMemo(memos->target, text, block)) {
+      if (memos->error == 0) memos->error = error;
+      return NumberCarry::Blank;
+    }
+    dbase::PutMemoBlock(block, to, field.targetWidth);
+    return NumberCarry::Kept;
+  }
+  const uint32_t block = dbase::MemoBlock(value, field.sourceWidth);
+  if (block == 0) return NumberCarry::Blank;
+  if (memos == nullptr || !dbase::ReadMemo(memos->source, block, memos->text)) {
+    return NumberCarry::NotConverted;  // it points at no text
+  }
+  if (memos->text.empty()) return NumberCarry::Blank;
+  if (field.way == MemoWay::NotConverted) return NumberCarry::NotConverted;
+  return CutText(memos->text.data(), memos->text.size(), to, field.targetWidth, 0);
+}
+
+}  // namespace
+
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
-                 bool carryDeletedFlag, ChangedValues& changed) {
+                 bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos) {
   char* out = target.data();
   std::memcpy(out, plan.blankRecord.data(), std::min(target.size(), plan.blankRecord.size()));
   if (carryDeletedFlag && !source.empty()) out[0] = source[0];
@@ -158,15 +251,14 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
     std::memcpy(out + span.targetOffset, in + span.sourceOffset, span.width);
   }
   for (const FieldConversion& field : plan.conversions) {
-    switch (field.convert(in + field.sourceOffset, field.sourceWidth, out + field.targetOffset,
-                          field.targetWidth, field.places)) {
-      case NumberCarry::Overflow: ++changed.overflowed; break;
-      case NumberCarry::RoundedToFit: ++changed.rounded; break;
-      case NumberCarry::NotANumber: ++changed.notNumbers; break;
-      case NumberCarry::NotConverted: ++changed.notConverted; break;
-      case NumberCarry::Kept:
-      case NumberCarry::Blank: break;
-    }
+    if (NullTaken(field.null, in, field.slot, changed)) continue;
+    Count(field.convert(in + field.sourceOffset, field.sourceWidth, out + field.targetOffset,
+                        field.targetWidth, field.places),
+          field.slot, changed);
+  }
+  for (const MemoField& field : plan.memoFields) {
+    if (NullTaken(field.null, in, field.slot, changed)) continue;
+    Count(CarryMemo(field, in, out, memos), field.slot, changed);
   }
   for (const VaryingField& field : plan.varying) {
     const char* value = in + field.sourceOffset;
@@ -176,7 +268,8 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
     }
     char* to = out + field.targetOffset;
     if (length >= field.targetWidth) {
-      std::memcpy(to, value, field.targetWidth);  // cut to fill the field: no length byte
+      // Cut to fill the field: no length byte.
+      Count(CutText(value, length, to, field.targetWidth, 0), field.slot, changed);
       continue;
     }
     std::memcpy(to, value, length);

@@ -1,12 +1,14 @@
 #pragma once
 // Where each target field's value comes from, worked out once a save from the two tables'
 // field lists, so that a record is built by offsets alone.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbase/memo_file.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_traits.h"
 #include "driver/field_table.h"
@@ -23,15 +25,6 @@ struct ByteSpan {
   uint32_t width = 0;
 };
 
-struct FieldConversion {
-  uint32_t targetOffset = 0;
-  uint32_t targetWidth = 0;
-  uint32_t sourceOffset = 0;
-  uint32_t sourceWidth = 0;
-  uint8_t places = 0;
-  ConvertValue convert = nullptr;
-};
-
 // One bit of Visual FoxPro's hidden _NullFlags field: a value's null mark, or the mark of
 // a varying field whose value is shorter than the field.
 struct FlagBit {
@@ -39,6 +32,37 @@ struct FlagBit {
   uint32_t targetByte = 0;
   uint8_t sourceMask = 0;
   uint8_t targetMask = 0;
+};
+
+// A value's null mark in the source (mask 0: the field has none), and whether the target
+// field can hold a null: a null that goes through a conversion stays null there, or is
+// blank and counted.
+struct NullMark {
+  uint32_t sourceByte = 0;
+  uint8_t sourceMask = 0;
+  bool targetNullable = false;
+};
+
+struct FieldConversion {
+  uint32_t targetOffset = 0;
+  uint32_t targetWidth = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t sourceWidth = 0;
+  uint8_t places = 0;
+  uint16_t slot = 0;  // the target field's, for its counts
+  NullMark null;
+  ConvertValue convert = nullptr;
+};
+
+// A value into or out of a memo field, whose text is in a memo file.
+struct MemoField {
+  uint32_t targetOffset = 0;
+  uint32_t targetWidth = 0;
+  uint32_t sourceOffset = 0;
+  uint32_t sourceWidth = 0;
+  uint16_t slot = 0;
+  NullMark null;
+  MemoWay way = MemoWay::None;
 };
 
 // A Visual FoxPro varchar (V, Q) whose width changed. A value shorter than its field
@@ -50,6 +74,13 @@ struct VaryingField {
   uint32_t sourceOffset = 0;
   uint32_t sourceWidth = 0;
   FlagBit length;  // the source's length bit and the target's
+  uint16_t slot = 0;
+};
+
+// A target field as the note names it.
+struct PlannedField {
+  std::string name;
+  bool number = false;  // its values are numbers (text or binary)
 };
 
 struct CopyPlan {
@@ -58,18 +89,53 @@ struct CopyPlan {
   std::string blankRecord;
   std::vector<ByteSpan> spans;
   std::vector<FieldConversion> conversions;
+  std::vector<MemoField> memoFields;
   std::vector<FlagBit> flagBits;
   std::vector<VaryingField> varying;
+  std::vector<PlannedField> fields;              // the target's, by slot
   bool memo = false;                             // the target has a memo field
+  bool writesMemos = false;                      // a text goes into a memo of its own
   const dbase::DialectRules* dialect = nullptr;  // the target's: its memo kind and extension
 };
 
-// Values whose value a save changed beyond what the target's places ask for, by kind.
+// What became of a value that the save changed, beyond what the target's places ask for.
+enum class Change : uint8_t { Cut, TooWide, Rounded, NotNumber, NotConverted, NullBlanked };
+inline constexpr size_t kChangeKinds = 6;
+using ChangeCounts = std::array<uint32_t, kChangeKinds>;
+
+// The changed values by kind, for the whole table and for each target field by its slot.
+// The counts by field are laid out once a save (CountChangesOf), so a record only adds.
+// The numbers of the first records whose value of a kind changed in a field (0: none),
+// so that a check can name where to look.
+inline constexpr size_t kFirstRecordsKept = 5;
+using FirstRecords = std::array<uint32_t, kFirstRecordsKept>;
+
 struct ChangedValues {
-  uint32_t overflowed = 0;
-  uint32_t rounded = 0;
-  uint32_t notNumbers = 0;
-  uint32_t notConverted = 0;
+  ChangeCounts total{};
+  std::vector<ChangeCounts> byField;
+  std::vector<std::array<FirstRecords, kChangeKinds>> firstRecords;  // by slot, then kind
+  uint32_t record = 0;  // the record being built, from 1: the copy sets it
+
+  void Count(Change change, uint16_t slot) {
+    const auto kind = static_cast<size_t>(change);
+    ++total[kind];
+    if (slot >= byField.size()) return;
+    const uint32_t count = ++byField[slot][kind];
+    if (count <= kFirstRecordsKept) firstRecords[slot][kind][count - 1] = record;
+  }
+  uint32_t Of(Change change) const { return total[static_cast<size_t>(change)]; }
+};
+
+// No change yet, a count for every field of the plan.
+void CountChangesOf(const CopyPlan& plan, ChangedValues& changed);
+
+// The memo files a copy reads texts from and writes texts to, and one text's buffer,
+// kept for the whole copy so that no record allocates once it has grown.
+struct MemoTexts {
+  dbase::MemoFile source;  // the Original's; not open when it has none
+  dbase::MemoFile target;  // the new one, open when the plan writes memos
+  std::string text;
+  uint16_t error = 0;  // the first write that failed: the save fails with it
 };
 
 // Matches every target field with the source field sourceOfField gives by its number
@@ -86,8 +152,9 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
                           std::vector<dbase::FieldTraits>& byRow);
 
 // One target record from one source record, each the bytes of a whole record. A target
-// field the source has no field for is blank.
+// field the source has no field for is blank. Memo texts go through `memos`; without it a
+// memo text that a field would take is not converted.
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
-                 bool carryDeletedFlag, ChangedValues& changed);
+                 bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos = nullptr);
 
 }  // namespace driver

@@ -4,9 +4,14 @@
 #include <cstring>
 #include <span>
 
+#include "commit/table_commit.h"
+#include "dbase/memo_file.h"
 #include "dbase/table_kit.h"
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/progress_line.h"
+#include "driver/row_sources.h"
+#include "pc/dos.h"
 #include "pc/keys.h"
 #include "screen/video.h"
 
@@ -14,7 +19,7 @@ namespace driver {
 namespace {
 
 constexpr int16_t kDbaseThree = 3;
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;       // open (0), the file for reading alone (8)
 constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
 // The reopened target takes its appends through the page cache too, so that records reach
 // the file a window at a time rather than one write each.
@@ -72,7 +77,7 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
                                 std::vector<dbase::FieldTraits>& byRow) {
   int16_t status = 0;
   int16_t version = kDbaseThree;
-  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenExisting);
+  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenToRead);
   if (status != 0) return status;
   dbase::GetTableTraits(run_.kit, source_, status, sourceTraits_);
   if (status != 0) return status;
@@ -104,6 +109,7 @@ int16_t CopySession::PlanRecords() {
   status = PlanCopy(run_.kit, source_, target_, std::span<const int16_t>(run_.RowSource).subspan(1),
                     plan_);
   if (status != 0) return status;
+  CountChangesOf(plan_, changed_);
   dbase::StreamRecords(run_.kit, source_, status, sourceCount_);
   if (status != 0) return status;
   dbase::StreamRecords(run_.kit, target_, status, sourceCount_);
@@ -138,8 +144,13 @@ int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
                              static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
       if (status != 0) break;
     }
+    changed_.record = static_cast<uint32_t>(recordNumber);
     BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                carryDeletedFlag, changed_);
+                carryDeletedFlag, changed_, &memos_);
+    if (memos_.error != 0) {
+      status = static_cast<int16_t>(memos_.error);
+      break;
+    }
     sourceRun.Take();
     targetRun.Take();
     uint16_t key = 0;
@@ -152,13 +163,74 @@ int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
   return status;
 }
 
+int16_t CopySession::OpenMemoTexts(const std::string& sourceName, commit::TableCommit& safe) {
+  if (plan_.memoFields.empty()) return 0;
+  std::string sourceFile;
+  dbase::TableFileName(sourceName, sourceFile);
+  const std::string memoFile = dbase::MemoFileName(sourceFile, *plan_.dialect);
+  if (!memoFile.empty() && !pc::DosIsDevice(run_.machine, memoFile)) {
+    const uint16_t error =
+        dbase::OpenMemo(run_.kit.files, memoFile, plan_.dialect->memo, memos_.source);
+    if (error != dos_codes::kOk) dbase::CloseMemo(memos_.source);
+    if (error != dos_codes::kOk && error != dos_codes::kFileNotFound) {
+      return static_cast<int16_t>(error);
+    }
+  }
+  if (!plan_.writesMemos) return 0;
+  // The new memos go after what the Original's memo file holds now, which its copy later
+  // writes in front of them; after an empty memo file's header when there is none.
+  uint16_t handle = 0;
+  if (const int16_t status = safe.AddMemo(plan_.dialect->memoExtension, handle)) return status;
+  const bool source = memos_.source.open;
+  dbase::AdoptMemoForAppend(
+      run_.kit.files, handle, plan_.dialect->memo, source ? memos_.source.blockSize : 0,
+      source ? uint64_t{memos_.source.nextBlock} * memos_.source.blockSize : 0, memos_.target);
+  return 0;
+}
+
+int16_t CopySession::FinishMemos() {
+  const uint16_t error = dbase::FinishMemo(memos_.target);
+  dbase::CloseMemo(memos_.source);
+  dbase::CloseMemo(memos_.target);
+  return static_cast<int16_t>(error);
+}
+
 int16_t CopySession::Close() {
+  dbase::CloseMemo(memos_.source);
+  dbase::CloseMemo(memos_.target);
   int16_t status = 0;
   if (source_ != 0) dbase::CloseTable(run_.kit, source_, status, kCloseAnyway);
   status = 0;
   if (target_ != 0) dbase::CloseTable(run_.kit, target_, status, kCloseAnyway);
   return status;
 }
+
+namespace {
+
+// A row's field: what the user did not change as the source stores it, what the user
+// typed as AddField checks it. The descriptors of a source saved in another dialect
+// (dBase II's, in dBase III's) are of no use to the target.
+void AddRowField(RunData& run, int16_t handle, int16_t& status, int16_t& position, int16_t r,
+                 const std::string& type) {
+  const FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+  const SourceField* origin = OriginOf(run, r);
+  const bool asStored =
+      origin != nullptr && dbase::RulesOf(origin->stored.dialect).savedAs == origin->stored.dialect;
+  const bool name = asStored && NameAsLoaded(run, r);
+  const bool spec = asStored && SpecAsLoaded(run, r);
+  if (spec) {
+    dbase::AddStoredField(run.kit, handle, status, position, origin->stored,
+                          name ? std::string() : RowName(row));
+  } else if (name) {
+    dbase::AddFieldNamedAs(run.kit, handle, status, position, origin->stored, type,
+                           static_cast<int16_t>(RowWholeWidth(row)), RowPlaces(row));
+  } else {
+    dbase::AddField(run.kit, handle, status, position, RowName(row), type,
+                    static_cast<int16_t>(RowWholeWidth(row)), RowPlaces(row));
+  }
+}
+
+}  // namespace
 
 void CreateTarget(RunData& run, const std::string& targetName, const dbase::TableTraits& traits,
                   const std::vector<dbase::FieldTraits>& fieldTraits, int16_t& handle,
@@ -175,13 +247,13 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
     type[0] = static_cast<char>(RowType(row));
     int16_t position = 0;
     int16_t fieldStatus = 0;
-    dbase::AddField(run.kit, handle, fieldStatus, position, RowName(row), type, RowWidth(row),
-                    RowPlaces(row));
+    AddRowField(run, handle, fieldStatus, position, r, type);
     if (fieldStatus == 0 && static_cast<size_t>(r) < fieldTraits.size()) {
       dbase::SetFieldTraits(run.kit, handle, fieldStatus, position,
                             fieldTraits[static_cast<size_t>(r)]);
     }
     if (fieldStatus != 0) {
+      run.RefusedFieldStatus = fieldStatus;
       status = static_cast<int16_t>(-r);
       return;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commit/table_commit.h"
 #include "dbase/table_traits.h"
 #include "driver/copy_plan.h"
 #include "driver/run_data.h"
@@ -27,6 +28,12 @@ class CopySession {
   // Every source record, rebuilt, appended to the target, its number shown on the progress
   // line; Esc stops after the record in hand.
   int16_t CopyEveryRecord(int16_t includeDeletedFlag);
+  // Before the records, for a plan that takes memo texts or writes new memos: the
+  // Original's memo file to read, and the commit's memo file to append to.
+  int16_t OpenMemoTexts(const std::string& sourceName, commit::TableCommit& safe);
+  // After the memo file's copy: the new memos counted in its header, both memo files closed.
+  int16_t FinishMemos();
+  const dbase::MemoFile& AppendedMemos() const { return memos_.target; }
   // Closes the source, then the target (close mode 1), and gives the target's status: its
   // close writes what its page cache still holds, the header and the end marker.
   int16_t Close();
@@ -47,6 +54,7 @@ class CopySession {
   int32_t sourceCount_ = 0;
   CopyPlan plan_;
   ChangedValues changed_;
+  MemoTexts memos_;
 };
 
 // Creates the target table in the source's dialect with its code page, the rows' fields

@@ -6,14 +6,31 @@
 
 namespace driver {
 
+void DosTableFiles::Hold(const std::string& name, int fd) {
+  heldName_ = fd < 0 ? std::string() : name;
+  heldFd_ = fd;
+}
+
 uint16_t DosTableFiles::Open(const std::string& name, uint16_t& handle) {
-  const uint16_t error = pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
-  // A source the user may only read is still read; a write to it then fails.
-  if (error == dos_codes::kAccessDenied) return pc::DosOpen(machine_, name, pc::kDosRead, handle);
-  return error;
+  if (heldFd_ >= 0 && name == heldName_)
+    return pc::DosOpenDescriptor(machine_, heldFd_, pc::kDosReadWrite, handle);
+  return pc::DosOpen(machine_, name, pc::kDosReadWrite, handle);
+}
+
+uint16_t DosTableFiles::OpenToRead(const std::string& name, uint16_t& handle) {
+  return pc::DosOpen(machine_, name, pc::kDosRead, handle);
 }
 
 uint16_t DosTableFiles::Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) {
+  if (heldFd_ >= 0 && name == heldName_) {
+    if (how == dbase::CreateHow::New) return dos_codes::kFileExists;
+    if (const uint16_t error = Open(name, handle)) return error;
+    if (how == dbase::CreateHow::InPlace) return dos_codes::kOk;
+    uint32_t done = 0;
+    const uint16_t error = pc::DosWrite(machine_, handle, nullptr, 0, done);  // cut at 0
+    if (error != dos_codes::kOk) pc::DosClose(machine_, handle);
+    return error;
+  }
   switch (how) {
     case dbase::CreateHow::New: return pc::DosCreateNew(machine_, name, handle);
     case dbase::CreateHow::Replace: return pc::DosCreate(machine_, name, handle);

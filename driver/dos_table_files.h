@@ -1,5 +1,7 @@
 #pragma once
 // The table kit's files, through the DOS calls of the machine.
+#include <string>
+
 #include "dbase/table_files.h"
 #include "pc/machine.h"
 
@@ -8,7 +10,12 @@ namespace driver {
 class DosTableFiles : public dbase::TableFiles {
  public:
   explicit DosTableFiles(pc::Machine& machine) : machine_(machine) {}
+  // While a save writes its temporary table, the kit opens and creates it by this name, which
+  // then stands for the file the descriptor holds and never for a name in the directory; a
+  // descriptor of -1 lets the name go.
+  void Hold(const std::string& name, int fd);
   uint16_t Open(const std::string& name, uint16_t& handle) override;
+  uint16_t OpenToRead(const std::string& name, uint16_t& handle) override;
   uint16_t Create(const std::string& name, dbase::CreateHow how, uint16_t& handle) override;
   uint16_t Read(uint16_t handle, uint64_t offset, void* buffer, uint32_t count,
                 uint32_t& done) override;
@@ -22,6 +29,8 @@ class DosTableFiles : public dbase::TableFiles {
 
  private:
   pc::Machine& machine_;
+  std::string heldName_;
+  int heldFd_ = -1;
 };
 
 }  // namespace driver

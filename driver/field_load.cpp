@@ -6,7 +6,7 @@
 namespace driver {
 namespace {
 
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
 constexpr int16_t kCloseAnyway = 1;
 
 }  // namespace
@@ -22,7 +22,7 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
   run.SourceFields.assign(1, SourceField{});
   int16_t handle = 0;
   int16_t version = 3;
-  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenExisting);
+  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenToRead);
   if (loadStatus != 0) return false;
 
   int16_t fields = dbase::TableInfoOf(run.kit, handle, loadStatus).fieldCount;
@@ -44,8 +44,10 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
     field.name = std::move(info.name);
     SetRowName(field.row, field.name);
     SetRowType(field.row, info.type.empty() ? ' ' : static_cast<uint8_t>(info.type[0]));
-    SetRowWidth(field.row, static_cast<uint8_t>(info.width));
     SetRowPlaces(field.row, static_cast<uint8_t>(info.decimals));
+    dbase::GetStoredField(run.kit, handle, status, i, field.stored);
+    if (status != 0) break;
+    SetRowWholeWidth(field.row, field.stored.width);
     run.SourceFields.push_back(std::move(field));
   }
 
@@ -72,12 +74,9 @@ void LoadFieldTable(RunData& run, const std::string& sourceName, int16_t& loadSt
   for (int16_t i = 1; i <= fields; ++i) {
     const int row = i + 1;
     if (row > run.MaxFields) break;
+    // A longer name (dBase 7 takes 31, some writers fill all 11 bytes of dBase III's)
+    // shows its first 10 characters; the save writes it whole while the cell is as loaded.
     const SourceField& field = run.SourceFields[static_cast<size_t>(i)];
-    if (field.name.size() > static_cast<size_t>(kRowNameBytes)) {
-      run.LongFieldName = field.name;
-      if (loadStatus == 0) loadStatus = kNameTooLong;
-      break;
-    }
     run.FieldTable[static_cast<size_t>(row)] = field.row;
     run.RowOrigin[static_cast<size_t>(row)] = i;
   }

@@ -5,11 +5,6 @@
 
 namespace driver {
 
-// The load's status for a table with a field name longer than a row's 10 characters
-// (dBase 7 names take 31): a cut name would find no value to copy, so the table is not
-// taken; the name is in RunData::LongFieldName.
-constexpr int16_t kNameTooLong = -1;
-
 // The source's dialect and the type letters its Type cells take: the program's own five
 // for dBase II and III tables, every letter of a later dialect's.
 void SetSourceDialect(RunData& run, dbase::Dialect dialect);

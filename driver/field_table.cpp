@@ -19,7 +19,17 @@ void SetRowName(FieldRow& row, const std::string& name) {
 uint8_t RowType(const FieldRow& row) { return row.bytes[kRowTypeByte]; }
 void SetRowType(FieldRow& row, uint8_t type) { row.bytes[kRowTypeByte] = type; }
 uint8_t RowWidth(const FieldRow& row) { return row.bytes[kRowWidthByte]; }
-void SetRowWidth(FieldRow& row, uint8_t width) { row.bytes[kRowWidthByte] = width; }
+void SetRowWidth(FieldRow& row, uint8_t width) {
+  row.bytes[kRowWidthByte] = width;
+  row.bytes[kRowWidthHighByte] = 0;
+}
+uint16_t RowWholeWidth(const FieldRow& row) {
+  return static_cast<uint16_t>(row.bytes[kRowWidthByte] | row.bytes[kRowWidthHighByte] << 8);
+}
+void SetRowWholeWidth(FieldRow& row, uint16_t width) {
+  row.bytes[kRowWidthByte] = static_cast<uint8_t>(width & 0xFF);
+  row.bytes[kRowWidthHighByte] = static_cast<uint8_t>(width >> 8);
+}
 uint8_t RowPlaces(const FieldRow& row) { return row.bytes[kRowPlacesByte]; }
 void SetRowPlaces(FieldRow& row, uint8_t places) { row.bytes[kRowPlacesByte] = places; }
 

@@ -13,6 +13,9 @@ constexpr int kRowNameBytes = dbase::layout::kMaxNameLength;  // bytes 0 to 9
 constexpr int kRowTypeByte = dbase::layout::three::kType;
 constexpr int kRowWidthByte = dbase::layout::three::kWidth;
 constexpr int kRowPlacesByte = dbase::layout::three::kDecimals;
+// A C field wider than 255, as Clipper and FoxPro keep them: the high byte of its width.
+// A row holds it here, beside its places, which stay the places.
+constexpr int kRowWidthHighByte = kRowPlacesByte + 1;
 // As many rows as the list's three-digit row numbers show, and two spare rows after them.
 constexpr int kListedRows = 999;
 constexpr int kFieldTableRows = kListedRows + 2;
@@ -33,7 +36,11 @@ void SetRowName(FieldRow& row, const std::string& name);
 uint8_t RowType(const FieldRow& row);
 void SetRowType(FieldRow& row, uint8_t type);
 uint8_t RowWidth(const FieldRow& row);
+// Sets the width byte; the width is then that byte alone.
 void SetRowWidth(FieldRow& row, uint8_t width);
+// The width with its high byte: more than 255 only for a C field loaded so.
+uint16_t RowWholeWidth(const FieldRow& row);
+void SetRowWholeWidth(FieldRow& row, uint16_t width);
 uint8_t RowPlaces(const FieldRow& row);
 void SetRowPlaces(FieldRow& row, uint8_t places);
 

@@ -82,6 +82,19 @@ bool Read(const char* value, size_t length, Decimal& number, bool& blank) {
   return true;
 }
 
+// Asterisks alone between the padding: what dBase writes for a number that does not fit.
+bool AllStars(const char* value, size_t length) {
+  size_t stars = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (value[i] == '*') {
+      ++stars;
+    } else if (!IsBlank(value[i])) {
+      return false;
+    }
+  }
+  return stars > 0;
+}
+
 bool AllZeros(const char* digits, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (digits[i] != '0') return false;
@@ -252,7 +265,11 @@ NumberCarry CarryAnyNumber(const char* value, size_t length, char* out, size_t w
   Decimal number;
   bool blank = false;
   if (!Read(value, length, number, blank)) {
-    return Fill(out, width, ' ', blank ? NumberCarry::Blank : NumberCarry::NotANumber);
+    if (blank) return Fill(out, width, ' ', NumberCarry::Blank);
+    // dBase's sign of a number too wide for its field stays that sign: it was no number
+    // before the save either.
+    return Fill(out, width, AllStars(value, length) ? '*' : ' ',
+                AllStars(value, length) ? NumberCarry::Kept : NumberCarry::NotANumber);
   }
   return LayWithPlacesThatFit(number, out, width, places);
 }

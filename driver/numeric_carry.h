@@ -14,6 +14,7 @@ enum class NumberCarry {
   Overflow,      // its integer part too wide for the target: filled with "*", dBase's sign
   NotANumber,    // written as blanks
   NotConverted,  // a value of another kind that does not read as the target's: blank
+  Cut,           // a text cut to the target's width, characters other than blanks lost
 };
 
 // Writes `width` bytes of `with` at `out`, the field of a value that is not kept as it is,

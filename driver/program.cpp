@@ -213,18 +213,6 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
 
 bool LoadSource(RunData& run, bool mayAsk) {
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
-  if (run.LoadStatus == kNameTooLong) {
-    PrintLine(run, "");
-    // On two lines: with a name of 31 characters and a DOS name for the table, one line
-    // would be wider than the screen.
-    PrintLine(run, "Field " + run.LongFieldName + " of " + run.SourceName);
-    PrintLine(run, "has a name of " + Digits(static_cast<int64_t>(run.LongFieldName.size())) +
-                       " characters; the field list holds names of up to " + Digits(kRowNameBytes) +
-                       ".");
-    PrintLine(run, "Can't continue.  Ending.");
-    PrintLine(run, "");
-    return false;
-  }
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
     PrintLine(run, "");

@@ -1,12 +1,14 @@
 #include "driver/record_copier.h"
 
+#include "commit/table_commit.h"
 #include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "dos_codes/dos_codes.h"
 #include "driver/console_helpers.h"
 #include "driver/copy_notice.h"
 #include "driver/copy_session.h"
 #include "driver/memo_copy.h"
 #include "driver/progress_line.h"
-#include "driver/safe_target.h"
 #include "screen/video.h"
 
 namespace driver {
@@ -20,14 +22,35 @@ void Tell(RunData& run, const std::string& message) {
   WaitKey(run, key);
 }
 
+// What follows "Error:  field #N" for the row a save could not create: in the later
+// dialects the cell at fault; for dBase II and III tables, and for a name, the one
+// message the program always gave.
+std::string RefusedCell(const RunData& run) {
+  const bool own =
+      run.SourceDialect == dbase::Dialect::DBase2 || run.SourceDialect == dbase::Dialect::DBase3;
+  if (!own) {
+    switch (run.RefusedFieldStatus) {
+      case dbase::kBadVersionOrType: return ". Its type is not one this table can take.";
+      case dbase::kBadWidth: return ". Its width is not one its type can take.";
+      case dbase::kBadDecimals: return ". Its places must be fewer than its width.";
+      default: break;
+    }
+  }
+  return ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.";
+}
+
 }  // namespace
 
 void CopyRecords(RunData& run, const std::string& sourceName, const std::string& targetName,
                  int16_t includeDeletedFlag) {
-  SafeTarget safe;
+  commit::TableCommit safe(run.machine);
   CopySession session(run);
-  int16_t status = BeginSafeTarget(run.machine, targetName, safe);
-  if (status == 0) status = session.Open(sourceName, safe.tableTemp);
+  int16_t status = safe.Begin(targetName);
+  // A save that a crash cut short in the directory, now finished, is told before this one.
+  for (const std::string& line : safe.Told()) Tell(run, line);
+  run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
+  if (status == 0) status = session.Open(sourceName, safe.TableName());
+  if (status == 0) status = session.OpenMemoTexts(sourceName, safe);
   if (status == 0) status = session.CopyEveryRecord(includeDeletedFlag);
   // Esc during the memo file's copy leaves the target as it was: a table whose memo file
   // is cut short points at texts that are not there.
@@ -35,24 +58,32 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   if (status == 0 && session.Plan().memo) {
     std::string sourceFile;
     dbase::TableFileName(sourceName, sourceFile);
-    status = CopyMemoFile(run, sourceFile, *session.Plan().dialect, safe, cancelled);
+    status = CopyMemoFile(run, sourceFile, *session.Plan().dialect, safe, cancelled,
+                          &session.AppendedMemos());
   }
+  // The new memos' blocks are counted in the header the copy wrote.
+  const int16_t memoStatus = session.FinishMemos();
+  if (status == 0 && !cancelled) status = memoStatus;
 
   screen::PrintAt(run.video, std::string(80, ' '), kProgressRow, 1, kProgressAttribute);
   // If the target's close fails, the table on disk is not the one that was built.
   const int16_t closeStatus = session.Close();
   if (status == 0) status = closeStatus;
+  run.tableFiles.Hold({}, -1);
   run.Changes = session.Changed();
-  const std::string notice = ChangedValuesNotice(run.Changes);
+  run.ChangedFields = session.Plan().fields;
+  run.Notice = ChangedValuesNotice(run.Changes, session.Plan());
+  const std::string& notice = run.Notice;
   const bool commit = run.Commit == SaveCommit::Always ||
                       (run.Commit == SaveCommit::IfNoValueChanged && notice.empty());
-  if (status == 0 && !cancelled && commit) status = CommitSafeTarget(run.machine, safe);
-  AbandonSafeTarget(run.machine, safe);
+  if (status == 0 && !cancelled && commit) status = safe.Commit();
+  safe.Abandon();
   run.SaveStatus = status;
 
   if (status < 0) {
-    Tell(run, "Error:  field #" + Digits(-status) +
-                  ". Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _.");
+    Tell(run, "Error:  field #" + Digits(-status) + RefusedCell(run));
+  } else if (status == dos_codes::kSharingViolation) {
+    Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
   } else if (!notice.empty()) {

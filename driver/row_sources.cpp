@@ -33,20 +33,36 @@ int16_t FieldOfName(const std::vector<SourceField>& fields, const std::string& n
   return caseless;
 }
 
+const SourceField* OriginOf(const RunData& run, int16_t row) {
+  if (row < 1 || row > kFieldTableRows) return nullptr;
+  const int16_t origin = run.RowOrigin[static_cast<size_t>(row)];
+  if (origin <= 0 || static_cast<size_t>(origin) >= run.SourceFields.size()) return nullptr;
+  return &run.SourceFields[static_cast<size_t>(origin)];
+}
+
+bool NameAsLoaded(const RunData& run, int16_t row) {
+  const SourceField* origin = OriginOf(run, row);
+  return origin != nullptr &&
+         NameCellAsLoaded(run.FieldTable[static_cast<size_t>(row)], origin->row);
+}
+
+bool SpecAsLoaded(const RunData& run, int16_t row) {
+  const SourceField* origin = OriginOf(run, row);
+  if (origin == nullptr) return false;
+  const FieldRow& cells = run.FieldTable[static_cast<size_t>(row)];
+  return RowType(cells) == RowType(origin->row) &&
+         RowWholeWidth(cells) == RowWholeWidth(origin->row) &&
+         RowPlaces(cells) == RowPlaces(origin->row);
+}
+
 void ResolveRowSources(RunData& run) {
   run.RowSource = {};
   const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
-  const auto known = static_cast<int16_t>(run.SourceFields.size());
   for (int16_t r = 2; r <= lastRow; ++r) {
     const auto at = static_cast<size_t>(r);
-    const FieldRow& row = run.FieldTable[at];
-    const int16_t origin = run.RowOrigin[at];
-    if (origin > 0 && origin < known &&
-        NameCellAsLoaded(row, run.SourceFields[static_cast<size_t>(origin)].row)) {
-      run.RowSource[at] = origin;
-    } else {
-      run.RowSource[at] = FieldOfName(run.SourceFields, RowName(row));
-    }
+    run.RowSource[at] = NameAsLoaded(run, r)
+                            ? run.RowOrigin[at]
+                            : FieldOfName(run.SourceFields, RowName(run.FieldTable[at]));
   }
 }
 

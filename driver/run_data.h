@@ -8,6 +8,7 @@
 #include "dbase/field_types.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
 #include "driver/copy_plan.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
@@ -29,6 +30,8 @@ enum class SaveCommit : uint8_t { Always, IfNoValueChanged, Never };
 struct SourceField {
   std::string name;  // as stored, whole, without the blanks and zero bytes after it
   FieldRow row;      // the row the load laid for it
+  // Its descriptor's bytes, which a row whose cells are as loaded is created with.
+  dbase::StoredField stored;
 };
 
 // One number per field row, by row; the spare rows hold 0.
@@ -57,9 +60,9 @@ struct RunData {
   int16_t LoadStatus = 0;
   // The dialect of the source, as the load found it: the letters its rows may keep.
   dbase::Dialect SourceDialect = dbase::Dialect::DBase3;
-  // A field whose name is longer than a row holds, when the load refused the table for it.
-  std::string LongFieldName;
   int16_t SaveStatus = 0;  // the last save's: 0 when it worked or there was none
+  // The kit's status for the row a save could not create (SaveStatus is minus the row).
+  int16_t RefusedFieldStatus = 0;
 
   // The source's fields by their number in the source (element 0 is never used).
   std::vector<SourceField> SourceFields;
@@ -72,8 +75,11 @@ struct RunData {
   RowNumbers RowSource{};
 
   SaveCommit Commit = SaveCommit::Always;
-  // The values the last save changed, as its note counts them.
+  // The values the last save changed, as its note counts them, the target's fields by
+  // the slots they are counted in, and its note (empty when it changed none).
   ChangedValues Changes;
+  std::vector<PlannedField> ChangedFields;
+  std::string Notice;
 };
 
 }  // namespace driver

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "dos_codes/dos_case.h"
 #include "driver/text.h"
 
 namespace driver {
@@ -89,6 +90,8 @@ NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* o
     // Places given up to fit the text's width mean an integer part far beyond 64 bits.
     if (read == NumberCarry::RoundedToFit) return Fill(out, width, '\0', NumberCarry::Overflow);
     if (read != NumberCarry::Kept) return Fill(out, width, '\0', read);
+    // A "*" fill is no number to hold in binary.
+    if (text[sizeof text - 2] == '*') return Fill(out, width, '\0', NumberCarry::NotANumber);
     text[sizeof text - 1] = '\0';
     char* end = nullptr;
     const long long whole = std::strtoll(text, &end, 10);
@@ -118,6 +121,7 @@ NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* o
   if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
     return Fill(out, width, '\0', read);
   }
+  if (text[0] == '*') return Fill(out, width, '\0', NumberCarry::NotANumber);
   const std::string_view digits = Trimmed({value, length});
   char number[256];
   const size_t count = digits.size() < sizeof number ? digits.size() : sizeof number - 1;
@@ -155,6 +159,26 @@ NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t w
   }
   return CarryNumber(text, count, out, width, places);
 }
+// A text laid left-justified into a field, whole or not at all: a number or a date cut
+// on the right would be another number or date, so one that does not fit is blank and
+// too wide. dBase's "*" fill of a number too wide stays a fill.
+NumberCarry WholeText(std::string_view text, char* out, size_t width) {
+  if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
+  if (text.size() > width) {
+    if (text.find_first_not_of('*') == std::string_view::npos) {
+      return Fill(out, width, '*', NumberCarry::Kept);
+    }
+    return Fill(out, width, ' ', NumberCarry::Overflow);
+  }
+  std::memcpy(out, text.data(), text.size());
+  std::memset(out + text.size(), ' ', width - text.size());
+  return NumberCarry::Kept;
+}
+
+// A number, date or logical as text: its characters without the padding.
+NumberCarry TextOfValue(const char* value, size_t length, char* out, size_t width, int) {
+  return WholeText(Trimmed({value, length}), out, width);
+}
 
 template <Storage From>
 NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t width, int) {
@@ -164,10 +188,7 @@ NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t wid
   if (!DecodeText(From, value, length, false, text, count)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
-  if (count > width) return Fill(out, width, '*', NumberCarry::Overflow);
-  std::memcpy(out, text, count);
-  std::memset(out + count, ' ', width - count);
-  return NumberCarry::Kept;
+  return WholeText({text, count}, out, width);
 }
 
 template <Storage To>
@@ -197,9 +218,26 @@ bool CivilDate(const char* value, size_t length, int& year, int& month, int& day
   return true;
 }
 
+// The Julian day number of a Gregorian date, the same authors' formula the other way.
+int64_t JulianDay(int year, int month, int day) {
+  const int64_t a = (14 - month) / 12;
+  const int64_t y = year + 4800 - a;
+  const int64_t m = month + 12 * a - 3;
+  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
 // A date of years 1 to 9999 is what D and the text form hold; a datetime's day number
 // can name any other.
 bool FourDigitYear(int year) { return year >= 1 && year <= 9999; }
+
+bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// A day the calendar has: 2023-02-31 is none.
+bool RealDay(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (!FourDigitYear(year) || month < 1 || month > 12 || day < 1) return false;
+  return day <= kDays[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+}
 
 NumberCarry DateTimeToDate(const char* value, size_t length, char* out, size_t width, int) {
   int year = 0, month = 0, day = 0;
@@ -225,51 +263,115 @@ NumberCarry DateTimeToText(const char* value, size_t length, char* out, size_t w
   }
   if (empty) return Fill(out, width, ' ', NumberCarry::Blank);
   if (!FourDigitYear(year)) return Fill(out, width, ' ', NumberCarry::NotConverted);
-  constexpr size_t kTextWidth = 19;
-  if (width < kTextWidth) return Fill(out, width, '*', NumberCarry::Overflow);
   const uint32_t ms = static_cast<uint32_t>(Little(value + 4, 4)) % 86400000u;
   char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u", year, month, day, ms / 3600000u,
-                ms / 60000u % 60u, ms / 1000u % 60u);
-  std::memcpy(out, text, kTextWidth);
-  std::memset(out + kTextWidth, ' ', width - kTextWidth);
-  return NumberCarry::Kept;
+  const int count = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u", year, month,
+                                  day, ms / 3600000u, ms / 60000u % 60u, ms / 1000u % 60u);
+  return WholeText({text, static_cast<size_t>(count)}, out, width);
 }
 
-// A date as dBase stores it, YYYYMMDD, from a text that holds one.
+// Reads `count` digits at `at`; false if any is not a digit.
+bool ReadDigits(std::string_view text, size_t at, size_t count, int& number) {
+  number = 0;
+  if (at + count > text.size()) return false;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// The day a text names in the forms dates are written in: YYYYMMDD (dBase's own), YYYY-MM-DD,
+// and MM/DD/YYYY or MM/DD/YY, the American form every dialect shows dates in by default;
+// a two-digit year is of the 1900s, as dBase reads it.
+bool ReadDate(std::string_view text, int& year, int& month, int& day) {
+  switch (text.size()) {
+    case 8:
+      if (text[2] == '/' && text[5] == '/') {
+        if (!ReadDigits(text, 0, 2, month) || !ReadDigits(text, 3, 2, day) ||
+            !ReadDigits(text, 6, 2, year)) {
+          return false;
+        }
+        year += 1900;
+        break;
+      }
+      if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 4, 2, month) ||
+          !ReadDigits(text, 6, 2, day)) {
+        return false;
+      }
+      break;
+    case 10:
+      if (text[4] == '-' && text[7] == '-') {
+        if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) ||
+            !ReadDigits(text, 8, 2, day)) {
+          return false;
+        }
+      } else if (text[2] == '/' && text[5] == '/') {
+        if (!ReadDigits(text, 0, 2, month) || !ReadDigits(text, 3, 2, day) ||
+            !ReadDigits(text, 6, 4, year)) {
+          return false;
+        }
+      } else {
+        return false;
+      }
+      break;
+    default: return false;
+  }
+  return RealDay(year, month, day);
+}
+
+// A date as dBase stores it, YYYYMMDD, from a text that names a real day.
 NumberCarry TextToDate(const char* value, size_t length, char* out, size_t width, int) {
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
-  bool digits = text.size() == 8 && width == 8;
-  for (size_t i = 0; digits && i < text.size(); ++i) digits = text[i] >= '0' && text[i] <= '9';
-  const int month = digits ? (text[4] - '0') * 10 + (text[5] - '0') : 0;
-  const int day = digits ? (text[6] - '0') * 10 + (text[7] - '0') : 0;
-  if (month < 1 || month > 12 || day < 1 || day > 31) {
+  int year = 0, month = 0, day = 0;
+  if (width != 8 || !ReadDate(text, year, month, day)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
-  std::memcpy(out, text.data(), 8);
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d", year, month, day);
+  std::memcpy(out, digits, 8);
   return NumberCarry::Kept;
 }
 
-// T, Y, F, N or ? (dBase's unknown), in either case.
+// A date at midnight, as FoxPro's datetime.
+NumberCarry DateToDateTime(const char* value, size_t length, char* out, size_t width, int) {
+  const std::string_view text = Trimmed({value, length});
+  if (text.empty()) return Fill(out, width, '\0', NumberCarry::Blank);
+  int year = 0, month = 0, day = 0;
+  if (width != 8 || !ReadDate(text, year, month, day)) {
+    return Fill(out, width, '\0', NumberCarry::NotConverted);
+  }
+  PutLittle(out, 4, static_cast<uint64_t>(JulianDay(year, month, day)));
+  PutLittle(out + 4, 4, 0);
+  return NumberCarry::Kept;
+}
+
+// T, Y, F, N or ? (dBase's unknown), in either case, alone or as the first letter of a
+// word ("yes", "False"), as readers of dBase tables take them.
 NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t width, int) {
   const std::string_view text = Trimmed({value, length});
   if (text.empty()) return Fill(out, width, ' ', NumberCarry::Blank);
-  const char c = text.size() == 1 ? text[0] : '\0';
-  const char upper = dos_codes::UpperCase(c);
-  if (width != 1 || std::string_view("TYFN?").find(upper) == std::string_view::npos) {
-    return Fill(out, width, ' ', NumberCarry::NotConverted);
+  const char upper = dos_codes::UpperCase(text[0]);
+  bool word = std::string_view("TYFN?").find(upper) != std::string_view::npos;
+  for (size_t i = 1; word && i < text.size(); ++i) {
+    const char c = dos_codes::UpperCase(text[i]);
+    word = upper != '?' && c >= 'A' && c <= 'Z';
   }
+  if (width != 1 || !word) return Fill(out, width, ' ', NumberCarry::NotConverted);
   out[0] = upper;
   return NumberCarry::Kept;
 }
 
-NumberCarry NotConvertedText(const char*, size_t, char* out, size_t width, int) {
-  return Fill(out, width, ' ', NumberCarry::NotConverted);
-}
-
-NumberCarry NotConvertedBinary(const char*, size_t, char* out, size_t width, int) {
-  return Fill(out, width, '\0', NumberCarry::NotConverted);
+// No meaning carries over. A value that was empty stays empty and is not counted; one of a
+// binary source has no blank but dBase 7's zero bytes, so any other is counted.
+template <bool BinarySource, char Blank>
+NumberCarry NotConverted(const char* value, size_t length, char* out, size_t width, int) {
+  bool empty = true;
+  for (size_t i = 0; empty && i < length; ++i) {
+    empty = value[i] == '\0' || (!BinarySource && value[i] == ' ');
+  }
+  return Fill(out, width, Blank, empty ? NumberCarry::Blank : NumberCarry::NotConverted);
 }
 
 struct Conversion {
@@ -278,15 +380,18 @@ struct Conversion {
   ConvertValue convert;  // nullptr: the bytes as they are
 };
 
-// clang-format off
+// Every pair of kinds that carries a meaning; any other pair of different types is not
+// converted. The memo pairs are the copy plan's, which reads and writes the memo files.
 constexpr Conversion kConversions[] = {
+    {Storage::Text, Storage::Text, CutText},
     {Storage::Number, Storage::Number, CarryNumber},
     {Storage::Text, Storage::Number, CarryNumber},
-    {Storage::Number, Storage::Text, nullptr},
-    {Storage::Date, Storage::Text, nullptr},
-    {Storage::Logical, Storage::Text, nullptr},
+    {Storage::Number, Storage::Text, TextOfValue},
+    {Storage::Date, Storage::Text, TextOfValue},
+    {Storage::Logical, Storage::Text, TextOfValue},
     {Storage::Text, Storage::Date, TextToDate},
     {Storage::Text, Storage::Logical, TextToLogical},
+    {Storage::Date, Storage::DateTime, DateToDateTime},
     {Storage::DateTime, Storage::Date, DateTimeToDate},
     {Storage::DateTime, Storage::Text, DateTimeToText},
     {Storage::Int32, Storage::Number, BinaryToNumber<Storage::Int32>},
@@ -310,27 +415,70 @@ constexpr Conversion kConversions[] = {
     {Storage::Text, Storage::Double, NumberToBinary<Storage::Double>},
     {Storage::Text, Storage::DoubleSeven, NumberToBinary<Storage::DoubleSeven>},
 };
-// clang-format on
 
 }  // namespace
+
+// Characters cut to a narrower field; the blanks and zero bytes that pad a text are no
+// loss when they go.
+NumberCarry CutText(const char* value, size_t length, char* out, size_t width, int) {
+  const size_t kept = length < width ? length : width;
+  std::memcpy(out, value, kept);
+  std::memset(out + kept, ' ', width - kept);
+  for (size_t i = kept; i < length; ++i) {
+    if (value[i] != ' ' && value[i] != '\0') return NumberCarry::Cut;
+  }
+  return NumberCarry::Kept;
+}
+
+bool IsNumberType(const dbase::DialectRules& rules, char type) {
+  const dbase::TypeRule* rule = dbase::FindType(rules, type);
+  if (rule == nullptr) return false;
+  switch (rule->storage) {
+    case Storage::Number:
+    case Storage::Int32:
+    case Storage::Int32Seven:
+    case Storage::Currency:
+    case Storage::Double:
+    case Storage::DoubleSeven: return true;
+    default: return false;
+  }
+}
+
+MemoWay FindMemoWay(const dbase::DialectRules& rules, char from, char to) {
+  const dbase::TypeRule* fromRule = dbase::FindType(rules, from);
+  const dbase::TypeRule* toRule = dbase::FindType(rules, to);
+  if (fromRule == nullptr || toRule == nullptr) return MemoWay::None;
+  const bool fromMemo = dbase::IsMemo(*fromRule);
+  if (fromMemo == dbase::IsMemo(*toRule)) return MemoWay::None;
+  // M holds text; the other memo types (pictures, OLE objects, binary) hold bytes.
+  if (fromMemo) {
+    return from == 'M' && toRule->storage == Storage::Text ? MemoWay::TextOut
+                                                           : MemoWay::NotConverted;
+  }
+  return to == 'M' && fromRule->storage == Storage::Text ? MemoWay::TextIn : MemoWay::None;
+}
 
 ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to) {
   const dbase::TypeRule* fromRule = dbase::FindType(rules, from);
   const dbase::TypeRule* toRule = dbase::FindType(rules, to);
-  // A letter the dialect lacks is carried only into itself.
+  // A letter the dialect lacks is carried only into itself, as its bytes.
   if (fromRule == nullptr || toRule == nullptr) {
-    return from == to ? nullptr : NotConvertedText;
+    return from == to ? nullptr : NotConverted<false, ' '>;
   }
-  // dBase III tables keep the program's own rule for the letters of its Type cell:
-  // characters as they are, except into a number.
-  if (rules.carriesCharacters && IsTyped(rules, from) && IsTyped(rules, to)) {
-    return toRule->storage == Storage::Number ? CarryNumber : nullptr;
-  }
+  const Storage fromKind = fromRule->storage;
+  const Storage toKind = toRule->storage;
+  if (fromKind == Storage::Memo && toKind == Storage::Memo) return nullptr;  // block numbers
   for (const Conversion& c : kConversions) {
-    if (c.from == fromRule->storage && c.to == toRule->storage) return c.convert;
+    if (c.from == fromKind && c.to == toKind) return c.convert;
   }
-  if (fromRule->storage == toRule->storage) return nullptr;
-  return toRule->blank == dbase::Blank::Zeros ? NotConvertedBinary : NotConvertedText;
+  // A type of its own (varchar, a timestamp) cut to a narrower width, like a text.
+  if (from == to) return CutText;
+  if (fromKind == toKind) return nullptr;
+  const bool binarySource = fromRule->blank == dbase::Blank::Zeros;
+  if (toRule->blank == dbase::Blank::Zeros) {
+    return binarySource ? NotConverted<true, '\0'> : NotConverted<false, '\0'>;
+  }
+  return binarySource ? NotConverted<true, ' '> : NotConverted<false, ' '>;
 }
 
 }  // namespace driver

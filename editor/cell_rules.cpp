@@ -5,6 +5,7 @@
 
 #include "dbase/field_types.h"
 #include "driver/console_helpers.h"
+#include "driver/row_sources.h"
 #include "editor/editor_state.h"
 
 namespace editor {
@@ -101,7 +102,7 @@ void SetNumberCell(EditorState& ed, int32_t number) {
 }
 
 void PrepareWidth(EditorState& ed, const FieldRow& row) {
-  const uint8_t width = driver::RowWidth(row);
+  const uint16_t width = driver::RowWholeWidth(row);
   SetNumberCell(ed, width == 0 ? 1 : width);
   if (SetFixedWidthMessage(ed, driver::RowType(row))) {
     driver::ShowMessage(ed.run);
@@ -116,11 +117,13 @@ void PrepareWidth(EditorState& ed, const FieldRow& row) {
 }
 
 void CommitName(EditorState& ed, FieldRow& row) {
+  // A name that comes back as it was stays as its bytes, whatever they are.
+  if (ed.CellUntouched && !NameIsEmpty(row)) return;
   if (ed.ExitCode == kExitCtrlD || !ed.CellText.empty()) {
     driver::SetRowName(row, ed.CellText);
   } else if (ed.CurrentRow < ed.run.FieldCount || ed.run.FieldCount == 1) {
     SetMessageText(ed, kNameRefusal);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
   // An empty name on the last row is not stored and the key goes ahead.
 }
@@ -145,18 +148,22 @@ void CommitType(EditorState& ed, FieldRow& row) {
     if (changed) FillDialectWidth(ed, row);
     return;
   }
-  // A letter of the source's dialect that the Type cell does not take from the keyboard,
-  // such as the floating numeric "F" of GIS tools, stays while the cell comes back as it
-  // was.
+  // A letter that the Type cell does not take from the keyboard, such as the floating
+  // numeric "F" of GIS tools or another writer's letter, stays while the cell comes back
+  // as it was; the letters the rules give widths of their own are refused as ever.
   const char stored = static_cast<char>(driver::RowType(row));
+  const dbase::DialectRules& rules = *ed.run.TypeRules;
+  const bool otherWidth =
+      std::any_of(rules.otherWidths.begin(), rules.otherWidths.end(),
+                  [stored](const dbase::LetterWidth& other) { return other.letter == stored; });
   if (ed.CellUntouched && stored != ' ' && stored != '\0' &&
-      dbase::FindType(dbase::RulesOf(ed.run.SourceDialect), stored) != nullptr) {
+      (dbase::FindType(dbase::RulesOf(ed.run.SourceDialect), stored) != nullptr || !otherWidth)) {
     return;
   }
   ed.message.assign(kTypeRefusal);
   ed.message += ed.run.TypeLetters;
   driver::SetMessage(ed.run, ed.message);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 void CommitWidth(EditorState& ed, FieldRow& row) {
@@ -167,7 +174,9 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   WidthLimit(ed, type, limit, fixed);
   if (fixed && n != limit) {
     SetFixedWidthMessage(ed, type);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
+  } else if (ed.CellUntouched && n == driver::RowWholeWidth(row)) {
+    // A width that comes back as it was stays, such as a C wider than 255.
   } else if ((n >= 1 && n <= limit) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     // Ctrl-D stores an out-of-range number's low 8 bits just before the row goes; a width
     // the user did not touch is the source's, such as an N of 24, and stays.
@@ -175,18 +184,19 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, type, limit);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
 void CommitPlaces(EditorState& ed, FieldRow& row) {
   const int32_t n = driver::TextToInteger(ed.CellText);
+  if (ed.CellUntouched && n == driver::RowPlaces(row)) return;
   if ((n >= 0 && n <= kLargestPlaces) || ed.ExitCode == kExitCtrlD || ed.CellUntouched) {
     driver::SetRowPlaces(row, static_cast<uint8_t>(n));
     ed.RedrawList = driver::kTrue;
   } else {
     NumberError(ed, driver::RowType(row), kLargestPlaces);
-    ShowAndBeep(ed);
+    ShowRefusal(ed);
   }
 }
 
@@ -252,6 +262,11 @@ void ShowAndBeep(EditorState& ed) {
   driver::WarnBeep(ed.run);
 }
 
+void ShowRefusal(EditorState& ed) {
+  ShowAndBeep(ed);
+  driver::DropWaitingKeys(ed.run);
+}
+
 void PrepareCell(EditorState& ed) {
   const FieldRow& row = ed.run.FieldTable[ed.CurrentRow];
   switch (ed.CurrentColumn) {
@@ -307,10 +322,12 @@ void CommitCell(EditorState& ed) {
 
 void LeaveRowCheck(EditorState& ed) {
   if (ed.CurrentRow == ed.PreviousRow || ed.PreviousRow < ed.FirstEditRow) return;
-  if (driver::RowWidth(ed.run.FieldTable[ed.PreviousRow]) != 0) return;
+  if (driver::RowWholeWidth(ed.run.FieldTable[ed.PreviousRow]) != 0) return;
+  // A field of width 0 that came so from the source is written as it came.
+  if (driver::SpecAsLoaded(ed.run, ed.PreviousRow)) return;
   ed.CurrentRow = ed.PreviousRow;
   SetMessageText(ed, kZeroWidthRefusal);
-  ShowAndBeep(ed);
+  ShowRefusal(ed);
 }
 
 }  // namespace editor

@@ -103,6 +103,9 @@ const dbase::TypeRule* RuleOfType(const EditorState& ed, uint8_t type);
 int16_t LastColumnOf(const EditorState& ed);
 void NumberError(EditorState& ed, uint8_t type, int32_t limit);
 void ShowAndBeep(EditorState& ed);
+// A refused value's message and beep. The keys typed meanwhile are dropped, as a question
+// drops them: a held key meets one refusal, not one more for every repeat it queued.
+void ShowRefusal(EditorState& ed);
 // Lays a text into MessageLine without showing it.
 void SetMessageText(EditorState& ed, std::string_view text);
 // True when the name is nothing but blanks and zero bytes.

@@ -12,11 +12,12 @@ using driver::FieldRow;
 
 constexpr int16_t kUpperCase = 1;
 
-// The four fields a row move carries; the other bytes of every row stay 0.
+// The four fields a row move carries (the width with its high byte); the other bytes of
+// every row stay 0.
 void CopyRowFields(const FieldRow& from, FieldRow& to) {
   for (int i = 0; i < driver::kRowNameBytes; ++i) to.bytes[i] = from.bytes[i];
   driver::SetRowType(to, driver::RowType(from));
-  driver::SetRowWidth(to, driver::RowWidth(from));
+  driver::SetRowWholeWidth(to, driver::RowWholeWidth(from));
   driver::SetRowPlaces(to, driver::RowPlaces(from));
 }
 

@@ -1,5 +1,6 @@
 // The editor's screen: the stored image, the list of rows in ListWindow, the two counters.
 #include "driver/console_helpers.h"
+#include "driver/row_sources.h"
 #include "editor/editor_state.h"
 #include "screen/draw_box.h"
 #include "screen/screen_image.h"
@@ -23,6 +24,9 @@ constexpr int16_t kSubtitleRow = 25;
 constexpr int16_t kSubtitleColumn = 2;
 
 constexpr int16_t kBlank = ' ';
+// After a Name cell whose name is longer than the cell: code page 437's "»".
+constexpr char kNameGoesOn = static_cast<char>(0xAF);
+constexpr uint16_t kWidestShort = 999;
 constexpr int16_t kActivePage = -1;
 constexpr int16_t kStoredColours = 0;
 
@@ -33,10 +37,24 @@ void WriteRow(EditorState& ed, int16_t row, int16_t screenRow) {
                   kEditorAttribute);
   ed.item.assign(reinterpret_cast<const char*>(fields.bytes.data()), driver::kRowNameBytes);
   screen::PrintAt(video, ed.item, screenRow, kNameScreenColumn, kEditorAttribute);
+  // A name longer than the cell, as the source has it, goes on past the cell's end.
+  const driver::SourceField* origin = driver::OriginOf(ed.run, row);
+  const bool longName = origin != nullptr && origin->name.size() > driver::kRowNameBytes &&
+                        driver::NameAsLoaded(ed.run, row);
+  ed.item.assign(1, longName ? kNameGoesOn : ' ');
+  screen::PrintAt(video, ed.item, screenRow, kNameScreenColumn + driver::kRowNameBytes,
+                  kEditorAttribute);
   ed.item.assign(1, static_cast<char>(driver::RowType(fields)));
   screen::PrintAt(video, ed.item, screenRow, kTypeScreenColumn, kEditorAttribute);
-  screen::PrintAt(video, driver::FormatNumber(driver::RowWidth(fields), "###"), screenRow,
-                  kWidthScreenColumn, kEditorAttribute);
+  // A C field wider than 999 takes the two columns before the cell.
+  const uint16_t width = driver::RowWholeWidth(fields);
+  if (width > kWidestShort) {
+    screen::PrintAt(video, driver::FormatNumber(width, "#####"), screenRow, kWidthScreenColumn - 2,
+                    kEditorAttribute);
+  } else {
+    screen::PrintAt(video, driver::FormatNumber(width, "###"), screenRow, kWidthScreenColumn,
+                    kEditorAttribute);
+  }
   screen::PrintAt(video, driver::FormatNumber(driver::RowPlaces(fields), "##"), screenRow,
                   kPlacesScreenColumn, kEditorAttribute);
 }
@@ -68,7 +86,7 @@ void WriteCounters(EditorState& ed) {
   driver::RunData& run = ed.run;
   int32_t length = 0;
   for (int16_t row = 1; row <= run.FieldCount; ++row)
-    length += driver::RowWidth(run.FieldTable[row]);
+    length += driver::RowWholeWidth(run.FieldTable[row]);
   run.RecordLength = length;
   screen::PrintAt(run.video, driver::FormatNumber(run.FieldCount, ",####"), kFieldCountRow,
                   kCountersColumn, kEditorAttribute);

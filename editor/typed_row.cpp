@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/row_sources.h"
 #include "driver/text.h"
 #include "editor/editor_state.h"
 
@@ -42,11 +43,14 @@ bool TypeRow(driver::RunData& run, int16_t rowNumber, const TypedCells& cells,
   bool typed = true;
   // The name cell reads as given when the name laid into it is what it holds; an
   // inserted row's empty name is no name to leave as it came.
+  // A name longer than the cell (dBase 7's) reads as given when it is its origin's.
   driver::FieldRow given;
   driver::SetRowName(given, cells.name);
+  const driver::SourceField* origin = driver::OriginOf(run, rowNumber);
   const bool nameAsGiven =
-      cells.name.size() <= kNameCellWidth &&
-      std::equal(given.bytes.begin(), given.bytes.begin() + kNameCellWidth, row.bytes.begin());
+      cells.name.size() <= kNameCellWidth
+          ? std::equal(given.bytes.begin(), given.bytes.begin() + kNameCellWidth, row.bytes.begin())
+          : origin != nullptr && driver::NameAsLoaded(run, rowNumber) && origin->name == cells.name;
   if (!nameAsGiven || NameIsEmpty(row)) {
     if (cells.name.size() > kNameCellWidth) {
       refusal = "A Name cell holds " + driver::Digits(kNameCellWidth) +
@@ -61,7 +65,7 @@ bool TypeRow(driver::RunData& run, int16_t rowNumber, const TypedCells& cells,
       (cells.type.size() != 1 || cells.type[0] != static_cast<char>(driver::RowType(row)))) {
     typed = TypeCell(ed, kTypeColumn, cells.type, refusal);
   }
-  if (typed && cells.width != driver::RowWidth(row)) {
+  if (typed && cells.width != driver::RowWholeWidth(row)) {
     // Four digits do not fit the cell; the rule's refusal names the widths it takes.
     const int32_t width = std::min(cells.width, kLargestCellNumber + 1);
     typed = TypeCell(ed, kWidthColumn, driver::Digits(width), refusal);

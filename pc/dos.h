@@ -47,14 +47,6 @@ uint16_t DosOpen(Machine& machine, const std::string& name, uint8_t mode, uint16
 uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle);
 // 5Bh: creates a file that must not exist yet (80 when it does).
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle);
-// 5Ah: creates a file of a new, unique name in a directory ("" = the current one); the
-// name comes back. The file is its own, not the name's: it may have no name in the
-// directory at all until it is renamed, opening the name opens the file itself, and
-// nothing done to names in the directory meanwhile redirects it. It is removed if the
-// program ends by a signal or is killed before it is renamed or deleted (see
-// RemoveTemporaryFiles). Only its owner may read or write it until it is renamed.
-uint16_t DosCreateTemporary(Machine& machine, const std::string& directory, uint16_t& handle,
-                            std::string& name);
 // 3Eh.
 uint16_t DosClose(Machine& machine, uint16_t handle);
 // 3Fh: `done` may be less than `count` at the end of the file.
@@ -71,10 +63,7 @@ uint16_t DosSeek(Machine& machine, uint16_t handle, int64_t offset, uint8_t orig
 uint16_t DosCommit(Machine& machine, uint16_t handle);
 // 41h.
 uint16_t DosDelete(Machine& machine, const std::string& name);
-// 56h. Unlike DOS, an existing file of the new name is replaced, in one step. A file of
-// DosCreateTemporary stays in the directory it was made in, under the new name's last
-// part, and takes the owner, group and permissions of the file it replaces (as far as
-// the user may set them), or a new file's.
+// 56h. Unlike DOS, an existing file of the new name is replaced, in one step.
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to);
 
 // The disk transfer area that find-first fills (43 bytes, as DOS lays it out).
@@ -113,6 +102,11 @@ void DosSetCriticalErrorVector(Machine& machine, InterruptVector vector);
 // 4Ah: memory blocks need no resizing here.
 uint16_t DosResizeMemory(Machine& machine);
 
+// Not a DOS call: a handle on a file the program holds by its descriptor (open modes as
+// for 3Dh), as if it had been opened by name, with a file pointer of its own at the start.
+// Nothing done to names meanwhile can make it another file.
+uint16_t DosOpenDescriptor(Machine& machine, int fd, uint8_t mode, uint16_t& handle);
+
 // Not a DOS call: whether two names reach the same file (the same name, another case,
 // another path, a link). False when either does not exist.
 bool DosSameFile(Machine& machine, const std::string& first, const std::string& second);
@@ -122,6 +116,10 @@ bool DosSameFile(Machine& machine, const std::string& first, const std::string& 
 // exist.
 bool DosIsDevice(Machine& machine, const std::string& name);
 
+// Not a DOS call: the word of the command tail that is `name` when case is ignored, as it was
+// typed; empty when there is none.
+std::string DosTypedWord(const Machine& machine, std::string_view name);
+
 // The Linux path a DOS name resolves to, for an existing file or, with forCreate, for one
 // to be made (its directory must exist). Gives 2 or 3 when it does not resolve.
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
@@ -129,9 +127,5 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
 
 // The last part of a DOS or Linux name: what follows its last "/", "\\" or ":".
 std::string_view LastPart(std::string_view name);
-
-// Removes the files of DosCreateTemporary that were neither renamed nor deleted.
-// Safe to call from a signal handler.
-void RemoveTemporaryFiles();
 
 }  // namespace pc

@@ -10,7 +10,6 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/dos_failures.h"
-#include "pc/dos_temporary.h"
 
 namespace pc {
 namespace {
@@ -30,8 +29,6 @@ void WriteBehind(DosFile& file, uint32_t count) {
   sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-}  // namespace
-
 uint16_t NewDosHandle(Machine& machine, int fd, uint16_t& handle) {
   auto& files = machine.dos.files;
   for (size_t h = 5; h < files.size(); ++h) {
@@ -49,8 +46,6 @@ uint16_t NewDosHandle(Machine& machine, int fd, uint16_t& handle) {
   handle = static_cast<uint16_t>(files.size() - 1);
   return dos_codes::kOk;
 }
-
-namespace {
 
 int FdOf(const Machine& machine, uint16_t handle) {
   if (handle < 5 || handle >= machine.dos.files.size()) return -1;
@@ -81,22 +76,31 @@ uint16_t OpenPath(Machine& machine, const std::string& path, int flags, uint16_t
   return NewDosHandle(machine, fd, handle);
 }
 
-// A temporary file is reopened through its descriptor, never through a name.
-uint16_t OpenTemporary(Machine& machine, int temporary, int flags, uint16_t& handle) {
+int OpenFlags(uint8_t mode) {
+  return mode == kDosRead ? O_RDONLY : mode == kDosWrite ? O_WRONLY : O_RDWR;
+}
+
+}  // namespace
+
+// Reopened through /proc, so that the handle has a position of its own.
+uint16_t DosOpenDescriptor(Machine& machine, int held, uint8_t mode, uint16_t& handle) {
+  const int flags = OpenFlags(mode);
   char self[32];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", temporary);
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", held);
   const uint16_t error = OpenPath(machine, self, flags, handle);
   if (error != dos_codes::kFileNotFound) return error;
   // No /proc (a chroot): a copy of the descriptor, which shares its file position; the
-  // program uses one handle of a temporary file at a time, from its start.
-  const int fd = fcntl(temporary, F_DUPFD_CLOEXEC, 0);
+  // program uses one handle of such a file at a time, from its start.
+  const int fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return DosErrorFromErrno(machine, errno, false);
-  if (((flags & O_TRUNC) != 0 && ftruncate(fd, 0) != 0) || lseek(fd, 0, SEEK_SET) != 0) {
+  if (lseek(fd, 0, SEEK_SET) != 0) {
     close(fd);
     return DosErrorFromErrno(machine, errno, true);
   }
   return NewDosHandle(machine, fd, handle);
 }
+
+namespace {
 
 // Standard error is the screen whatever standard output is, as COMMAND.COM redirects only
 // standard output.
@@ -117,26 +121,19 @@ void WriteConsole(Machine& machine, uint16_t handle, const char* bytes, uint32_t
 }  // namespace
 
 uint16_t DosOpen(Machine& machine, const std::string& name, uint8_t mode, uint16_t& handle) {
-  const int flags = mode == kDosRead ? O_RDONLY : mode == kDosWrite ? O_WRONLY : O_RDWR;
-  if (const int temporary = TemporaryDescriptor(name); temporary >= 0) {
-    return OpenTemporary(machine, temporary, flags, handle);
-  }
+  const int flags = OpenFlags(mode);
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
   return OpenPath(machine, path, flags, handle);
 }
 
 uint16_t DosCreate(Machine& machine, const std::string& name, uint16_t& handle) {
-  if (const int temporary = TemporaryDescriptor(name); temporary >= 0) {
-    return OpenTemporary(machine, temporary, O_RDWR | O_TRUNC, handle);
-  }
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
   return OpenPath(machine, path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
 uint16_t DosCreateNew(Machine& machine, const std::string& name, uint16_t& handle) {
-  if (TemporaryDescriptor(name) >= 0) return dos_codes::kFileExists;
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, true, path)) return error;
   return OpenPath(machine, path, O_RDWR | O_CREAT | O_EXCL, handle);
@@ -237,7 +234,6 @@ uint16_t DosCommit(Machine& machine, uint16_t handle) {
 }
 
 uint16_t DosDelete(Machine& machine, const std::string& name) {
-  if (TemporaryDescriptor(name) >= 0) return DeleteTemporary(machine, name);
   std::string path;
   if (const uint16_t error = ResolveDosName(machine, name, false, path)) return error;
   struct stat st;
@@ -247,12 +243,7 @@ uint16_t DosDelete(Machine& machine, const std::string& name) {
 }
 
 uint16_t DosRename(Machine& machine, const std::string& from, const std::string& to) {
-  std::string target;
-  if (TemporaryDescriptor(from) >= 0) {
-    if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
-    return PlaceTemporary(machine, from, target);
-  }
-  std::string source;
+  std::string source, target;
   if (const uint16_t error = ResolveDosName(machine, from, false, source)) return error;
   if (const uint16_t error = ResolveDosName(machine, to, true, target)) return error;
   if (rename(source.c_str(), target.c_str()) != 0) return DosErrorFromErrno(machine, errno, true);

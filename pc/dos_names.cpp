@@ -11,13 +11,7 @@
 namespace pc {
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (dos_codes::UpperCase(a[i]) != dos_codes::UpperCase(b[i])) return false;
-  }
-  return true;
-}
+using dos_codes::SameIgnoringCase;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -60,22 +54,9 @@ std::string HostSeparators(const std::string& name) {
   return s;
 }
 
-bool HasLower(std::string_view s) {
-  for (char c : s) {
-    if (c >= 'a' && c <= 'z') return true;
-  }
-  return false;
-}
-bool HasUpperLetter(std::string_view s) {
-  for (char c : s) {
-    if (c >= 'A' && c <= 'Z') return true;
-  }
-  return false;
-}
+}  // namespace
 
-// The spelling of a name to be created: the word of the command line it came from, with
-// an added extension in the case that word was typed in.
-std::string CreationSpelling(const Machine& machine, const std::string& name) {
+std::string DosTypedWord(const Machine& machine, std::string_view name) {
   const std::string& tail = machine.dos.commandTail;
   size_t i = 0;
   while (i < tail.size()) {
@@ -84,20 +65,10 @@ std::string CreationSpelling(const Machine& machine, const std::string& name) {
     while (end < tail.size() && tail[end] != ' ' && tail[end] != '\t') ++end;
     const std::string_view word(tail.data() + i, end - i);
     i = end;
-    if (word.empty()) continue;
-    if (SameIgnoringCase(word, name)) return std::string(word);
-    if (name.size() == word.size() + 4 && SameIgnoringCase(name.substr(0, word.size()), word) &&
-        LastPart(word).find('.') == std::string_view::npos) {
-      const std::string_view extension = std::string_view(name).substr(word.size());
-      if (!SameIgnoringCase(extension, ".DBF")) continue;
-      const bool lower = HasLower(LastPart(word)) && !HasUpperLetter(LastPart(word));
-      return std::string(word) + (lower ? ".dbf" : ".DBF");
-    }
+    if (!word.empty() && SameIgnoringCase(word, name)) return std::string(word);
   }
-  return name;
+  return {};
 }
-
-}  // namespace
 
 std::string_view LastPart(std::string_view name) {
   const size_t slash = name.find_last_of("/\\:");
@@ -106,7 +77,9 @@ std::string_view LastPart(std::string_view name) {
 
 uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool forCreate,
                         std::string& path) {
-  const std::string spelled = forCreate ? CreationSpelling(machine, name) : name;
+  // A file to be created keeps the spelling of the word of the command line it came from.
+  std::string spelled = forCreate ? DosTypedWord(machine, name) : std::string();
+  if (spelled.empty()) spelled = name;
   const std::string host = HostSeparators(spelled);
   if (host.empty()) return dos_codes::kFileNotFound;
   std::vector<std::string_view> parts;

@@ -43,7 +43,6 @@ struct DosState {
   InterruptVector criticalError;             // interrupt 24h
   DiskTransferArea* transferArea = nullptr;  // function 1Ah
   bool failNextWithCriticalError = false;    // tests: the next disk access meets a bad drive
-  bool namedTemporaries = false;             // tests: temporary files by name, as without O_TMPFILE
 };
 
 struct Machine {

@@ -36,10 +36,6 @@ struct CriticalErrorGuard {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-}  // namespace
-
-namespace {
-
 // Find-first under the critical-error guard, with the program's transfer area kept.
 bool FindFirst(pc::Machine& machine, const std::string& name, uint8_t mask, uint8_t& attribute) {
   CriticalErrorGuard guard(machine);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "driver/console_helpers.h"
-#include "driver/copy_notice.h"
 #include "driver/field_table.h"
 #include "driver/program.h"
 #include "driver/record_copier.h"
@@ -113,8 +112,8 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
     Say(driver::Trim(run.MessageLine));
     return kExitRefused;
   }
-  const std::string notice = driver::ChangedValuesNotice(run.Changes);
-  if (options.check) return CheckReport(run.Changes) ? kExitValuesChange : kExitDone;
+  const std::string& notice = run.Notice;
+  if (options.check) return CheckReport(run) ? kExitValuesChange : kExitDone;
   if (!notice.empty()) Say(notice);
   if (options.strict && !notice.empty()) {
     Say("Nothing written: --strict, and the save would change values.");

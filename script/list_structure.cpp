@@ -102,7 +102,7 @@ int ListStructure(driver::RunData& run) {
     const int16_t origin = run.RowOrigin[static_cast<size_t>(r)];
     field.name = run.SourceFields[static_cast<size_t>(origin)].name;
     field.type.assign(1, static_cast<char>(driver::RowType(row)));
-    field.width = driver::RowWidth(row);
+    field.width = driver::RowWholeWidth(row);
     field.places = driver::RowPlaces(row);
     field.from = field.name;
     text += FieldLineText(field) + "\n";

@@ -21,9 +21,9 @@ void Say(const std::string& text);
 // Prints the structure of run.SourceName on standard output; the exit status.
 int ListStructure(driver::RunData& run);
 
-// Prints what a save would change, as its note counts it; true when it would change any
-// value.
-bool CheckReport(const driver::ChangedValues& changes);
+// Prints what the last save (a check's) changed, as its note counts it, and the note;
+// true when it changed any value.
+bool CheckReport(const driver::RunData& run);
 
 // Makes run.TargetName from run.SourceName with the structure given; the exit status.
 int ApplyStructure(driver::RunData& run, const ApplyOptions& options);

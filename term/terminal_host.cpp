@@ -4,7 +4,9 @@
 #include <linux/tiocl.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,10 +16,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "commit/temporary_files.h"
 #include "pc/bios_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
-#include "pc/dos.h"
 #include "pc/machine.h"
 #include "term/key_decoder.h"
 
@@ -90,6 +92,13 @@ bool LocaleIsUtf8() {
 
 constexpr char kPasteOn[] = "\x1b[?2004h";  // bracketed paste: a paste comes marked
 
+// What the terminal's line discipline does with its signal keys: the signal goes to the
+// terminal's foreground process group, the job this program runs in.
+void SignalForeground(int tty, int signal) {
+  const pid_t group = tcgetpgrp(tty);
+  if (group <= 0 || kill(-group, signal) != 0) raise(signal);
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(int tty, TtyGuard& guard)
@@ -103,6 +112,12 @@ TerminalHost::TerminalHost(int tty, TtyGuard& guard)
   // The Linux console takes no DECSCUSR cursor shapes.
   view_.cursorShapes = !linuxConsole_;
   view_.utf8 = LocaleIsUtf8();
+  termios modes{};
+  if (tcgetattr(tty_, &modes) == 0) {
+    signalKeys_[0] = {modes.c_cc[VINTR], SIGINT};
+    signalKeys_[1] = {modes.c_cc[VQUIT], SIGQUIT};
+    signalKeys_[2] = {modes.c_cc[VSUSP], SIGTSTP};
+  }
   // Room for a whole screen redrawn cell by cell with a colour code each.
   out_.reserve(64 * 1024);
   const time_t now = time(nullptr);
@@ -235,9 +250,9 @@ int64_t TerminalHost::EscWaitLeft(int64_t now) const {
 
 void TerminalHost::Wait(pc::Machine& machine, int64_t timeout) {
   pollfd fds[2] = {{guard_.WakeFd(), POLLIN, 0}, {tty_, POLLIN, 0}};
-  // With the input buffer full the keys wait in the tty until the program takes some;
-  // on a terminal too small for the screen they wait until it is big enough.
-  const nfds_t count = inputCount_ < sizeof input_ && !view_.TooSmall() ? 2 : 1;
+  // With the input buffer full the keys wait in the tty until the program takes some; on
+  // a terminal too small for the screen they wait in the buffer until it is big enough.
+  const nfds_t count = inputCount_ < sizeof input_ ? 2 : 1;
   timespec limit{timeout / kSecond, timeout % kSecond};
   const int ready = ppoll(fds, count, timeout < 0 ? nullptr : &limit, nullptr);
   if (ready > 0) {
@@ -264,11 +279,41 @@ void TerminalHost::ReadInput() {
 // ever come, so the program ends as a hang-up would end it.
 void TerminalHost::TerminalGone() {
   guard_.Release();
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(1);
 }
 
+// The interrupt, quit and suspend keys act as soon as they come, ahead of the keys before
+// them and while no key can be taken (the ring full, the screen too small), as the
+// terminal's own would; inside a paste they are text, which the paste drops as any
+// control. The keys before them are only stepped over here.
+void TerminalHost::TakeSignalKeys() {
+  bool pasting = pasting_;
+  size_t at = 0;
+  while (at < inputCount_) {
+    uint8_t* bytes = input_ + at;
+    const size_t count = inputCount_ - at;
+    int signal = 0;
+    for (const SignalKey& k : signalKeys_) {
+      if (!pasting && k.byte != 0 && bytes[0] == k.byte) signal = k.signal;
+    }
+    if (signal != 0) {
+      std::memmove(bytes, bytes + 1, count - 1);
+      --inputCount_;
+      SignalForeground(tty_, signal);  // a stop returns here once the job goes on
+      continue;
+    }
+    const DecodedKey key = pasting ? DecodePasted(bytes, count) : DecodeKey(bytes, count);
+    if (key.match == KeyMatch::Partial) break;
+    if (key.match == KeyMatch::PasteStart || key.match == KeyMatch::PasteEnd) {
+      pasting = key.match == KeyMatch::PasteStart;
+    }
+    at += key.length;
+  }
+}
+
 void TerminalHost::DecodeInput(pc::Machine& machine, int64_t now) {
+  TakeSignalKeys();
   if (view_.TooSmall()) return;
   size_t used = 0;
   while (used < inputCount_) {

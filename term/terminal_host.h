@@ -49,6 +49,7 @@ class TerminalHost : public pc::Host {
   // Waits for input, a signal, or `timeout` (-1: no limit), then takes in what came.
   void Wait(pc::Machine& machine, int64_t timeout);
   void ReadInput();
+  void TakeSignalKeys();
   void DecodeInput(pc::Machine& machine, int64_t now);
   void TerminalGone();
   int64_t EscWaitLeft(int64_t now) const;
@@ -71,7 +72,14 @@ class TerminalHost : public pc::Host {
   int64_t escWait_;
   int64_t partialSince_ = -1;  // when the bytes in input_ were first seen to be unfinished
   bool pasting_ = false;       // between the marks of a bracketed paste
-  bool noticeShown_ = false;   // the terminal shows the notice of its size
+  // The terminal's interrupt, quit and suspend keys (termios VINTR, VQUIT, VSUSP; 0 where
+  // one is switched off) and the signals they send.
+  struct SignalKey {
+    uint8_t byte;
+    int signal;
+  };
+  SignalKey signalKeys_[3] = {};
+  bool noticeShown_ = false;  // the terminal shows the notice of its size
   uint16_t speakerHertz_ = 0;
   int64_t startTime_;
   uint32_t startTicks_;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "pc/dos.h"
+#include "commit/temporary_files.h"
 
 namespace term {
 namespace {
@@ -92,7 +92,7 @@ void SetHandler(int signal, Handler handler) {
 void OnEndingSignal(int signal) {
   const int saved = errno;
   LeaveTerminal();
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   // Ends the process the way the signal would have: blocked until this handler returns,
   // or, for a fault, met again when the instruction is retried.
   SetHandler(signal, SIG_DFL);
@@ -138,9 +138,12 @@ bool TtyGuard::Start(int fd) {
   state.ttyFd = fd;
   state.raw = state.saved;
   // Bytes as typed: no CR to LF, no XON/XOFF flow control, no line editing or echo, no
-  // Ctrl-V quoting. ISIG stays, so Ctrl-C still interrupts as it does under DOS.
+  // Ctrl-V quoting. The interrupt, quit and suspend keys come as bytes too, and the host
+  // signals them itself (Ctrl-C still interrupts as it does under DOS): the terminal's
+  // line discipline would act on them inside a bracketed paste as well, where they are
+  // text.
   state.raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
-  state.raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  state.raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN | ISIG));
   state.raw.c_cc[VMIN] = 1;
   state.raw.c_cc[VTIME] = 0;
   int pipeFds[2];

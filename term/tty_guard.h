@@ -12,9 +12,9 @@ class TtyGuard {
   TtyGuard& operator=(const TtyGuard&) = delete;
   ~TtyGuard();
 
-  // Puts the terminal into key-at-a-time mode without echo (Ctrl-C, Ctrl-Z and
-  // Ctrl-backslash still signal) and installs the signal handlers. False when fd is not
-  // a terminal.
+  // Puts the terminal into key-at-a-time mode without echo and installs the signal
+  // handlers. Ctrl-C, Ctrl-Z and Ctrl-backslash come as bytes; the host raises their
+  // signals (TerminalHost). False when fd is not a terminal.
   bool Start(int fd);
   // The bytes written before the modes are restored by a signal or an unplanned way out
   // (at most 63; longer ones leave nothing to write).

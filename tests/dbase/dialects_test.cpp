@@ -354,7 +354,8 @@ TEST(Dialects, SqlTablesOpenInTheDBaseIVLayoutOrAreRefusedByName) {
   files.files["S.DBF"] = Build(sql, kFourFields, SomeRecords(kFourFields));
   std::vector<uint8_t> broken = files.files["S.DBF"];
   broken[0] = 0xCB;
-  broken[10] = 0xFF;  // R not the widths
+  broken[10] = 2;  // R less than the widths
+  broken[11] = 0;
   files.files["B.DBF"] = broken;
   TableKit kit(files);
   int16_t handle = 0;
@@ -391,19 +392,21 @@ TEST(Dialects, EmptyMemoFiles) {
   EXPECT_TRUE(EmptyMemoFile(MemoKind::None).empty());
 }
 
-// The letters a hint lists are the dialect's types in their table's order, less the
-// hidden _NullFlags and the letters of other writers that a dBase III table may hold.
-TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
+// From each dialect's type table: the letters a hint lists, the types in their table's
+// order less the hidden _NullFlags and the letters of other writers that a dBase III table
+// may hold; and the binary types, whose blank is zero bytes (every other is blank-padded).
+TEST(Dialects, TypeTablesGiveTheHintLettersAndTheBinaryTypes) {
   const struct {
     Dialect dialect;
     const char* letters;
+    std::string binary;
   } cases[] = {
-      {Dialect::DBase2, "CNL"},
-      {Dialect::DBase3, "CNLMD"},
-      {Dialect::DBase4, "CNFLDMBG"},
-      {Dialect::FoxPro2, "CNFLDMGP"},
-      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW"},
-      {Dialect::DBase7, "CNFLDMBG@I+O"},
+      {Dialect::DBase2, "CNL", ""},
+      {Dialect::DBase3, "CNLMD", "YTBI"},
+      {Dialect::DBase4, "CNFLDMBG", ""},
+      {Dialect::FoxPro2, "CNFLDMGP", ""},
+      {Dialect::VisualFoxPro, "CYNFDTBILMGPQVW", "YTBIMGPW0"},
+      {Dialect::DBase7, "CNFLDMBG@I+O", "@I+O"},
   };
   for (const auto& c : cases) {
     const DialectRules& rules = RulesOf(c.dialect);
@@ -413,10 +416,17 @@ TEST(Dialects, HintLettersAreTheTypesOfTheDialect) {
     for (const char* letter = c.letters; *letter != '\0'; ++letter) {
       EXPECT_TRUE(IsTyped(rules, *letter)) << *letter;
     }
+    std::string binary;
+    for (const TypeRule& type : rules.types) {
+      if (IsBinaryType(rules, type.letter)) binary += type.letter;
+    }
+    EXPECT_EQ(binary, c.binary);
   }
   EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'c'));
   EXPECT_FALSE(IsTyped(RulesOf(Dialect::DBase3), 'F'));
   EXPECT_FALSE(IsTyped(RulesOf(Dialect::VisualFoxPro), '0'));
+  EXPECT_TRUE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'i'));
+  EXPECT_FALSE(IsBinaryType(RulesOf(Dialect::VisualFoxPro), 'X'));
 }
 
 // Byte 0 of a table and the dialect it is read as; dBase II and III bytes as ever, with

@@ -136,8 +136,28 @@ const RecognitionCase kRecognition[] = {
        });
      },
      kStatusOk, 3},
-    {"R not the widths plus 1", [] { return Three([](ThreeTable& t) { t.recordLength = 17; }); },
+    {"R less than the widths plus 1",
+     [] { return Three([](ThreeTable& t) { t.recordLength = 15; }); }, kNotATable},
+    {"R more than the widths plus 1: padding at the end of each record",
+     [] { return Three([](ThreeTable& t) { t.recordLength = 17; }); }, kStatusOk, 3},
+    {"R more than the widths plus 1 after a 0x0D with room for another descriptor",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.recordLength = 17;
+         t.headerLength = 129;
+       });
+     },
      kNotATable},
+    {"C wider than 255, the high byte in the places byte",
+     [] {
+       return Three([](ThreeTable& t) {
+         t.fields = {{"A", 'C', 4, 1}, {"B", 'C', 10, 3}};
+         t.recordLength = 1 + 260 + 778;
+         t.records.clear();
+         t.count = 0;
+       });
+     },
+     kStatusOk, 3},
     {"128 fields",
      [] {
        return Three([](ThreeTable& t) {
@@ -208,7 +228,12 @@ const RecognitionCase kRecognition[] = {
        return Three([](ThreeTable& t) { t.fields = {{"X", 'N', 32, 3}, {"Y", 'C', 255, 0}}; });
      },
      kStatusOk, 3},
-    {"type X", [] { return Three([](ThreeTable& t) { t.fields[1].type = 'X'; }); }, kNotATable},
+    // Letters of other writers are kept: their fields are carried as their bytes.
+    {"type X", [] { return Three([](ThreeTable& t) { t.fields[1].type = 'X'; }); }, kStatusOk, 3},
+    {"type 0x01", [] { return Three([](ThreeTable& t) { t.fields[1].type = '\x01'; }); },
+     kNotATable},
+    {"dBase II, type X", [] { return Two([](TwoTable& t) { t.fields[0].type = 'X'; }); },
+     kNotATable},
     {"type zero byte", [] { return Three([](ThreeTable& t) { t.fields[1].type = '\0'; }); },
      kNotATable},
     {"no 0x0D, one byte short of another descriptor",
@@ -396,7 +421,8 @@ TEST(OpenTable, DateOfAYearFrom2000ShowsItsLastTwoDigits) {
   EXPECT_EQ(date, "12/01/25");
 }
 
-TEST(OpenTable, NameOfElevenBytesIsReportedToTen) {
+// Other readers read all 11 bytes of a name that has no zero byte in them.
+TEST(OpenTable, NameOfElevenBytesIsReportedWhole) {
   MemoryTableFiles files;
   ThreeTable table = SmallTable();
   table.fields[0].name = "ABCDEFGHIJK";  // no zero byte in the 11
@@ -406,7 +432,7 @@ TEST(OpenTable, NameOfElevenBytesIsReportedToTen) {
   std::string name, type;
   OpenTable(kit, handle, status, "T", version, 0);
   GetFieldInfo(kit, handle, status, 1, name, type, width, decimals);
-  EXPECT_EQ(name, "ABCDEFGHIJ");
+  EXPECT_EQ(name, "ABCDEFGHIJK");
 }
 
 struct NameCase {
@@ -447,7 +473,8 @@ TEST(OpenTable, ModesAndFileErrors) {
   files.files["T.DBF"] = Bytes(SmallTable());
   TableKit kit(files);
   int16_t handle = 7, status = -1, version = 3;
-  for (const int mode : {-1, 8, 100}) {
+  // Bit 3, reading alone, goes only with opening: 9 to 11 and 13 to 15 would create.
+  for (const int mode : {-1, 9, 11, 14, 16, 100}) {
     OpenTable(kit, handle, status, "T", version, static_cast<int16_t>(mode));
     EXPECT_EQ(status, kBadMode) << mode;
     EXPECT_EQ(handle, 0);
@@ -460,6 +487,27 @@ TEST(OpenTable, ModesAndFileErrors) {
   OpenTable(kit, handle, status, "NEW", version, 6);
   EXPECT_EQ(status, kBadVersionOrType);
   EXPECT_EQ(files.files.count("NEW.DBF"), 0u) << "no file is made for a bad version";
+}
+
+// A table opened to be read (bit 3) is opened through the file layer for reading alone:
+// no write of the kit's can reach it, and it reads as any other.
+TEST(OpenTable, ATableOnlyReadIsOpenedForReadingAlone) {
+  for (const int16_t mode : {int16_t{8}, int16_t{12}}) {
+    MemoryTableFiles files;
+    files.files["T.DBF"] = Bytes(SmallTable());
+    const std::vector<uint8_t> before = files.files["T.DBF"];
+    TableKit kit(files);
+    int16_t handle = 0, status = -1, version = 0;
+    OpenTable(kit, handle, status, "T", version, mode);
+    ASSERT_EQ(status, kStatusOk) << mode;
+    std::string record;
+    ReadRecord(kit, handle, status, 1, record);
+    EXPECT_EQ(status, kStatusOk);
+    int32_t number = 0;
+    WriteRecord(kit, handle, status, number, record);
+    CloseTable(kit, handle, status, 1);
+    EXPECT_EQ(files.files["T.DBF"], before) << mode;
+  }
 }
 
 TEST(OpenTable, HandlesAreNumberedFromOneAndReused) {

@@ -447,8 +447,9 @@ const LookUpCase kLookUps[] = {
     {"ZIP", kNoSuchField},
     {"AB", kStatusOk, 3, "AB"},  // stored "AB\0CD": compared up to the first zero
     {"ABCD", kNoSuchField},
-    {"ABCDEFGHIJ", kStatusOk, 4, "ABCDEFGHIJ"},
-    {"ABCDEFGHIJK", kBadName},
+    {"ABCDEFGHIJ", kNoSuchField},  // stored in all 11 bytes, and read so
+    {"ABCDEFGHIJK", kStatusOk, 4, "ABCDEFGHIJK"},
+    {"ABCDEFGHIJKL", kBadName},
     {"", kBadName},
     {"   ", kBadName},
 };

@@ -81,8 +81,9 @@ TEST(Settings, DbFilesLessFiveTablesOpenAtOnce) {
       {{{"DBFILES", "20"}}, 15, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "7"}}, 2, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", " 12 "}}, 7, dos_codes::kTooManyOpenFiles},
-      {{{"DBFILES", "3"}}, 1, dos_codes::kTooManyOpenFiles},  // at least 6
-      {{{"DBFILES", "-40"}}, 1, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "6"}}, 2, dos_codes::kTooManyOpenFiles},  // at least 7: a save's two
+      {{{"DBFILES", "3"}}, 2, dos_codes::kTooManyOpenFiles},
+      {{{"DBFILES", "-40"}}, 2, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "255"}, {"DBPOOL", "560"}}, 250, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "99999999999999999999"}, {"DBPOOL", "560"}}, 250, dos_codes::kTooManyOpenFiles},
       {{{"DBFILES", "255"}}, 128, kPoolFull},  // a page each fills 64 KB
@@ -147,10 +148,12 @@ TEST(Settings, PagesComeBackAtClose) {
 TEST(Settings, AreReadOnceAtTheFirstOperation) {
   MemoryTableFiles files;
   files.files["T.DBF"] = Bytes(harness::SmallTable());
-  files.environment["DBFILES"] = "6";
+  files.environment["DBFILES"] = "7";
   TableKit kit(files);
-  int16_t handle = 0, other = 0, status = -1, version = 0;
+  int16_t handle = 0, second = 0, other = 0, status = -1, version = 0;
   OpenTable(kit, handle, status, "T", version, 0);
+  ASSERT_EQ(status, kStatusOk);
+  OpenTable(kit, second, status, "T", version, 0);
   ASSERT_EQ(status, kStatusOk);
   files.environment["DBFILES"] = "255";
   OpenTable(kit, other, status, "T", version, 0);

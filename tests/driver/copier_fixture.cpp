@@ -1,10 +1,13 @@
 #include "tests/driver/copier_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "driver/field_table.h"
+#include "tests/harness/shell.h"
 #include "tests/harness/table_bytes.h"
 
 namespace copier_testing {
@@ -34,6 +37,23 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void ExpectPeersReadTheTarget(const std::string& sourcePath, const std::string& targetPath) {
+  std::string out;
+  harness::RunCommand(std::string("/usr/bin/python3 ") + FLDCOPY_PEER_SCRIPT + " " +
+                          harness::ShellQuoted(sourcePath) + " " +
+                          harness::ShellQuoted(targetPath) + " 2>&1",
+                      out);
+  size_t lines = 0;
+  for (size_t at = 0; at < out.size(); ++lines) {
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    EXPECT_EQ(line.find("not the target"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Traceback"), std::string::npos) << out;
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  EXPECT_EQ(lines, 4u) << out;
 }
 
 }  // namespace copier_testing

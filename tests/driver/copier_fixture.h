@@ -36,4 +36,8 @@ inline std::string DbfRead(const std::string& path, bool memoText = false) {
   return harness::DbfRead(path, harness::DeletedShown::Count, memoText);
 }
 
+// Each peer reader (python3-dbfread, python3-dbf, dbfdump, ogrinfo) that reads the source
+// table reads the target too, whatever values the save changed.
+void ExpectPeersReadTheTarget(const std::string& sourcePath, const std::string& targetPath);
+
 }  // namespace copier_testing

@@ -9,6 +9,7 @@
 #include "dbase/table_traits.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
+#include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/temp_dir.h"
@@ -119,7 +120,11 @@ TEST(VisualFoxProVarchar, AWidthChangeKeepsTheValueAndItsLength) {
     int16_t width;
     const char* shortValue;  // "abc", three characters with their length byte
     const char* fullValue;   // "abcdefghij", the whole source field
-  } cases[] = {{20, "abc", "abcdefghij"}, {5, "abc", "abcde"}, {3, "abc", "abc"}, {2, "ab", "ab"}};
+    const char* note;        // the values cut
+  } cases[] = {{20, "abc", "abcdefghij", ""},
+               {5, "abc", "abcde", "Note:  1 cut to fit (NOTE)."},
+               {3, "abc", "abc", "Note:  1 cut to fit (NOTE)."},
+               {2, "ab", "ab", "Note:  2 cut to fit (NOTE)."}};
   for (const auto& c : cases) {
     harness::TempDir dir;
     harness::ScriptedPc pc;
@@ -145,8 +150,11 @@ TEST(VisualFoxProVarchar, AWidthChangeKeepsTheValueAndItsLength) {
     driver::LoadFieldTable(run, "OLD.DBF", status);
     ASSERT_EQ(status, 0);
     copier_testing::SetRows(run, {{"NOTE", 'V', c.width, 0}});
+    if (*c.note != '\0') pc.Type(pc::kKeyEnter);
     harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
-    EXPECT_EQ(run.MessageLine, std::string(70, ' ')) << c.width;
+    std::string note = c.note;
+    note.resize(70, ' ');
+    EXPECT_EQ(run.MessageLine, note) << c.width;
 
     const std::string records = RecordBytes(ReadFile("NEW.DBF"));
     const size_t length = 1 + static_cast<size_t>(c.width) + 1;  // flag, NOTE, _NullFlags

@@ -4,11 +4,13 @@
 // dropped, one added, one type changed) is read back by python3-dbfread and GDAL.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
+#include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
@@ -75,8 +77,8 @@ DialectTable DBaseFour() {
            {"NOTE", 'M', 10},
            {"ADDED", 'C', 4}},
           "NAME:C:14:0 QTY:C:6:0 BORN:D:8:0 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
-          "Caf\xC3\xA9          |    42|19610307|T|         1|    \n"
-          "\xC3\x86r\xC3\xB8           |     0|        |?|          |    \n"
+          "Caf\xC3\xA9          |42    |19610307|T|         1|    \n"
+          "\xC3\x86r\xC3\xB8           |0     |        |?|          |    \n"
           "deleted 1\n",
           false};
 }
@@ -147,9 +149,9 @@ std::vector<DialectTable> Tables() {
                  {"NOTE", 'M', 10},
                  {"ADDED", 'C', 4}},
                 "NAME:C:16:0 QTY:C:6:0 PRICE:F:10:2 OK:L:1:0 NOTE:M:10:0 ADDED:C:4:0\n"
-                "M\xC3\xBCller|    42|12.5|True|erste Zeile\r\n"
+                "M\xC3\xBCller|42|12.5|True|erste Zeile\r\n"
                 "zweite: \xC3\xA4\xC3\xB6\xC3\xBC|\n"
-                "\xC3\x86r\xC3\xB8|     0|0.0|None||\n"
+                "\xC3\x86r\xC3\xB8|0|0.0|None||\n"
                 "deleted 1\n"),
       FromFiles("Visual FoxPro", "VISUAL", ".FPT",
                 {{"NAME", 'C', 16},
@@ -232,3 +234,43 @@ TEST_F(DialectTables, ARestructureReadsBackInPeers) {
 }
 
 }  // namespace
+
+// NOTE, a memo, into a character field takes its text, cut to fit; NAME, a character
+// field, into a memo field writes each name as a memo of its own into the new memo file.
+TEST_F(DialectTables, MemoTextsGoIntoCharactersAndCharactersIntoMemos) {
+  // python3-dbfread of the records after the change
+  const std::map<std::string, std::string> memoRead = {
+      {"dBase IV",
+       "Caf\xC3\xA9|42|0.125|1961-03-07|True|erste Zeile\n"
+       "\xC3\x86r\xC3\xB8|0|None|None|None|\n"},
+      {"FoxPro 2",
+       "M\xC3\xBCller|42|12.5|1961-03-07|True|erste Zeile\n"
+       "\xC3\x86r\xC3\xB8|0|0.0|None|None|\n"},
+      {"Visual FoxPro",
+       "M\xC3\xBCller|42|1234.5678|2024-02-29 13:45:30|1234.5|0.125|1961-03-07|True|erste "
+       "Zeile|3.25\n"
+       "\xC3\x86r\xC3\xB8|0|0|None|0.0|0.0|None|None||0.0\n"}};
+  for (const DialectTable& t : Tables()) {
+    SCOPED_TRACE(t.what);
+    Save(t);
+    std::vector<harness::Field> rows;
+    for (int16_t r = 2; r <= run.FieldCount; ++r) {
+      const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+      harness::Field field{driver::RowName(row), static_cast<char>(driver::RowType(row)),
+                           driver::RowWidth(row), driver::RowPlaces(row)};
+      if (field.name == "NOTE") field = {"NOTE", 'C', 11, 0};
+      if (field.name == "NAME") field = {"NAME", 'M', t.table[0] == '\x30' ? 4 : 10, 0};
+      rows.push_back(field);
+    }
+    copier_testing::SetRows(run, rows);
+    pc.Type(pc::kKeyEnter);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.SaveStatus, 0);
+    EXPECT_EQ(run.MessageLine.substr(0, 28), "Note:  1 cut to fit (NOTE). ");
+    copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
+    if (t.readBack.empty()) continue;
+    std::string read = copier_testing::DbfRead(dir.path() + "/NEW.DBF", true);
+    read = read.substr(read.find('\n') + 1);
+    EXPECT_EQ(read, memoRead.at(t.what) + "deleted 1\n");
+  }
+}

@@ -7,6 +7,7 @@
 #include "driver/field_load.h"
 #include "driver/program.h"
 #include "editor/field_list_editor.h"
+#include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
@@ -125,24 +126,22 @@ TEST(LoadingThroughTheDriver, NotATableEndsWithTheInvalidFileLines) {
   EXPECT_EQ(pc.Beeps(), 0);
 }
 
-// A dBase 7 name longer than a row's 10 characters would be cut, and the cut name would
-// find no value to copy: the table is refused, naming the field.
-TEST(LoadingThroughTheDriver, ADBaseSevenNameLongerThanTheListIsRefusedByName) {
+// A dBase 7 name longer than a row's 10 characters loads: its row shows the first 10 with
+// a mark that the name goes on, and an unchanged save writes it whole with its values.
+TEST(LoadingThroughTheDriver, ADBaseSevenNameLongerThanTheListLoadsAndIsKept) {
   harness::TempDir dir;
   const harness::DialectLayout seven = {0x04, 68, 48, 32, 33, 34, false, true, 0, 0x57, "DBWINUS0"};
   const std::vector<uint8_t> bytes = harness::DialectBytes(
       seven, {{"TEN_CHARS_", 'C', 4}, {"CUSTOMER_NUMBER", 'C', 6}}, {" abcdefghij"});
   copier_testing::WriteFile("SEVEN.DBF", std::string(bytes.begin(), bytes.end()));
-  harness::ScriptedPc pc;
-  pc.consoleToScreen = false;
-  pc.machine.dos.commandTail = " seven.dbf new.dbf";
-  EXPECT_NE(driver::RunFldcopy(pc.machine, editor::EditFieldList), 0);
-  const std::string tail =
-      "\r\nField CUSTOMER_NUMBER of SEVEN.DBF\r\nhas a name of 15 characters; the field list "
-      "holds names of up to 10.\r\nCan't continue.  Ending.\r\n\r\n";
-  ASSERT_GE(pc.console.size(), tail.size()) << pc.console;
-  EXPECT_EQ(pc.console.substr(pc.console.size() - tail.size()), tail) << pc.console;
-  EXPECT_TRUE(harness::DirectoryNames(dir.path()) == std::vector<std::string>{"SEVEN.DBF"});
+  harness::ScriptedPc scripted;
+  scripted.machine.dos.commandTail = " SEVEN.DBF NEW.DBF";
+  scripted.Type({pc::kKeyF2, pc::CharKey('n'), pc::kKeyEsc});
+  EXPECT_EQ(driver::RunFldcopy(scripted.machine, editor::EditFieldList), 0);
+  const std::string copy = copier_testing::ReadFile("NEW.DBF");
+  ASSERT_EQ(copy.size(), bytes.size());
+  // Everything but the date of the last update (bytes 1 to 3).
+  EXPECT_EQ(copy.substr(4), std::string(bytes.begin() + 4, bytes.end()));
 }
 
 }  // namespace

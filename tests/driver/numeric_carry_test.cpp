@@ -80,7 +80,10 @@ TEST(CarryNumber, KeepsTheNumberInTheTargetsWidthAndPlaces) {
       {"-", 3, 0, "   ", NumberCarry::NotANumber},
       {".", 3, 0, "   ", NumberCarry::NotANumber},
       {"1.2.3", 5, 0, "     ", NumberCarry::NotANumber},
-      {"*****", 5, 0, "     ", NumberCarry::NotANumber},
+      // dBase's sign of a number too wide stays that sign.
+      {"*****", 5, 0, "*****", NumberCarry::Kept},
+      {" *** ", 6, 0, "******", NumberCarry::Kept},
+      {"1*", 2, 0, "  ", NumberCarry::NotANumber},
   };
   ExpectCarries(cases);
   // Some writers pad values with zero bytes rather than blanks, on either side.

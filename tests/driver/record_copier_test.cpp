@@ -11,17 +11,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "commit/temporary_files.h"
 #include "driver/copy_notice.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
+#include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/temp_dir.h"
@@ -125,43 +128,65 @@ TEST_F(Copier, ADbaseTwoSourceIsSavedAsDbaseThree) {
   ExpectQuietSuccess();
 }
 
-TEST_F(Copier, CarriesCharactersAsTheyAreWhateverTheRowSays) {
+TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
   struct {
     const char* what;
     std::vector<Field> source;
     std::string record;
     std::vector<Field> rows;
     std::string read;
+    const char* note;
   } cases[] = {
       {"a renamed field gives blanks",
        kPeople.fields,
        kPeople.records[0],
        {{"FULLNAME", 'C', 10, 0}, {"CITY", 'C', 8, 0}},
-       "          |Leeds   "},
-      {"widened and narrowed",
+       "          |Leeds   ",
+       ""},
+      {"widened, and narrowed over its padding",
+       {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}},
+       " ABCDEVWX  ",
+       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}},
+       "ABCDE   |VWX",
+       ""},
+      {"narrowed over its characters",
        {{"A", 'C', 5, 0}, {"B", 'C', 5, 0}},
        " ABCDEVWXYZ",
-       {{"A", 'C', 8, 0}, {"B", 'C', 3, 0}},
-       "ABCDE   |VWX"},
-      {"a changed type keeps the characters",
-       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 1, 0}, {"WHEN", 'C', 8, 0}},
-       "  12.5T20240229",
+       {{"A", 'C', 2, 0}, {"B", 'C', 3, 0}},
+       "AB|VWX",
+       "Note:  2 cut to fit (A 1, B 1)."},
+      {"a changed type keeps the meaning",
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 3, 0}, {"WHEN", 'C', 10, 0}},
+       "  12.5yes1990-01-01",
        {{"QTY", 'C', 5, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
-       " 12.5|T|20240229"},
+       "12.5 |Y|19900101",
+       ""},
+      {"what does not fit or convert is blank",
+       {{"QTY", 'N', 5, 1}, {"FLAG", 'C', 3, 0}, {"WHEN", 'C', 10, 0}},
+       "-12.5abc1990-02-30",
+       {{"QTY", 'C', 4, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
+       "    | |        ",
+       "Note:  1 too wide (QTY), 2 not converted (FLAG 1, WHEN 1)."},
       {"names stored in lower case",
        {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}},
        " Ann    42",
        {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}},
-       "Ann   | 42"},
+       "Ann   | 42",
+       ""},
   };
   for (const auto& c : cases) {
     Source({c.source, {c.record}});
     SetRows(run, c.rows);
+    if (*c.note != '\0') pc.Type(pc::kKeyEnter);
     Copy();
     const std::string read = Target();
     EXPECT_EQ(read.substr(read.find('\n') + 1), c.read + "\ndeleted 0\n") << c.what;
+    EXPECT_EQ(run.MessageLine, Message(c.note)) << c.what;
+    copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
+    run.MessageLine = Message("");
   }
-  ExpectQuietSuccess();
+  EXPECT_EQ(pc.Beeps(), 2);
+  EXPECT_EQ(pc.KeysLeft(), 0u);
 }
 
 TEST_F(Copier, NumbersKeepTheirValueAndTheChangedOnesAreCounted) {
@@ -246,12 +271,11 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
   EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")), unflagged);
 
   // A field whose places changed goes through the number rule; the others stay bytes.
+  // The "*" fill of a number too wide was there before the save and is no change of it.
   rows[0].places = 3;
   SetRows(run, rows);
-  pc.Type(pc::kKeyEnter);
   Copy(driver::kTrue);
-  EXPECT_EQ(run.MessageLine,
-            Message("Note:  1 values too wide (now ***) or not numbers (now blank)."));
+  EXPECT_EQ(run.MessageLine, Message(""));
   const std::string read = Target();
   using namespace std::string_literals;
   EXPECT_EQ(read.substr(read.find('\n') + 1),
@@ -259,6 +283,7 @@ TEST_F(Copier, AFieldTheEditLeftAloneIsCarriedAsItsBytes) {
             "e  |20240229|T|42\0\0\0\n"
             "       1.500|                   |      |        | |  1.5\n"
             "deleted 1\n"s);
+  EXPECT_EQ(RecordBytes(ReadFile("NEW.DBF")).substr(records[0].size() + 1, 12), "************");
 }
 
 TEST_F(Copier, DeletedRecordsStayDeletedOnlyWhenTheFlagIsCarried) {
@@ -442,6 +467,55 @@ std::string MemoFile(const std::string& text) {
   bytes[0] = 2;
   bytes.replace(512, text.size() + 2, text + "\x1A\x1A");
   return bytes;
+}
+
+// dBase III memo texts of 0 to 100,000 bytes and 8-bit text: a memo into a character
+// field is its text, cut and counted where it does not fit, an empty one blank and
+// uncounted; a character value into a memo field is a memo of its own after the old texts,
+// which stay where the other memo fields point; a memo into a number is not converted.
+TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
+  const std::string big(100000, 'x');
+  const std::vector<std::string> texts = {"kurz", big, "",
+                                          "Stra\xDF"
+                                          "e"};
+  std::string memo = harness::DbtFile(texts, false);
+  const std::vector<Field> fields{
+      {"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}, {"KEEP", 'M', 10, 0}, {"COUNT", 'M', 10, 0}};
+  std::vector<std::string> records;
+  const char* names[] = {"Ann", "B\xF6rje", "Cy", ""};
+  // The texts' blocks: the long one takes 196 of 512 bytes.
+  const char* blocks[] = {"         1", "         2", "       198", "       199"};
+  for (int i = 0; i < 4; ++i) {
+    records.push_back(
+        Record(fields, {names[i], blocks[i], blocks[i], i == 1 ? blocks[0] : blocks[2]}));
+  }
+  Source({fields, records, 0x83, -1, 0x57});  // code page 1252
+  WriteFile("OLD.DBT", memo);
+  SetRows(run,
+          {{"NAME", 'M', 10, 0}, {"NOTE", 'C', 6, 0}, {"KEEP", 'M', 10, 0}, {"COUNT", 'N', 3, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 0);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 cut to fit (NOTE), 1 not converted (COUNT)."));
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true),
+            "NAME:M:10:0 NOTE:C:6:0 KEEP:M:10:0 COUNT:N:3:0\n"
+            "Ann|kurz|kurz|None\n"
+            "B\xC3\xB6rje|xxxxxx|" +
+                big +
+                "|None\n"
+                "Cy|||None\n"
+                "None|Stra\xC3\x9F"
+                "e|Stra\xC3\x9F"
+                "e|None\n"
+                "deleted 0\n");
+  copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
+  // The old texts are there as they were, the new ones after them.
+  const std::string target = ReadFile("NEW.DBT");
+  EXPECT_EQ(target.substr(512, memo.size() - 512), memo.substr(512));
+  EXPECT_EQ(target.size() % 512, 0u);
+  const uint32_t next = static_cast<uint8_t>(target[0]) | static_cast<uint8_t>(target[1]) << 8 |
+                        static_cast<uint8_t>(target[2]) << 16;
+  EXPECT_EQ(next * 512, target.size());
 }
 
 TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
@@ -732,7 +806,7 @@ TEST_F(Copier, ATargetInTheRootDirectoryIsSaved) {
 
 // As the terminal's handlers do: temporary files go before the program does.
 extern "C" void RemoveTemporariesAndLeave(int) {
-  pc::RemoveTemporaryFiles();
+  commit::RemoveTemporaryFiles();
   _exit(3);
 }
 
@@ -746,8 +820,9 @@ struct SignallingPc : harness::ScriptedPc {
   int signal_;
 };
 
-// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves nothing
-// either, for the temporary table has no name.
+// A signal that the handlers see cleans up; SIGKILL, which nobody sees, leaves no table
+// either, for the temporary table has no name: only the pair's lock file, which nobody
+// holds and which the next save of the table takes and removes.
 TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
   for (const int sent : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(sent);
@@ -764,6 +839,14 @@ TEST(CopierSignal, ASignalMidSaveLeavesTheTargetAndNoTemporaryFile) {
     });
     EXPECT_EQ(save.exitStatus, sent == SIGTERM ? 3 : -1) << save.message;
     EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    const Names left =
+        sent == SIGKILL ? Names{"NEW.DBF", "NEW.LCK", "OLD.DBF"} : Names{"NEW.DBF", "OLD.DBF"};
+    EXPECT_EQ(DirectoryNames(dir.path()), left);
+    harness::ScriptedPc pc;
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}});
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    EXPECT_EQ(run.SaveStatus, 0);
     EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
   }
 }
@@ -776,7 +859,7 @@ namespace {
 // fit so, named alone when all four occurred.
 TEST(CopyNotice, FitsTheMessageLine) {
   const struct {
-    driver::ChangedValues changed;
+    std::array<uint32_t, 4> counts;  // too wide, rounded, not numbers, not converted
     std::string notice;
   } cases[] = {
       {{0, 0, 0, 0}, ""},
@@ -788,8 +871,17 @@ TEST(CopyNotice, FitsTheMessageLine) {
       {{999, 999, 999, 999},
        "Note:  999 too wide, 999 rounded, 999 not numbers, 999 not converted."},
   };
+  driver::CopyPlan plan;
+  plan.fields = {{"QTY", true}};  // numbers alone: the note counts their kinds
   for (const auto& c : cases) {
-    const std::string notice = driver::ChangedValuesNotice(c.changed);
+    driver::ChangedValues changed;
+    driver::CountChangesOf(plan, changed);
+    const driver::Change kinds[] = {driver::Change::TooWide, driver::Change::Rounded,
+                                    driver::Change::NotNumber, driver::Change::NotConverted};
+    for (size_t k = 0; k < 4; ++k) {
+      for (uint32_t i = 0; i < c.counts[k]; ++i) changed.Count(kinds[k], 0);
+    }
+    const std::string notice = driver::ChangedValuesNotice(changed, plan);
     EXPECT_EQ(notice, c.notice);
     EXPECT_LE(notice.size(), driver::kMessageLineLength) << notice;
   }

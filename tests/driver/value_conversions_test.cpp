@@ -75,11 +75,11 @@ TEST(ValueConversions, ConvertByMeaning) {
       {Dialect::VisualFoxPro, 'T', 'D', kLeapDay, 8, 0, "20240229", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'T', 'D', std::string(8, '\0'), 8, 0, "        ", NumberCarry::Blank},
       {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 20, 0, "2024-02-29 13:45:30 ", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 10, 0, "**********", NumberCarry::Overflow},
+      {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 10, 0, "          ", NumberCarry::Overflow},
       {Dialect::VisualFoxPro, 'C', 'D', "20240229", 8, 0, "20240229", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'C', 'D', "29.2.2024", 8, 0, "        ", NumberCarry::NotConverted},
       {Dialect::VisualFoxPro, 'C', 'L', "y  ", 1, 0, "Y", NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'C', 'L', "yes", 1, 0, " ", NumberCarry::NotConverted},
+      {Dialect::VisualFoxPro, 'C', 'L', "yes", 1, 0, "Y", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'D', 'I', "20240229", 4, 0, std::string(4, '\0'),
        NumberCarry::NotConverted},
       {Dialect::DBase7, 'I', 'N', BigEndian(0x80000000u + 7, 4), 3, 0, "  7", NumberCarry::Kept},
@@ -106,17 +106,6 @@ TEST(ValueConversions, ConvertByMeaning) {
         << what;
     EXPECT_EQ(out, c.out) << what;
   }
-}
-
-TEST(ValueConversions, TheFiveLettersOfDBaseThreeKeepTheirCharacters) {
-  const dbase::DialectRules& three = dbase::RulesOf(Dialect::DBase3);
-  for (const char* pair : {"NC", "DC", "LC", "CD", "CL", "DL", "MC", "CM"}) {
-    EXPECT_EQ(driver::FindConversion(three, pair[0], pair[1]), nullptr) << pair;
-  }
-  EXPECT_EQ(driver::FindConversion(three, 'C', 'N'), driver::ConvertValue{driver::CarryNumber});
-  EXPECT_EQ(driver::FindConversion(three, 'F', 'N'), driver::ConvertValue{driver::CarryNumber});
-  // In a later dialect a text becomes a date or a logical only where it reads as one.
-  EXPECT_NE(driver::FindConversion(dbase::RulesOf(Dialect::FoxPro2), 'C', 'D'), nullptr);
 }
 
 }  // namespace

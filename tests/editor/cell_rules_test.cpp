@@ -430,4 +430,27 @@ TEST(LeaveRow, AZeroWidthHoldsTheCursorOnItsRow) {
   EXPECT_EQ(type.pc.Beeps(), 0);
 }
 
+// Keys typed during a refusal's beep are dropped, as a held key repeats them: the next
+// key typed after it is the one seen, and the refusal sounds once.
+TEST(Refusals, KeysTypedDuringTheBeepAreDropped) {
+  struct {
+    std::vector<Field> fields;
+    std::vector<uint16_t> refused;  // the keys that meet the refusal
+  } cases[] = {
+      {{{"A", 'C', 0, 0}, {"B", 'C', 5, 0}}, {pc::kKeyDown}},
+      {{{"A", 'C', 5, 0}}, {kTab, pc::CharKey('x'), kTab}},
+      {{{"A", 'C', 5, 0}},
+       {kTab, kTab, pc::kKeyCtrlHome, pc::CharKey('9'), pc::CharKey('9'), pc::CharKey('9'), kTab}},
+  };
+  for (const auto& c : cases) {
+    EditorRun e(c.fields);
+    for (uint16_t key : c.refused) e.Keys({key});
+    for (int i = 0; i < 5; ++i) e.pc.PressDuringWork(c.refused.back(), 0);
+    e.Keys({pc::kKeyEsc});
+    EXPECT_TRUE(e.Go()) << c.refused.size();
+    EXPECT_EQ(e.pc.Beeps(), 1) << c.refused.size();
+    EXPECT_EQ(e.pc.KeysLeft(), 0u);
+  }
+}
+
 }  // namespace

@@ -93,15 +93,17 @@ TEST(DialectTypeCell, AFixedWidthTypeTakesItsWidth) {
   }
 }
 
-TEST(DialectTypeCell, ADBaseThreeTypeChangeKeepsTheWidth) {
-  EditorRun e({{"A", 'N', 8, 2}});
-  e.Keys({kTab});
-  e.pc.TypeText("d");
-  e.Keys({kTab});
-  EXPECT_FALSE(e.Go());
-  EXPECT_EQ(e.Type(2), 'D');
-  EXPECT_EQ(e.Width(2), 8);
-  EXPECT_EQ(e.Places(2), 2);
+TEST(DialectTypeCell, ADBaseTwoOrThreeTypeChangeKeepsTheWidth) {
+  for (const Dialect dialect : {Dialect::DBase3, Dialect::DBase2}) {
+    DialectRun e(dialect, {{"A", 'N', 8, 2}});
+    e.Keys({kTab});
+    e.pc.TypeText("d");
+    e.Keys({kTab});
+    EXPECT_FALSE(e.Go());
+    EXPECT_EQ(e.Type(2), 'D');
+    EXPECT_EQ(e.Width(2), 8);
+    EXPECT_EQ(e.Places(2), 2);
+  }
 }
 
 TEST(DialectWidthCell, AFixedWidthIsHeld) {
@@ -167,6 +169,36 @@ TEST(DialectWidthCell, HintsNameTheDialectsLimit) {
     EXPECT_FALSE(e.Go());
     EXPECT_EQ(e.CursorCell(), c.type == 'N' ? 4 : 3) << c.type;
     if (c.type != 'N') {
+      EXPECT_EQ(e.Message(), c.hint) << c.type;
+    }
+  }
+}
+
+// A dBase II table is saved, and so edited, by dBase III's rules; in both, the letters of
+// other writers that a dBase III header may hold are edited as letters outside the table
+// (the limit of C, no Places cell), except F, which has N's.
+TEST(DialectWidthCell, DBaseTwoAndThreeFollowDBaseThreesRow) {
+  struct {
+    Dialect dialect;
+    char type;
+    int lastCell;
+    std::string hint;
+  } cases[] = {
+      {Dialect::DBase2, 'C', 3, "Enter 1 -254"},
+      {Dialect::DBase2, 'D', 3, "dBase DATE fields must be 8 characters wide."},
+      {Dialect::DBase2, 'N', 4, ""},
+      {Dialect::DBase3, 'B', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'Y', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'G', 3, "Enter 1 -254"},
+      {Dialect::DBase3, 'F', 4, ""},
+      {Dialect::DBase3, 'n', 3, "Enter 1 -254"},
+  };
+  for (const auto& c : cases) {
+    DialectRun e(c.dialect, {{"A", c.type, 10, 0}});
+    e.Keys({pc::kKeyShiftTab});
+    EXPECT_FALSE(e.Go());
+    EXPECT_EQ(e.CursorCell(), c.lastCell) << c.type;
+    if (c.lastCell == 3) {
       EXPECT_EQ(e.Message(), c.hint) << c.type;
     }
   }

@@ -73,6 +73,20 @@ struct Fldcopy {
     EXPECT_EQ(tmux.Row(21).find("Error"), std::string::npos) << ScreenText();
   }
 
+  // A key takes the message after a save away; one typed during its beep is thrown away.
+  void TakeMessage() {
+    bool taken = false;
+    for (int tries = 0; tries < 5 && !taken; ++tries) {
+      tmux.SendKeys({"Enter"});
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!taken && std::chrono::steady_clock::now() < end) {
+        taken = tmux.Row(21).find("Note") == std::string::npos;
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ASSERT_TRUE(taken) << ScreenText();
+  }
+
   std::string ScreenText() {
     std::string text;
     for (const std::string& line : tmux.Screen()) text += line + "\n";
@@ -99,12 +113,17 @@ struct Fldcopy {
 const std::vector<Field> kStaff = {{"NAME", 'C', 10, 0},  {"CITY", 'C', 8, 0}, {"AGE", 'N', 3, 0},
                                    {"SALARY", 'N', 8, 2}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}};
 
-TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
-  harness::TempDir dir;
+// OLD.DBF of three staff, in the current directory.
+void WriteStaff() {
   WriteSource("OLD.DBF", kStaff,
               {Record(kStaff, {"ADA", "LONDON", " 36", " 1200.50", "18151210", "T"}),
                Record(kStaff, {"CHARLES", "TEIGNMOU", " 79", "  900.00", "17911226", "F"}),
                Record(kStaff, {"GRACE", "NEW YORK", " 85", "12345.67", "19061209", "T"})});
+}
+
+TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
+  harness::TempDir dir;
+  WriteStaff();
   Fldcopy run(dir, "OLD.DBF NEW.DBF");
   ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
   EXPECT_NE(run.tmux.Row(19).find("Length:     39"), std::string::npos) << run.tmux.Row(19);
@@ -119,7 +138,10 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
   EXPECT_NE(run.tmux.Row(9).find("3  TOWN"), std::string::npos) << run.tmux.Row(9);
   EXPECT_NE(run.tmux.Row(10).find("4  SALARY"), std::string::npos) << run.tmux.Row(10);
   run.Save("n");
-  EXPECT_NE(run.tmux.Row(19).find("Length:     35"), std::string::npos) << run.tmux.Row(19);
+  // CHARLES and GRACE lose letters to the narrower NAME: the note names it, and waits.
+  ASSERT_TRUE(run.tmux.WaitForText("Note:  2 cut to fit (NAME).")) << run.ScreenText();
+  run.TakeMessage();
+  EXPECT_TRUE(run.tmux.WaitForText("Length:     35")) << run.ScreenText();
   run.Leave();
 
   EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF"),
@@ -129,6 +151,41 @@ TEST(EditorE2e, RenameResizeDeleteAppendAndSave) {
             "GRAC|        |12345.67|19061209|T|     \n");
   EXPECT_EQ(editor_testing::DirectoryNames(dir.path()),
             std::vector<std::string>({"NEW.DBF", "OLD.DBF"}));
+}
+
+// Each kind of note after a save, as a real terminal shows it: the old words while only
+// numbers changed, the fields by name once other values did. The note waits for a key;
+// python3-dbfread and GDAL read the target.
+TEST(EditorE2e, EachKindOfNoteNamesWhatTheSaveChanged) {
+  const struct {
+    std::vector<std::string> keys;  // from the NAME row's Name cell
+    const char* note;
+  } cases[] = {
+      {{"Down", "Down", "Tab", "Tab", "C-Home", "1"},
+       "Note:  3 values too wide (now ***) or not numbers (now blank)."},
+      {{"Down", "Down", "Down", "Tab", "Tab", "C-Home", "6"}, "Note:  1 rounded to fit."},
+      {{"Tab", "Tab", "C-Home", "4", "Down", "Down", "Down", "Down", "BTab", "N"},
+       "Note:  2 cut to fit (NAME), 3 not converted (BORN)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.note);
+    harness::TempDir dir;
+    WriteStaff();
+    Fldcopy run(dir, "OLD.DBF NEW.DBF");
+    ASSERT_TRUE(run.tmux.WaitForText("# Fields:      7"));
+    for (const std::string& key : c.keys) run.tmux.SendKeys({key});
+    run.Save("y");
+    ASSERT_TRUE(run.tmux.WaitForText(c.note)) << run.ScreenText();
+    run.TakeMessage();
+    run.Leave();
+    const std::string read = DbfRead(dir.path() + "/NEW.DBF");
+    EXPECT_EQ(read.find("Traceback"), std::string::npos) << read;
+    std::string gdal;
+    harness::RunCommand(
+        "ogrinfo -ro -al -q " + harness::ShellQuoted(dir.path() + "/NEW.DBF") + " 2>&1", gdal);
+    EXPECT_NE(gdal.find("OGRFeature(NEW):2"), std::string::npos) << gdal;
+    EXPECT_EQ(gdal.find("ERROR"), std::string::npos) << gdal;
+  }
 }
 
 // A GIS table: an N of 24 with 15 places, an F and a C of 255, as its writers leave them.

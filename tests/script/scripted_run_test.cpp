@@ -203,18 +203,25 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
   }
 }
 
-// SALARY N 9 2 narrowed to N 6 2: 8100.25 and 6900.75 keep one place only.
+// NAME C 20 cut to 8, SALARY N 9 2 narrowed to N 6 2 (8100.25 and 6900.75 keep one place
+// only), and SALARY copied into PAY N 3 as well, where no salary fits.
 const std::string kNarrowing =
-    "NAME        C        20       0  NAME\n"
-    "SALARY      N         6       2  SALARY\n";
+    "NAME        C         8       0  NAME\n"
+    "SALARY      N         6       2  SALARY\n"
+    "PAY         N         3       0  SALARY\n";
+const std::string kNarrowingNote =
+    "fldcopy: Note:  10 cut to fit (NAME), 10 too wide (PAY), 2 rounded to fit.\n";
 
 TEST_F(Scripted, CheckTellsWhatASaveWouldChangeAndWritesNothing) {
   People();
   dir.Write("s.txt", kNarrowing);
   const Outcome check = Fldcopy("--check --structure s.txt PEOPLE.DBF NEW.DBF");
   EXPECT_EQ(check.status, 3);
-  EXPECT_EQ(check.out, "rounded to fit                    2\n");
-  EXPECT_EQ(check.err, "fldcopy: Note:  2 rounded to fit.\n");
+  EXPECT_EQ(check.out,
+            "NAME        cut to fit            10 values, records 1, 2, 3, 4, 5, ...\n"
+            "PAY         too wide              10 values, records 1, 2, 3, 4, 5, ...\n"
+            "SALARY      rounded to fit         2 values, records 4, 6\n");
+  EXPECT_EQ(check.err, kNarrowingNote);
   EXPECT_FALSE(dir.Exists("NEW.DBF"));
 
   dir.Write("s.txt", "NAME C 20 0 NAME\nSALARY N 9 2 SALARY\n");
@@ -230,15 +237,15 @@ TEST_F(Scripted, StrictRefusesASaveThatWouldChangeValues) {
   dir.Write("s.txt", kNarrowing);
   const Outcome strict = Fldcopy("--strict --structure s.txt PEOPLE.DBF NEW.DBF");
   EXPECT_EQ(strict.status, 3);
-  EXPECT_EQ(strict.err,
-            "fldcopy: Note:  2 rounded to fit.\n"
-            "fldcopy: Nothing written: --strict, and the save would change values.\n");
+  EXPECT_EQ(
+      strict.err,
+      kNarrowingNote + "fldcopy: Nothing written: --strict, and the save would change values.\n");
   EXPECT_EQ(harness::DirectoryNames(dir.path()),
             (std::vector<std::string>{"PEOPLE.DBF", "err.txt", "out.txt", "s.txt"}));
 
   const Outcome save = Fldcopy("--structure s.txt PEOPLE.DBF NEW.DBF");
   EXPECT_EQ(save.status, 0);
-  EXPECT_EQ(save.err, "fldcopy: Note:  2 rounded to fit.\n");
+  EXPECT_EQ(save.err, kNarrowingNote);
   EXPECT_TRUE(dir.Exists("NEW.DBF"));
 }
 

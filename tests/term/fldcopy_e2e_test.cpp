@@ -307,6 +307,39 @@ TEST(FldcopyE2eRun, APasteWithAnEscIsTypedAndDoesNotLeave) {
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
 }
 
+// A paste that holds the interrupt or the quit key is text, whose controls are dropped:
+// the program goes on. Typed, each still ends it with its signal, also while the screen
+// is too small to be shown.
+TEST(FldcopyE2eRun, CtrlCAndCtrlBackslashInAPasteAreTextAndTypedEndTheRun) {
+  const struct {
+    const char* key;
+    int columns;
+    int status;
+  } typed[] = {{"C-c", 80, 130}, {"C-\\", 80, 131}, {"C-c", 60, 130}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(std::string(t.key) + " " + std::to_string(t.columns));
+    harness::TempDir dir;
+    std::filesystem::copy_file(SAMPLES_DIR "/people.dbf", dir.path() + "/OLD.DBF");
+    TmuxSession tmux(term_e2e::WithTtyModes(FldcopyLine("OLD.DBF NEW.DBF")), dir.path());
+    ASSERT_TRUE(tmux.WaitForText("Deleted Fl"));
+    tmux.SendKeys({"C-a"});
+    tmux.Paste(
+        "a\x03"
+        "b\x1c"
+        "c\r");
+    ASSERT_TRUE(tmux.WaitForText("   2  ABC "));
+    if (t.columns != 80) {
+      ASSERT_TRUE(tmux.Resize(t.columns, 25));
+      ASSERT_TRUE(tmux.WaitForText("This terminal is 60 x 25."));
+    }
+    tmux.SendKeys({t.key});
+    ASSERT_TRUE(tmux.WaitForText("MODES SAVED"));
+    EXPECT_TRUE(tmux.WaitForText("[exit " + std::to_string(t.status) + "]"));
+    EXPECT_EQ(ReadFile(dir.path() + "/after.txt"), ReadFile(dir.path() + "/before.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/NEW.DBF"));
+  }
+}
+
 // A key typed until the condition holds: a message's beep runs before WaitKey empties
 // the keyboard buffer, so a key typed during it is lost.
 bool TypeUntil(TmuxSession& tmux, std::string_view key, const std::function<bool()>& done) {

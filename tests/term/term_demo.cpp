@@ -3,10 +3,11 @@
 // does, beeps, and prints console lines, on whatever terminal it is run in.
 //
 // Words of the command line: pidfile=NAME writes the process id there; tempfile creates
-// a DOS temporary file by name in the current directory and keeps it open; called=NAME creates
+// a save's temporary file by name in the current directory and keeps it open; called=NAME creates
 // that file when the program starts; rows puts text on rows 24 and 25.
 // Keys: c counts (Esc stops it), b beeps, a crashes (abort), q ends; every key shows as
 // "Key n: XXXX".
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "commit/temporary_files.h"
 #include "pc/bios_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -81,16 +83,16 @@ void Count(pc::Machine& m) {
 
 int Demo(pc::Machine& m) {
   std::istringstream words(pc::DosCommandTail(m));
-  uint16_t handle = 0;
   bool rows = false;
   for (std::string word; words >> word;) {
     if (word.rfind("pidfile=", 0) == 0) std::ofstream(word.substr(8)) << getpid() << "\n";
     if (word.rfind("called=", 0) == 0) std::ofstream(word.substr(7)) << "called\n";
     if (word == "tempfile") {
       // By name, so that there is a file to see go.
-      m.dos.namedTemporaries = true;
+      int slot = 0;
       std::string name;
-      pc::DosCreateTemporary(m, "", handle, name);
+      commit::CreateTemporary(m, open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), "", true, slot,
+                              name);
     }
     rows = rows || word == "rows";
   }

@@ -1,0 +1,104 @@
+#include "commit/own_names.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace commit {
+namespace {
+
+constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr size_t kRandomLetters = 6;  // 36^6, about two thousand million names
+
+bool IsLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+void NewName(OwnName& name) {
+  uint8_t random[kRandomLetters] = {};
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // No random source yet (early boot): the clock's nanoseconds, which the exclusive
+    // creation makes safe all the same.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::memcpy(random, &now.tv_nsec, std::min(sizeof random, sizeof now.tv_nsec));
+  }
+  name[0] = 'F';
+  name[1] = 'C';
+  for (size_t i = 0; i < kRandomLetters; ++i) name[2 + i] = kLetters[random[i] % 36];
+  std::memcpy(name.data() + 2 + kRandomLetters, ".TMP", 5);
+}
+
+// Locked and still the entry of its name: a leftover's clearer may have taken the name
+// between its creation and the lock. A directory must be the user's own, mode 0700, as made.
+bool Hold(int directory, const char* name, int fd) {
+  struct stat st;
+  return flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFile(directory, name, fd) && fstat(fd, &st) == 0 &&
+         st.st_uid == geteuid() && (S_ISREG(st.st_mode) || (st.st_mode & 077) == 0);
+}
+
+}  // namespace
+
+bool IsOwnName(const char* name) {
+  if (std::strlen(name) != kOwnNameLength || std::memcmp(name, "FC", 2) != 0 ||
+      std::memcmp(name + 2 + kRandomLetters, ".TMP", 4) != 0) {
+    return false;
+  }
+  for (size_t i = 0; i < kRandomLetters; ++i) {
+    if (!IsLetter(name[2 + i])) return false;
+  }
+  return true;
+}
+
+int MakeOwnEntry(int directory, bool isDirectory, OwnName& name) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    NewName(name);
+    int fd = -1;
+    if (isDirectory) {
+      if (mkdirat(directory, name.data(), 0700) == 0) {
+        fd = openat(directory, name.data(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+    } else {
+      fd = openat(directory, name.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    if (Hold(directory, name.data(), fd)) return fd;
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int TakeLeftover(int directory, const char* name, bool& isDirectory) {
+  if (!IsOwnName(name)) return -1;
+  struct stat st;
+  if (fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid()) return -1;
+  isDirectory = S_ISDIR(st.st_mode);
+  if (isDirectory ? (st.st_mode & 077) != 0 : !S_ISREG(st.st_mode)) return -1;
+  const int fd = openat(directory, name,
+                        (isDirectory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !IsFile(directory, name, fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool IsFile(int directory, const char* name, int fd) {
+  struct stat there, file;
+  return fstatat(directory, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &file) == 0 &&
+         there.st_dev == file.st_dev && there.st_ino == file.st_ino;
+}
+
+}  // namespace commit

@@ -1,0 +1,29 @@
+#pragma once
+// The names the commit makes beside a target: "FC", six random capital letters and digits,
+// and ".TMP" (an 8.3 name, as DOS names go). Each is made exclusively and held by an flock
+// for as long as it is in use, so one that nobody holds is what a run that ended without
+// clearing it left (kill -9, a power cut), whatever process, container or machine made it.
+#include <array>
+#include <cstddef>
+
+namespace commit {
+
+constexpr size_t kOwnNameLength = 12;
+using OwnName = std::array<char, kOwnNameLength + 1>;
+
+// Whether a name has the form of the commit's own.
+bool IsOwnName(const char* name);
+
+// Makes a file (read and write, mode 0600) or a directory (mode 0700) of a new own name in
+// `directory`, and gives its descriptor, locked; -1 with errno on failure.
+int MakeOwnEntry(int directory, bool isDirectory, OwnName& name);
+
+// An entry of an own name in `directory` that nobody holds: a plain file or a directory of
+// the user's own, mode 0700. Gives its descriptor, locked, for the caller to clear; -1 when
+// it is in use, not of the form or not the user's.
+int TakeLeftover(int directory, const char* name, bool& isDirectory);
+
+// Whether `name` in `directory` is the file `fd` holds.
+bool IsFile(int directory, const char* name, int fd);
+
+}  // namespace commit

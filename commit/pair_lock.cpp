@@ -1,0 +1,118 @@
+#include "commit/pair_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "commit/own_names.h"
+#include "dos_codes/dos_case.h"
+
+namespace commit {
+namespace {
+
+// What a lock file of this program holds, so that a file of the name that is somebody
+// else's is never removed.
+constexpr char kSignature[] = "FLDCOPY: a save of this table and its memo file holds this lock\n";
+constexpr long kRetryNanoseconds = 20'000'000;
+
+// Lock files a signal handler may remove: a slot is filled before it is marked used.
+struct LockSlot {
+  int directory = -1;
+  char name[256] = {};
+};
+constexpr int kSlots = 4;
+LockSlot slots[kSlots];
+std::atomic<bool> used[kSlots];
+
+int Open(int directory, const char* name) {
+  int fd = openat(directory, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // Another user's lock file: a lock on it needs reading only.
+  if (fd < 0 && errno == EACCES) fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  return fd;
+}
+
+bool HoldsSignature(int fd) {
+  char bytes[sizeof kSignature] = {};
+  return pread(fd, bytes, sizeof bytes, 0) == static_cast<ssize_t>(sizeof kSignature - 1) &&
+         std::memcmp(bytes, kSignature, sizeof kSignature - 1) == 0;
+}
+
+}  // namespace
+
+std::string LockFileName(const std::string& table) {
+  const size_t dot = table.find_last_of('.');
+  std::string name = table.substr(0, dot == 0 ? std::string::npos : dot);
+  for (char& c : name) c = dos_codes::UpperCase(c);
+  return name + ".LCK";
+}
+
+int PairLock::Take(int directory, const std::string& table, int waitMilliseconds) {
+  Release();
+  name_ = LockFileName(table);
+  const long tries = 1 + waitMilliseconds * 1'000'000L / kRetryNanoseconds;
+  for (long attempt = 0; attempt < tries; ++attempt) {
+    const int fd = Open(directory, name_.c_str());
+    if (fd < 0) return errno;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The holder before may have removed the file as it let go: then the lock is on a
+      // file of no name, and the one of the name is another's to take.
+      if (IsFile(directory, name_.c_str(), fd)) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size == 0 && st.st_uid == geteuid()) {
+          // Any user who may save the pair may take its lock.
+          fchmod(fd, 0644);
+          if (pwrite(fd, kSignature, sizeof kSignature - 1, 0) < 0) {
+            // An unwritten lock file still locks; it stays when the save ends.
+          }
+        }
+        directory_ = directory;
+        fd_ = fd;
+        ours_ = HoldsSignature(fd);
+        for (int i = 0; i < kSlots && ours_; ++i) {
+          if (used[i].load() || name_.size() >= sizeof slots[i].name) continue;
+          slots[i].directory = directory;
+          std::memcpy(slots[i].name, name_.c_str(), name_.size() + 1);
+          used[i].store(true);
+          slot_ = i;
+          break;
+        }
+        return 0;
+      }
+      close(fd);
+      continue;
+    }
+    const int error = errno;
+    close(fd);
+    if (error != EWOULDBLOCK) return error;
+    if (attempt + 1 < tries) {
+      const timespec pause{0, kRetryNanoseconds};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  return EWOULDBLOCK;
+}
+
+void PairLock::Release() {
+  if (fd_ < 0) return;
+  if (slot_ >= 0) used[slot_].store(false);
+  // Removed while it is held, so nobody can take the lock of a file that is going.
+  if (ours_ && IsFile(directory_, name_.c_str(), fd_)) unlinkat(directory_, name_.c_str(), 0);
+  close(fd_);
+  fd_ = -1;
+  slot_ = -1;
+  ours_ = false;
+}
+
+void RemovePairLocks() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (used[i].exchange(false)) unlinkat(slots[i].directory, slots[i].name, 0);
+  }
+}
+
+}  // namespace commit

@@ -1,0 +1,148 @@
+#include "commit/table_commit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "commit/target_names.h"
+#include "commit/temporary_files.h"
+#include "dbase/table_dialect.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "pc/dos.h"
+#include "pc/dos_failures.h"
+
+namespace commit {
+namespace {
+
+// The data of a temporary file to the disk: a name must never stand for blocks that are not
+// yet there.
+uint16_t CommitData(pc::Machine& machine, int fd) {
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    return errno == ENOSPC || errno == EDQUOT ? dos_codes::kDiskFull
+                                              : pc::DosErrorFromErrno(machine, errno, true);
+  }
+  return dos_codes::kOk;
+}
+
+// "C:NEW.DBF" is in the current directory of drive C, and every drive letter here stands
+// for the one tree, so a drive alone leaves the directory empty.
+std::string DirectoryOf(const std::string& name) {
+  const size_t separator = name.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : name.substr(0, separator + 1);
+}
+
+// The directory a DOS directory name ("" the current one) stands for, opened.
+uint16_t OpenDirectory(pc::Machine& machine, const std::string& name, int& fd) {
+  std::string path = ".";
+  if (!name.empty() && pc::ResolveDosName(machine, name, false, path) != dos_codes::kOk)
+    return dos_codes::kPathNotFound;
+  fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) return dos_codes::kOk;
+  const uint16_t error = pc::DosErrorFromErrno(machine, errno, false);
+  return error == dos_codes::kFileNotFound ? dos_codes::kPathNotFound : error;
+}
+
+}  // namespace
+
+TableCommit::TableCommit(pc::Machine& machine, CommitOptions options)
+    : machine_(machine), options_(std::move(options)) {}
+
+TableCommit::~TableCommit() { Abandon(); }
+
+int TableCommit::TableDescriptor() const {
+  return tableSlot_ < 0 ? -1 : TemporaryDescriptor(tableSlot_);
+}
+
+int16_t TableCommit::Begin(const std::string& targetName) {
+  Abandon();
+  tableFile_.clear();
+  told_.clear();
+  if (!dbase::TableFileName(targetName, tableFile_)) return dbase::kBadFileName;
+  directoryName_ = DirectoryOf(tableFile_);
+  if (const uint16_t error = OpenDirectory(machine_, directoryName_, directory_))
+    return static_cast<int16_t>(error);
+  const std::string typed(pc::LastPart(tableFile_));
+  if (const int error = lock_.Take(directory_, typed, options_.lockWaitMilliseconds)) {
+    return static_cast<int16_t>(error == EWOULDBLOCK
+                                    ? dos_codes::kSharingViolation
+                                    : pc::DosErrorFromErrno(machine_, error, true));
+  }
+  RecoverSwaps(directory_, directoryName_, typed, told_);
+  std::string tablePath;
+  if (const uint16_t error = TargetPath(machine_, tableFile_, tablePath))
+    return static_cast<int16_t>(error);
+  table_ = std::string(pc::LastPart(tablePath));
+  // DOS refuses to create over a read-only file; the rename would not, so ask first.
+  uint16_t handle = 0;
+  const uint16_t error = pc::DosOpen(machine_, tableFile_, pc::kDosReadWrite, handle);
+  if (error == dos_codes::kOk) pc::DosClose(machine_, handle);
+  if (error == dos_codes::kAccessDenied) return static_cast<int16_t>(error);
+  return static_cast<int16_t>(CreateTemporary(machine_, directory_, directoryName_,
+                                              options_.namedTemporaries, tableSlot_, tableName_));
+}
+
+int16_t TableCommit::AddMemo(const std::string& extension, uint16_t& handle) {
+  memoExtension_ = extension;
+  std::string name;
+  if (const uint16_t error = CreateTemporary(machine_, directory_, directoryName_,
+                                             options_.namedTemporaries, memoSlot_, name)) {
+    memoSlot_ = -1;
+    return static_cast<int16_t>(error);
+  }
+  return static_cast<int16_t>(
+      pc::DosOpenDescriptor(machine_, TemporaryDescriptor(memoSlot_), pc::kDosWrite, handle));
+}
+
+int16_t TableCommit::Commit() {
+  if (tableSlot_ < 0) return dos_codes::kInvalidHandle;
+  if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(tableSlot_)))
+    return static_cast<int16_t>(error);
+  SwapNames names;
+  names.table = table_;
+  if (memoSlot_ >= 0) {
+    if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(memoSlot_)))
+      return static_cast<int16_t>(error);
+    // Both files go under the names as the table spells them, so the two still match; the
+    // old memo file is found as DOS finds a name, in any case.
+    names.memo = dbase::MemoFileName(table_, memoExtension_);
+    // A table named as its own memo file would be replaced by it.
+    if (names.memo == names.table) return dos_codes::kAccessDenied;
+    std::string old;
+    if (pc::ResolveDosName(machine_, directoryName_ + names.memo, false, old) == dos_codes::kOk) {
+      // Only a file goes: a directory of the name refuses the save, as DOS refuses a file
+      // to take a directory's name.
+      uint16_t handle = 0;
+      if (const uint16_t error = pc::DosOpen(machine_, old, pc::kDosRead, handle))
+        return static_cast<int16_t>(error);
+      pc::DosClose(machine_, handle);
+      names.oldMemo = std::string(pc::LastPart(old));
+    }
+  }
+  const uint16_t error =
+      SwapPair(machine_, directory_, names, tableSlot_, memoSlot_, options_.seam);
+  Abandon();
+  return static_cast<int16_t>(error);
+}
+
+void TableCommit::Abandon() {
+  if (tableSlot_ >= 0) DeleteTemporary(tableSlot_);
+  if (memoSlot_ >= 0) DeleteTemporary(memoSlot_);
+  tableSlot_ = memoSlot_ = -1;
+  tableName_.clear();
+  lock_.Release();
+  if (directory_ >= 0) close(directory_);
+  directory_ = -1;
+}
+
+void RecoverCutSaves(pc::Machine& machine, const std::string& name,
+                     std::vector<std::string>& told) {
+  const std::string directoryName = DirectoryOf(name);
+  int directory = -1;
+  if (OpenDirectory(machine, directoryName, directory) != dos_codes::kOk) return;
+  RecoverSwaps(directory, directoryName, std::string(), told);
+  close(directory);
+}
+
+}  // namespace commit

@@ -1,0 +1,83 @@
+#pragma once
+// The commit of a save: a table, and its memo file when one is carried, are written as
+// temporary files beside the target and put in its place only once they are whole, so a
+// failure or a signal leaves an existing target as it was, and a kill -9 or a power cut
+// leaves a journal that the next save or start in the directory finishes (swap.h). The
+// editor's save and the scripted restructure both go through it.
+//
+//   commit::TableCommit commit(machine);
+//   commit.Begin("NEW.DBF");               // the lock, and the temporary table
+//   commit.AddMemo(".DBT", handle);        // if a memo file is carried: write it on handle
+//   commit.Commit();                       // both in place together, or neither
+//
+// What is not committed is abandoned when the object goes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commit/pair_lock.h"
+#include "commit/swap.h"
+#include "pc/machine.h"
+
+namespace commit {
+
+struct CommitOptions {
+  // The temporary files get names in their directory even where the file system could
+  // make them without (for tests of that way).
+  bool namedTemporaries = false;
+  // How long a save waits for another save of the pair to end.
+  int lockWaitMilliseconds = 2000;
+  // Called after each step of the swap (for tests).
+  SwapSeam seam;
+};
+
+class TableCommit {
+ public:
+  explicit TableCommit(pc::Machine& machine, CommitOptions options = {});
+  ~TableCommit();
+  TableCommit(const TableCommit&) = delete;
+  TableCommit& operator=(const TableCommit&) = delete;
+
+  // Names the target's file (".DBF" added as the table kit adds it), takes the lock of the
+  // pair, finishes swaps that were cut short in the directory, and makes the temporary
+  // table beside the target. The status is a DOS error: 32 (sharing violation) when another
+  // save of the pair goes on; 102 when the name cannot be a table's.
+  int16_t Begin(const std::string& targetName);
+  // The file the target's name stands for.
+  const std::string& TableFile() const { return tableFile_; }
+  // One line for each swap cut short that Begin finished.
+  const std::vector<std::string>& Told() const { return told_; }
+  // The name the table kit opens the temporary table by, and the file it stands for: opening
+  // that name must open the descriptor, never a name in the directory.
+  const std::string& TableName() const { return tableName_; }
+  int TableDescriptor() const;
+
+  // A temporary memo file beside the target, open for writing on a DOS handle that the
+  // caller closes; `extension` is the memo file's (".DBT", ".FPT").
+  int16_t AddMemo(const std::string& extension, uint16_t& handle);
+
+  // Commits the written files to the disk, then swaps the memo file and the table into the
+  // target's place together (swap.h). On failure the old ones are as they were.
+  int16_t Commit();
+  // Deletes whatever temporary files are left and lets the lock go.
+  void Abandon();
+
+ private:
+  pc::Machine& machine_;
+  CommitOptions options_;
+  std::string tableFile_;
+  std::string directoryName_;  // the target's directory as typed; "" is the current one
+  int directory_ = -1;
+  PairLock lock_;
+  std::vector<std::string> told_;
+  std::string table_;  // the last part of the table's file as it is, or is to be, spelled
+  std::string tableName_;
+  std::string memoExtension_;
+  int tableSlot_ = -1;
+  int memoSlot_ = -1;
+};
+
+// Finishes the swaps cut short in the directory of a DOS name (swap.h); one line for each.
+void RecoverCutSaves(pc::Machine& machine, const std::string& name, std::vector<std::string>& told);
+
+}  // namespace commit

@@ -1,0 +1,59 @@
+#pragma once
+// The texts of a memo file, one block run at a time, for a copy that carries a memo text
+// into a character field or a character value into a memo of its own. The file is reached
+// through TableFiles like the tables; a text comes into a buffer the caller keeps, so
+// that reading or writing one costs no allocation once the buffer has grown to the
+// longest text.
+//
+//   MemoFile memo;
+//   OpenMemo(files, "PEOPLE.DBT", MemoKind::Dbt3, memo);   // reads the header
+//   ReadMemo(memo, block, text);                            // the text at a block
+//   AppendMemo(memo, text, block);                          // a new text's first block
+//   FinishMemo(memo);                                       // the header's next free block
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbase/table_dialect.h"
+#include "dbase/table_files.h"
+
+namespace dbase {
+
+struct MemoFile {
+  TableFiles* files = nullptr;
+  uint16_t handle = 0;
+  bool open = false;
+  MemoKind kind = MemoKind::None;
+  uint32_t blockSize = 512;
+  uint32_t nextBlock = 0;   // where the next appended text goes
+  uint64_t appendFrom = 0;  // the bytes before the first appended text
+  uint64_t size = 0;        // the file's size when it was opened for reading
+  std::string scratch;      // a block's bytes as they are read or written
+};
+
+// Opens a memo file and reads its block size from the header: 512 for dBase III, the
+// header's own for dBase IV and 7 (bytes 20-21) and FoxPro (bytes 6-7, big-endian). The
+// next free block is the header's, or past the end of the file if that is further.
+uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, MemoFile& memo);
+// A memo file open on `handle` (which the MemoFile then owns) whose first `size` bytes a
+// copy will write later, block size taken from `blockSize` (0: the kind's default): texts
+// are appended after them.
+void AdoptMemoForAppend(TableFiles& files, uint16_t handle, MemoKind kind, uint32_t blockSize,
+                        uint64_t size, MemoFile& memo);
+// The text that starts at `block`: for dBase III up to its 0x1A, for dBase IV and 7 and
+// FoxPro the length its block header gives. False when the block lies outside the file or
+// its header is not one; `text` is then empty.
+bool ReadMemo(MemoFile& memo, uint32_t block, std::string& text);
+// Appends a text as the kind stores it, from a block of its own; `block` is that block.
+uint16_t AppendMemo(MemoFile& memo, std::string_view text, uint32_t& block);
+// Writes the next free block into the header, for a file that texts were appended to.
+uint16_t FinishMemo(MemoFile& memo);
+void CloseMemo(MemoFile& memo);
+
+// The block a memo field's value points at: 10 digits in dBase and FoxPro 2 (blanks for
+// none), 4 bytes little-endian in Visual FoxPro. 0 is no text.
+uint32_t MemoBlock(const char* value, size_t width);
+// Writes a block number into a memo field of `width` bytes, as MemoBlock reads it.
+void PutMemoBlock(uint32_t block, char* value, size_t width);
+
+}  // namespace dbase

@@ -1,0 +1,141 @@
+// Temporary files: held by their descriptor from creation to their place, with nothing
+// left behind, both where the file system makes files without a name and where they
+// have one; leftovers are known by a lock nobody holds, not by a process id.
+#include "commit/temporary_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "commit/own_names.h"
+#include "dos_codes/dos_codes.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string LastPart(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Both ways: without a name (O_TMPFILE) and by name.
+class Temporary : public testing::TestWithParam<bool> {
+ protected:
+  Temporary() : here(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Temporary() override { close(here); }
+  bool Named() const { return GetParam(); }
+  // The directory's entries while the temporary files are open.
+  Names WhileOpen(std::initializer_list<std::string> temporaries, Names others) {
+    if (Named()) {
+      for (const std::string& t : temporaries) others.push_back(LastPart(t));
+    }
+    std::sort(others.begin(), others.end());
+    return others;
+  }
+  // A temporary file's slot; its name in `name`.
+  int Create(std::string& name) {
+    int slot = -1;
+    EXPECT_EQ(commit::CreateTemporary(pc.machine, here, "", Named(), slot, name), dos_codes::kOk);
+    return slot;
+  }
+
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  int here;
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Temporary, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& way) {
+                           return std::string(way.param ? "ByName" : "WithoutName");
+                         });
+
+TEST_P(Temporary, GoesWhenLinkedDeletedOrOnASignal) {
+  dir.Write("target.dbf", "old");
+  std::string linkedName, deletedName, signalledName;
+  const int linked = Create(linkedName);
+  const int deleted = Create(deletedName);
+  Create(signalledName);
+  EXPECT_NE(linkedName, deletedName);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            WhileOpen({linkedName, deletedName, signalledName}, {"target.dbf"}));
+  ASSERT_EQ(write(commit::TemporaryDescriptor(linked), "new table", 9), 9);
+  ASSERT_EQ(commit::LinkTemporary(linked, here, "new.dbf"), 0);
+  EXPECT_EQ(dir.Read("new.dbf"), "new table");
+  commit::DeleteTemporary(deleted);
+  commit::RemoveTemporaryFiles();  // as the signal handler does
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"new.dbf", "target.dbf"}));
+}
+
+// A process killed with its temporary file open: without a name nothing is left; by name
+// the file stays until a later temporary file in the directory finds that nobody holds
+// it. A file of the form that another holds (here the test itself) stays.
+TEST_P(Temporary, AKilledProcessLeavesNothingForLong) {
+  commit::OwnName held;
+  const int holder = commit::MakeOwnEntry(here, false, held);
+  ASSERT_GE(holder, 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    harness::ScriptedPc own;
+    int slot = 0;
+    std::string name;
+    if (commit::CreateTemporary(own.machine, here, "", Named(), slot, name) != dos_codes::kOk)
+      _exit(1);
+    if (write(commit::TemporaryDescriptor(slot), "half a table", 12) != 12) _exit(1);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(harness::DirectoryNames(dir.path()).size(), Named() ? 2u : 1u);
+  std::string later;
+  const int slot = Create(later);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), WhileOpen({later}, {held.data()}));
+  commit::DeleteTemporary(slot);
+  close(holder);
+}
+
+// The clean-up takes only what this program leaves: names of exactly its form, the user's
+// plain files that nobody holds. Names that only look like one stay, as do directories (a
+// swap's, which its recovery finishes).
+TEST(StaleTemporaries, OnlyNamesOfTheProgramsOwnFormGo) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  const Names kept = {"FC 0FFFF.TMP", "FC0xFFFF.TMP", "FC1234567.TMP",
+                      "FCAB12CD.TMP", "FCabcdef.TMP", "fcABCDEF.TMP"};
+  for (const std::string& name : kept) {
+    if (name == "FCAB12CD.TMP") {
+      ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+    } else {
+      dir.Write(name, "somebody's file");
+    }
+  }
+  dir.Write("FCZZZZZZ.TMP", "a stale table");
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int slot = 0;
+  std::string name;
+  ASSERT_EQ(commit::CreateTemporary(pc.machine, here, "", false, slot, name), dos_codes::kOk);
+  commit::DeleteTemporary(slot);
+  close(here);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), kept);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Fields created as another table of the dialect stores them: every descriptor byte kept
+// but the field's place, a typed name or type, width and places held to AddField's rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbase/memory_table_files.h"
+#include "dbase/table_kit.h"
+#include "dbase/table_status.h"
+#include "dbase/table_traits.h"
+#include "tests/harness/dialect_bytes.h"
+
+namespace dbase {
+namespace {
+
+using Field = harness::DialectField;
+using Layout = harness::DialectLayout;
+
+Layout Plain(uint8_t version) {
+  Layout layout{version, 32, 32, 11, 16, 17, false, false, 0, 0, ""};
+  return layout;
+}
+const Layout kThree = Plain(0x03);
+Layout Visual() {
+  Layout layout{0x30, 32, 32, 11, 16, 17, false, false, 0, 0, ""};
+  layout.visual = true;
+  return layout;
+}
+const Layout kVisual = Visual();
+
+// A source in the files, open, and a target being created with its traits.
+struct Pair {
+  MemoryTableFiles files;
+  TableKit kit{files};
+  int16_t source = 0, target = 0, status = -1;
+  TableTraits traits;
+
+  explicit Pair(const std::vector<uint8_t>& bytes) {
+    files.files["OLD.DBF"] = bytes;
+    int16_t version = 0;
+    OpenTable(kit, source, status, "OLD", version, 0);
+    EXPECT_EQ(status, kStatusOk);
+    GetTableTraits(kit, source, status, traits);
+    version = 3;
+    OpenTable(kit, target, status, "NEW", version, 6);
+    SetTableTraits(kit, target, status, traits);
+    EXPECT_EQ(status, kStatusOk);
+  }
+  StoredField Stored(int16_t number) {
+    StoredField stored;
+    GetStoredField(kit, source, status, number, stored);
+    EXPECT_EQ(status, kStatusOk);
+    return stored;
+  }
+  int16_t AddStored(int16_t number, const std::string& name = "") {
+    int16_t position = 0;
+    AddStoredField(kit, target, status, position, Stored(number), name);
+    return status;
+  }
+  int16_t AddNamedAs(int16_t number, const std::string& type, int width, int places = 0) {
+    int16_t position = 0;
+    AddFieldNamedAs(kit, target, status, position, Stored(number), type,
+                    static_cast<int16_t>(width), static_cast<int16_t>(places));
+    return status;
+  }
+  // The target's header, closed with no records.
+  std::vector<uint8_t> Header() {
+    FinishCreate(kit, target, status);
+    EXPECT_EQ(status, kStatusOk);
+    CloseTable(kit, target, status, 1);
+    std::vector<uint8_t> file = files.files["NEW.DBF"];
+    return {file.begin(), file.end() - 1};
+  }
+};
+
+std::vector<uint8_t> HeaderOf(const std::vector<uint8_t>& table) {
+  return {table.begin(), table.begin() + (table[8] | table[9] << 8)};
+}
+
+// The header a table of no records has, dated as the target is.
+std::vector<uint8_t> Empty(std::vector<uint8_t> header, const std::vector<uint8_t>& dated) {
+  for (int i = 1; i <= 7; ++i) header[static_cast<size_t>(i)] = dated[static_cast<size_t>(i)];
+  return header;
+}
+
+TEST(StoredFields, KeepEveryByteOfTheDescriptorButThePlace) {
+  // A Y with places 4, a C with places 2, a name in all 11 bytes, a letter of another
+  // writer, a nullable field in a Visual FoxPro table without _NullFlags.
+  const std::vector<uint8_t> three = harness::DialectBytes(
+      kThree, {{"PRICE", 'Y', 8, 4}, {"CODE", 'C', 5, 2}, {"ELEVENCHARS", 'C', 6}}, {});
+  const std::vector<uint8_t> visual =
+      harness::DialectBytes(kVisual, {{"SEVEN", '7', 4}, {"NAME", 'C', 10, 0, 0x02}}, {});
+  for (const auto& source : {three, visual}) {
+    Pair pair(source);
+    for (int16_t f = 1; f <= 3 && f <= TableInfoOf(pair.kit, pair.source, pair.status).fieldCount;
+         ++f) {
+      EXPECT_EQ(pair.AddStored(f), kStatusOk) << f;
+    }
+    const std::vector<uint8_t> header = pair.Header();
+    EXPECT_EQ(header, Empty(HeaderOf(source), header));
+  }
+}
+
+TEST(StoredFields, ATypedNameOrSpecIsHeldToAddFieldsRules) {
+  const std::vector<uint8_t> source =
+      harness::DialectBytes(kThree, {{"2ND", 'C', 4}, {"FIRST-NAME", 'C', 3}, {"A", 'C', 2}}, {});
+  {
+    Pair pair(source);
+    EXPECT_EQ(pair.AddStored(1, "BAD-NAME"), kBadName);
+    EXPECT_EQ(pair.AddStored(1, "SECOND"), kStatusOk);
+    EXPECT_EQ(pair.AddNamedAs(2, "C", 300), kBadWidth);
+    EXPECT_EQ(pair.AddNamedAs(2, "N", 6, 6), kBadDecimals);
+    EXPECT_EQ(pair.AddNamedAs(2, "C", 9), kStatusOk);
+    EXPECT_EQ(pair.AddStored(3, "second"), kDuplicateName);
+    const std::vector<uint8_t> header = pair.Header();
+    EXPECT_EQ(std::string(header.begin() + 32, header.begin() + 43),
+              std::string("SECOND\0\0\0\0\0", 11));
+    EXPECT_EQ(header[32 + 16], 4);
+    EXPECT_EQ(std::string(header.begin() + 64, header.begin() + 75),
+              std::string("FIRST-NAME\0", 11));
+    EXPECT_EQ(header[64 + 16], 9);
+  }
+  // A descriptor of another dialect does not fit.
+  Pair visual(harness::DialectBytes(kVisual, {{"A", 'C', 2}}, {}));
+  StoredField stored;
+  GetStoredField(visual.kit, visual.source, visual.status, 1, stored);
+  stored.dialect = Dialect::DBase4;
+  int16_t position = 0;
+  AddStoredField(visual.kit, visual.target, visual.status, position, stored, "");
+  EXPECT_EQ(visual.status, kBadVersionOrType);
+}
+
+// A C field wider than 255 keeps its width's high byte in the places byte where only so
+// the widths add up to R; its record length comes from the whole width.
+TEST(StoredFields, ACharacterFieldWiderThan255) {
+  std::vector<uint8_t> source =
+      harness::DialectBytes(kThree, {{"TEXT", 'C', 44, 1}, {"B", 'C', 2}}, {});
+  source[10] = 1 + 300 + 2 - 256;
+  source[11] = 1;
+  Pair pair(source);
+  const FieldInfo text = FieldInfoOf(pair.kit, pair.source, pair.status, 1);
+  EXPECT_EQ(text.width, 300);
+  EXPECT_EQ(text.decimals, 0);
+  EXPECT_EQ(pair.Stored(1).width, 300);
+  EXPECT_EQ(pair.AddStored(1), kStatusOk);
+  EXPECT_EQ(pair.AddStored(2), kStatusOk);
+  const std::vector<uint8_t> header = pair.Header();
+  EXPECT_EQ(header, Empty(HeaderOf(source), header));
+}
+
+TEST(StoredFields, PaddingAndNullFlagsAndTheVersionByte) {
+  // Padding after the fields.
+  std::vector<uint8_t> padded = harness::DialectBytes(kThree, {{"A", 'C', 2}}, {});
+  padded[10] = 1 + 2 + 5;
+  Pair pair(padded);
+  EXPECT_EQ(pair.traits.padding, 5);
+  EXPECT_EQ(pair.AddStored(1), kStatusOk);
+  std::vector<uint8_t> header = pair.Header();
+  EXPECT_EQ(header[10], 8);
+  // A stored nullable field asks for no _NullFlags where the source had none; a typed
+  // varying field does.
+  const std::vector<uint8_t> visual =
+      harness::DialectBytes(kVisual, {{"NAME", 'C', 10, 0, 0x02}}, {});
+  Pair typed(visual);
+  EXPECT_TRUE(typed.traits.withoutNullFlags);
+  EXPECT_EQ(typed.AddStored(1), kStatusOk);
+  int16_t position = 0;
+  AddField(typed.kit, typed.target, typed.status, position, "NOTE", "V", 6, 0);
+  header = typed.Header();
+  EXPECT_EQ(header[8] | header[9] << 8, 32 + 3 * 32 + 1 + 263);  // _NullFlags added
+  // The source's version byte where it says the same of the memo file (bit 7), but in
+  // dBase III, which writes its own.
+  struct {
+    uint8_t source, written;
+  } versions[] = {{0x43, 0x43}, {0x8B, 0x03}, {0x13, 0x03}};
+  for (const auto& v : versions) {
+    Pair p(harness::DialectBytes(Plain(v.source), {{"A", 'C', 2}}, {}));
+    EXPECT_EQ(p.AddStored(1), kStatusOk);
+    EXPECT_EQ(p.Header()[0], v.written) << static_cast<int>(v.source);
+  }
+}
+
+}  // namespace
+}  // namespace dbase

@@ -1,0 +1,299 @@
+// Tables of other writers that the field rules would not create, saved unchanged and
+// restructured: what the user did not change is written as it came, and the other
+// programs that read the source read the target's values alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/field_load.h"
+#include "pc/keys.h"
+#include "tests/driver/copier_fixture.h"
+#include "tests/harness/dialect_bytes.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/shell.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using copier_testing::ReadFile;
+using copier_testing::WriteFile;
+
+// A field as its descriptor has it: a C field wider than 255 keeps its width's high byte
+// where the places go; a name of 11 characters fills its bytes with no zero after it.
+struct Column {
+  std::string name;
+  char type;
+  uint16_t width;
+  uint8_t places = 0;
+  uint8_t flags = 0;  // Visual FoxPro's
+};
+
+struct Layout {
+  uint8_t version = 0x03;
+  bool visual = false;   // offsets at 12, flags at 18, the 263-byte backlink
+  bool seven = false;    // dBase 7: 68-byte prefix, 48-byte descriptors, 32-byte names
+  uint16_t padding = 0;  // bytes after the fields in each record
+  uint8_t codePage = 0;
+};
+
+// The whole file, dated 2024-02-29: each record is the deletion flag and the values end
+// to end, blank-padded to R.
+std::string TableBytes(const Layout& l, const std::vector<Column>& columns,
+                       const std::vector<std::string>& records) {
+  const size_t prefix = l.seven ? 68 : 32, step = l.seven ? 48 : 32;
+  const size_t typeAt = l.seven ? 32 : 11, widthAt = l.seven ? 33 : 16, placesAt = widthAt + 1;
+  const size_t end = prefix + step * columns.size();
+  const size_t h = end + 1 + (l.visual ? 263 : 0);
+  uint32_t r = 1 + l.padding;
+  for (const Column& c : columns) r += c.width;
+  std::vector<uint8_t> b(h, 0);
+  b[0] = l.version;
+  b[1] = 124;
+  b[2] = 2;
+  b[3] = 29;
+  harness::Put32(b, 4, static_cast<uint32_t>(records.size()));
+  b[8] = static_cast<uint8_t>(h);
+  b[9] = static_cast<uint8_t>(h >> 8);
+  b[10] = static_cast<uint8_t>(r);
+  b[11] = static_cast<uint8_t>(r >> 8);
+  b[29] = l.codePage;
+  if (l.seven) std::memcpy(b.data() + 32, "DBWINUS0", 8);
+  uint32_t offset = 1;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const Column& c = columns[i];
+    const size_t at = prefix + step * i;
+    std::memcpy(b.data() + at, c.name.data(), c.name.size());
+    b[at + typeAt] = static_cast<uint8_t>(c.type);
+    b[at + widthAt] = static_cast<uint8_t>(c.width & 0xFF);
+    b[at + placesAt] = c.width > 255 ? static_cast<uint8_t>(c.width >> 8) : c.places;
+    if (l.visual) {
+      harness::Put32(b, at + 12, offset);
+      b[at + 18] = c.flags;
+    }
+    offset += c.width;
+  }
+  b[end] = 0x0D;
+  std::string bytes(b.begin(), b.end());
+  for (std::string record : records) {
+    record.resize(r, ' ');
+    bytes += record;
+  }
+  return bytes + '\x1A';
+}
+
+// A restructure: one field widened, another dropped, by their rows.
+struct Change {
+  int widenRow;
+  int width;
+  int dropRow;
+};
+
+struct Kind {
+  const char* what;
+  Layout layout;
+  std::vector<Column> columns;
+  std::vector<std::string> records;
+  Change change;
+  // Readers that read the source otherwise than its record length says: dbfread takes a
+  // C field's places byte for its width's high byte whatever the widths add up to, and
+  // shapelib and GDAL take the width byte alone. They misread the target alike, but a
+  // restructure moves the fields they misread.
+  std::vector<std::string> misreading = {};
+};
+
+const std::string kCurrency = harness::LittleEndian(1234500, 8);  // 123.45
+
+const Kind kKinds[] = {
+    {"Y with places 4, C with places 2, a name in all 11 bytes",
+     {},
+     {{"NAME", 'C', 8}, {"PRICE", 'Y', 8, 4}, {"CODE", 'C', 5, 2}, {"ELEVENCHARS", 'C', 6}},
+     {" Ada     " + kCurrency + "AB123eleven", " Grace   " + kCurrency + "CD456twelve"},
+     {2, 12, 4},
+     {"dbfread"}},
+    {"Visual FoxPro, a nullable field and no _NullFlags",
+     {0x30, true},
+     {{"ID", 'I', 4}, {"NAME", 'C', 10, 0, 0x02}, {"NOTE", 'C', 6}},
+     {" " + harness::LittleEndian(7, 4) + "Ada       first ",
+      " " + harness::LittleEndian(8, 4) + "Grace     second"},
+     {4, 8, 2}},
+    {"names with punctuation, an 8-bit letter, a leading digit, and one name twice",
+     {},
+     {{"FIRST-NAME", 'C', 10},
+      {"2ND", 'C', 4},
+      {"NAM\x84", 'C', 5},
+      {"CODE", 'C', 3},
+      {"CODE", 'C', 3}},
+     {" Ada       two ma\x84ryoneuno", " Grace     deuxnoahotwodos"},
+     {2, 12, 3}},
+    {"D of width 10, C of width 0",
+     {},
+     {{"BORN", 'D', 10}, {"EMPTY", 'C', 0}, {"NAME", 'C', 5}},
+     {" 1815-12-10Ada  ", " 1906-12-09Grace"},
+     {4, 8, 3}},
+    {"Visual FoxPro, letters it does not have",
+     {0x30, true},
+     {{"NAME", 'C', 6}, {"SEVEN", '7', 4}, {"DOUBLE", 'O', 8}},
+     {" Ada   abcd12345678", " Grace efgh87654321"},
+     {2, 9, 3}},
+    {"dBase 7, names longer than 10",
+     {0x04, false, true},
+     {{"TEN_CHARS_", 'C', 4},
+      {"CUSTOMER_NUMBER", 'C', 6},
+      {"A_VERY_LONG_FIELD_NAME_INDEED", 'C', 3}},
+     {" abcd123456xyz", " efgh654321uvw"},
+     {3, 9, 2}},
+    {"C wider than 255",
+     {},
+     {{"TEXT", 'C', 300}, {"CODE", 'C', 4}, {"KEEP", 'C', 3}},
+     {" " + std::string(299, 'a') + "zWXYZabc", " " + std::string(300, 'b') + "QRSTdef"},
+     {3, 6, 4},
+     {"dbfdump", "ogrinfo"}},
+    {"padding at the end of each record",
+     {0x03, false, false, 3},
+     {{"A", 'C', 3}, {"B", 'C', 4}, {"C", 'C', 2}},
+     {" abcdefghiPAD", " jklmnopqrPAD"},
+     {2, 5, 4}},
+};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Bytes 1 to 3 are the date of the last update, which a save sets.
+std::string Undated(std::string bytes) {
+  if (bytes.size() > 3) bytes.replace(1, 3, "...");
+  return bytes;
+}
+
+struct AsItCame : ::testing::Test {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+
+  // Loads the table as the program does, lets `edit` change the rows, and saves.
+  template <typename Edit>
+  void Save(const std::string& target, Edit edit) {
+    driver::RunData run{pc.machine};
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    ASSERT_EQ(status, 0);
+    edit(run);
+    harness::Save(run, "OLD.DBF", target, driver::kTrue);
+    ASSERT_EQ(run.SaveStatus, 0) << run.MessageLine;
+  }
+  std::string Peers(const std::string& target) {
+    std::string out;
+    harness::RunCommand(std::string("/usr/bin/python3 ") + FLDCOPY_PEER_SCRIPT + " '" + dir.path() +
+                            "/OLD.DBF' '" + dir.path() + "/" + target + "' 2>&1",
+                        out);
+    return out;
+  }
+};
+
+// What each reader makes of the target is what it makes of the source, where it reads
+// the source at all.
+void ExpectPeersAgree(const std::string& peers, const std::vector<std::string>& misreading = {}) {
+  size_t lines = 0;
+  for (size_t at = 0; at < peers.size();) {
+    const size_t end = peers.find('\n', at);
+    const std::string line = peers.substr(at, end - at);
+    const bool agree = line.ends_with(": same values") || line.ends_with(": reads neither") ||
+                       line.ends_with(": reads only the target");
+    const bool skipped =
+        std::any_of(misreading.begin(), misreading.end(),
+                    [&](const std::string& peer) { return line.starts_with(peer + ":"); });
+    EXPECT_TRUE(agree || skipped) << line;
+    ++lines;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  EXPECT_EQ(lines, 4u) << peers;
+}
+
+TEST_F(AsItCame, AnUnchangedSaveIsTheSourceByteForByte) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string source = TableBytes(kind.layout, kind.columns, kind.records);
+    WriteFile("OLD.DBF", source);
+    Save("NEW.DBF", [](driver::RunData&) {});
+    EXPECT_EQ(Undated(ReadFile("NEW.DBF")), Undated(source));
+    ExpectPeersAgree(Peers("NEW.DBF"));
+  }
+}
+
+TEST_F(AsItCame, ARestructureKeepsEveryOtherValue) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.what);
+    WriteFile("OLD.DBF", TableBytes(kind.layout, kind.columns, kind.records));
+    Save("NEW.DBF", [&](driver::RunData& run) {
+      driver::SetRowWidth(run.FieldTable[kind.change.widenRow],
+                          static_cast<uint8_t>(kind.change.width));
+      // Ctrl-D: the rows below move up with the fields they came from.
+      for (int r = kind.change.dropRow; r <= run.FieldCount; ++r) {
+        run.FieldTable[r] = run.FieldTable[r + 1];
+        run.RowOrigin[r] = run.RowOrigin[r + 1];
+      }
+      --run.FieldCount;
+    });
+    int16_t status = -1;
+    driver::RunData check{pc.machine};
+    driver::LoadFieldTable(check, "NEW.DBF", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(check.FieldCount, static_cast<int16_t>(kind.columns.size()));
+    ExpectPeersAgree(Peers("NEW.DBF"), kind.misreading);
+    // The names as they came, the dropped one gone.
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kind.columns.size(); ++i) {
+      if (static_cast<int>(i) + 2 != kind.change.dropRow) names.push_back(kind.columns[i].name);
+    }
+    std::vector<std::string> kept;
+    for (size_t i = 1; i < check.SourceFields.size(); ++i)
+      kept.push_back(check.SourceFields[i].name);
+    EXPECT_EQ(kept, names);
+  }
+}
+
+// A save that must refuse a row says which cell is at fault, in the later dialects; a
+// dBase III table keeps the one message the program always gave.
+TEST_F(AsItCame, ARefusedRowNamesItsCell) {
+  struct {
+    Layout layout;
+    const char* message;
+  } cases[] = {{{0x30, true}, "Error:  field #2. Its places must be fewer than its width."},
+               {{0x8B}, "Error:  field #2. Its places must be fewer than its width."},
+               {{0x03}, "Error:  field #2. Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    WriteFile("OLD.DBF", TableBytes(c.layout, {{"COUNT", 'N', 5}}, {" 12345"}));
+    driver::RunData run{pc.machine};
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    driver::SetRowPlaces(run.FieldTable[2], 7);
+    pc.Type(pc::CharKey(' '));  // takes the message away
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+    EXPECT_EQ(run.SaveStatus, -2);
+    EXPECT_EQ(Trimmed(run.MessageLine), c.message);
+  }
+}
+
+// Both fields of one name keep their own values, in an unchanged save and when one of
+// them is widened.
+TEST_F(AsItCame, TwoFieldsOfOneNameKeepTheirOwnValues) {
+  const std::vector<Column> columns{{"CODE", 'C', 3}, {"CODE", 'C', 3}};
+  WriteFile("OLD.DBF", TableBytes({}, columns, {" onetwo"}));
+  for (const int width : {3, 5}) {
+    SCOPED_TRACE(width);
+    Save("NEW.DBF", [&](driver::RunData& run) {
+      driver::SetRowWidth(run.FieldTable[3], static_cast<uint8_t>(width));
+    });
+    std::string out;
+    harness::RunCommand("dbfdump -m '" + dir.path() + "/NEW.DBF'", out);
+    EXPECT_NE(out.find("CODE: one\nCODE: two"), std::string::npos) << out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// Every change of a field's type or width, in every dialect, through the copy plan: the
+// value it writes, and what the note counts when the value could not be kept.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dbase/table_kit.h"
+#include "dbase/table_traits.h"
+#include "driver/copy_notice.h"
+#include "driver/copy_plan.h"
+#include "driver/run_data.h"
+#include "tests/driver/copier_fixture.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using copier_testing::LittleEndian;
+using dbase::Dialect;
+using driver::Change;
+
+struct FieldOf {
+  char type;
+  int16_t width;
+  int16_t places = 0;
+  bool nullable = false;
+};
+
+uint8_t VersionOf(Dialect dialect) {
+  switch (dialect) {
+    case Dialect::DBase4: return 0x8B;
+    case Dialect::FoxPro2: return 0xF5;
+    case Dialect::VisualFoxPro: return 0x30;
+    case Dialect::DBase7: return 0x04;
+    default: return 0x03;
+  }
+}
+
+// A table of one field F in a dialect, and a target table of the same dialect.
+int16_t MakeTable(dbase::TableKit& kit, const std::string& name, Dialect dialect,
+                  const FieldOf& field) {
+  int16_t handle = 0, status = 0, version = 3, position = 0;
+  dbase::OpenTable(kit, handle, status, name, version, 2);
+  dbase::TableTraits traits;
+  traits.versionByte = VersionOf(dialect);
+  dbase::SetTableTraits(kit, handle, status, traits);
+  dbase::AddField(kit, handle, status, position, "F", std::string(1, field.type), field.width,
+                  field.places);
+  if (field.nullable) {
+    dbase::FieldTraits flags;
+    flags.flags = dbase::kFieldNullable;
+    dbase::SetFieldTraits(kit, handle, status, position, flags);
+  }
+  dbase::FinishCreate(kit, handle, status);
+  EXPECT_EQ(status, 0) << name << " " << field.type;
+  return handle;
+}
+
+struct Case {
+  Dialect dialect;
+  FieldOf from;
+  FieldOf to;
+  std::string value;
+  std::string out;
+  std::optional<Change> counted;  // none: kept, or blank as it was
+  bool null = false;              // the value is a null (Visual FoxPro)
+};
+
+std::string Named(const Case& c) {
+  return std::string(dbase::RulesOf(c.dialect).name) + " " + c.from.type +
+         std::to_string(c.from.width) + " to " + c.to.type + std::to_string(c.to.width) + " \"" +
+         c.value + "\"";
+}
+
+const std::string kNoBlock(4, '\0');
+
+TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
+  using D = Dialect;
+  const std::string leapDay = LittleEndian(2460370, 4) + std::string(4, '\0');
+  // clang-format off
+  const Case cases[] = {
+      // Narrower text: blanks dropped by the cut are no loss.
+      {D::DBase3, {'C', 10}, {'C', 4}, "ABCDEFGH  ", "ABCD", Change::Cut},
+      {D::DBase3, {'C', 10}, {'C', 4}, "ABCD      ", "ABCD", {}},
+      {D::DBase3, {'C', 4}, {'C', 6}, "ABCD", "ABCD  ", {}},
+      {D::VisualFoxPro, {'C', 6}, {'C', 2}, "\xE9t\xE9   ", "\xE9t", Change::Cut},
+      // Numbers into text: their text without the padding, whole or blank.
+      {D::DBase3, {'N', 11}, {'C', 3}, "        168", "168", {}},
+      {D::DBase3, {'N', 9, 2}, {'C', 9}, "-99999.99", "-99999.99", {}},
+      {D::DBase3, {'N', 10, 2}, {'C', 8}, " -99999.99", "        ", Change::TooWide},
+      {D::DBase3, {'N', 5}, {'C', 3}, "*****", "***", {}},
+      {D::DBase4, {'F', 8, 3}, {'C', 8}, "   1.500", "1.500   ", {}},
+      {D::FoxPro2, {'N', 6}, {'C', 6}, "      ", "      ", {}},
+      {D::VisualFoxPro, {'I', 4}, {'C', 3}, LittleEndian(1234, 4), "   ", Change::TooWide},
+      {D::VisualFoxPro, {'Y', 8}, {'C', 9}, LittleEndian(12345, 8), "1.2345   ", {}},
+      {D::DBase7, {'I', 4}, {'C', 4}, std::string("\x80\0\0\x07", 4), "7   ", {}},
+      // Dates and logicals into text.
+      {D::DBase3, {'D', 8}, {'C', 10}, "20240229", "20240229  ", {}},
+      {D::DBase3, {'D', 8}, {'C', 6}, "20240229", "      ", Change::TooWide},
+      {D::DBase3, {'L', 1}, {'C', 2}, "T", "T ", {}},
+      {D::VisualFoxPro, {'T', 8}, {'C', 19}, leapDay, "2024-02-29 00:00:00", {}},
+      {D::VisualFoxPro, {'T', 8}, {'C', 10}, leapDay, "          ", Change::TooWide},
+      // Text into dates: real days only, in the forms dates are written in.
+      {D::DBase3, {'C', 10}, {'D', 8}, "1990-01-01", "19900101", {}},
+      {D::DBase3, {'C', 10}, {'D', 8}, "19900101  ", "19900101", {}},
+      {D::DBase3, {'C', 10}, {'D', 8}, "02/29/1996", "19960229", {}},
+      {D::DBase3, {'C', 10}, {'D', 8}, "12/31/99  ", "19991231", {}},
+      {D::DBase3, {'C', 10}, {'D', 8}, "abc       ", "        ", Change::NotConverted},
+      {D::DBase3, {'C', 10}, {'D', 8}, "1990-02-29", "        ", Change::NotConverted},
+      {D::DBase3, {'C', 10}, {'D', 8}, "          ", "        ", {}},
+      {D::DBase4, {'C', 8}, {'D', 8}, "20000229", "20000229", {}},
+      {D::FoxPro2, {'C', 8}, {'D', 8}, "19000229", "        ", Change::NotConverted},
+      {D::VisualFoxPro, {'C', 8}, {'D', 8}, "20230231", "        ", Change::NotConverted},
+      {D::DBase7, {'C', 10}, {'D', 8}, "2023-12-31", "20231231", {}},
+      // Text into logicals: T F Y N ?, either case, or a word beginning so.
+      {D::DBase3, {'C', 3}, {'L', 1}, "abc", " ", Change::NotConverted},
+      {D::DBase3, {'C', 3}, {'L', 1}, "yes", "Y", {}},
+      {D::DBase3, {'C', 5}, {'L', 1}, "False", "F", {}},
+      {D::DBase3, {'C', 3}, {'L', 1}, " t ", "T", {}},
+      {D::DBase3, {'C', 3}, {'L', 1}, "?  ", "?", {}},
+      {D::DBase3, {'C', 3}, {'L', 1}, "N/A", " ", Change::NotConverted},
+      {D::DBase4, {'C', 3}, {'L', 1}, "   ", " ", {}},
+      {D::VisualFoxPro, {'C', 3}, {'L', 1}, "1  ", " ", Change::NotConverted},
+      // Text and numbers into numbers.
+      {D::DBase3, {'C', 5}, {'N', 5, 1}, " 12.5", " 12.5", {}},
+      {D::DBase3, {'C', 5}, {'N', 5}, "abc  ", "     ", Change::NotNumber},
+      {D::DBase3, {'N', 6, 2}, {'N', 3}, "123.45", "123", {}},
+      {D::DBase3, {'N', 6}, {'N', 3}, "  1234", "***", Change::TooWide},
+      {D::DBase3, {'N', 6, 2}, {'N', 3, 2}, "  1.25", "1.3", Change::Rounded},
+      {D::DBase3, {'N', 4}, {'N', 6}, "****", "******", {}},
+      {D::VisualFoxPro, {'N', 6}, {'I', 4}, "   -42", LittleEndian(static_cast<uint32_t>(-42), 4), {}},
+      {D::VisualFoxPro, {'N', 6}, {'I', 4}, "******", kNoBlock, Change::NotNumber},
+      {D::DBase7, {'C', 4}, {'I', 4}, "  -1", std::string("\x7F\xFF\xFF\xFF", 4), {}},
+      // Pairs without a meaning in common: blank, counted unless the value was empty.
+      {D::DBase3, {'D', 8}, {'N', 8}, "20240229", "        ", Change::NotConverted},
+      {D::DBase3, {'D', 8}, {'N', 8}, "        ", "        ", {}},
+      {D::DBase3, {'L', 1}, {'N', 1}, "T", " ", Change::NotConverted},
+      {D::DBase3, {'N', 8}, {'D', 8}, "20240229", "        ", Change::NotConverted},
+      {D::DBase3, {'N', 1}, {'L', 1}, "1", " ", Change::NotConverted},
+      {D::DBase3, {'D', 8}, {'L', 1}, "20240229", " ", Change::NotConverted},
+      {D::VisualFoxPro, {'D', 8}, {'I', 4}, "20240229", kNoBlock, Change::NotConverted},
+      {D::VisualFoxPro, {'I', 4}, {'D', 8}, LittleEndian(5, 4), "        ", Change::NotConverted},
+      {D::VisualFoxPro, {'D', 8}, {'T', 8}, "20240229", leapDay, {}},
+      {D::VisualFoxPro, {'T', 8}, {'D', 8}, leapDay, "20240229", {}},
+      // A memo's block number is no value of another type; no memo at all is blank.
+      {D::DBase3, {'M', 10}, {'N', 5}, "         3", "     ", Change::NotConverted},
+      {D::DBase3, {'M', 10}, {'N', 5}, "          ", "     ", {}},
+      {D::VisualFoxPro, {'M', 4}, {'L', 1}, kNoBlock, " ", {}},
+      {D::DBase4, {'C', 5}, {'G', 10}, "abcde", "          ", Change::NotConverted},
+      // Nulls stay null where the target holds them, else they are blank and counted.
+      {D::VisualFoxPro, {'I', 4, 0, true}, {'N', 5, 0, true}, kNoBlock, "     ", {}, true},
+      {D::VisualFoxPro, {'I', 4, 0, true}, {'N', 5}, kNoBlock, "     ", Change::NullBlanked, true},
+      {D::VisualFoxPro, {'C', 4, 0, true}, {'C', 2}, "    ", "  ", Change::NullBlanked, true},
+      {D::VisualFoxPro, {'Y', 8, 0, true}, {'C', 8, 0, true}, std::string(8, '\0'), "        ", {},
+       true},
+      {D::VisualFoxPro, {'I', 4, 0, true}, {'N', 5}, kNoBlock, "    0", {}},
+  };
+  // clang-format on
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Named(c));
+    const int16_t source = MakeTable(run.kit, "FROM.DBF", c.dialect, c.from);
+    const int16_t target = MakeTable(run.kit, "TO.DBF", c.dialect, c.to);
+    driver::CopyPlan plan;
+    const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
+    ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
+    int16_t status = 0;
+    dbase::TableTraits from, to;
+    dbase::GetTableTraits(run.kit, source, status, from);
+    dbase::GetTableTraits(run.kit, target, status, to);
+    std::string record(from.recordLength, ' ');
+    record.replace(1, c.value.size(), c.value);
+    if (from.nullFlagsField != 0) {
+      record.back() = c.null ? '\x01' : '\0';  // F's null bit is the first
+    }
+    std::string out(to.recordLength, '?');
+    driver::ChangedValues changed;
+    driver::CountChangesOf(plan, changed);
+    driver::BuildRecord(plan, record, out, false, changed);
+    EXPECT_EQ(out.substr(1, static_cast<size_t>(c.to.width)), c.out);
+    for (size_t kind = 0; kind < driver::kChangeKinds; ++kind) {
+      const bool counted = c.counted && static_cast<size_t>(*c.counted) == kind;
+      EXPECT_EQ(changed.total[kind], counted ? 1u : 0u) << "kind " << kind;
+      EXPECT_EQ(changed.byField.at(0)[kind], counted ? 1u : 0u) << "kind " << kind;
+    }
+    if (c.null && c.to.nullable) {
+      EXPECT_EQ(out.back() & 1, 1) << "still null";
+    }
+    for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+  }
+}
+
+// The note: the old words while only numbers changed; the fields by name, most affected
+// first, as many as the message line holds, once other values changed.
+TEST(ConversionTable, TheNoteNamesTheFieldsAsFarAsTheLineAllows) {
+  driver::CopyPlan plan;
+  plan.fields = {{"NAME", false},       {"CITY", false},       {"BORN", false},      {"QTY", true},
+                 {"A_LONG_ONE", false}, {"B_LONG_ONE", false}, {"C_LONG_ONE", false}};
+  const auto notice = [&plan](std::vector<std::tuple<size_t, Change, uint32_t>> counts) {
+    driver::ChangedValues changed;
+    driver::CountChangesOf(plan, changed);
+    for (const auto& [slot, change, count] : counts) {
+      for (uint32_t i = 0; i < count; ++i) changed.Count(change, static_cast<uint16_t>(slot));
+    }
+    return driver::ChangedValuesNotice(changed, plan);
+  };
+  EXPECT_EQ(notice({}), "");
+  EXPECT_EQ(notice({{3, Change::TooWide, 2}, {3, Change::NotNumber, 1}}),
+            "Note:  3 values too wide (now ***) or not numbers (now blank).");
+  EXPECT_EQ(notice({{3, Change::Rounded, 2}, {3, Change::NotConverted, 1}}),
+            "Note:  2 rounded to fit, 1 not converted (blank).");
+  EXPECT_EQ(notice({{0, Change::Cut, 8}, {1, Change::Cut, 30}, {2, Change::NotConverted, 2}}),
+            "Note:  38 cut to fit (CITY 30, NAME 8), 2 not converted (BORN).");
+  EXPECT_EQ(notice({{0, Change::TooWide, 1}, {3, Change::TooWide, 4}}),
+            "Note:  5 too wide (QTY 4, NAME 1).");
+  EXPECT_EQ(notice({{3, Change::NullBlanked, 1}}), "Note:  1 nulls blanked (QTY).");
+  // Too many names for the line: each kind keeps its count, the first names of each go in.
+  const std::string crowded = notice({{4, Change::Cut, 9},
+                                      {5, Change::Cut, 8},
+                                      {6, Change::Cut, 7},
+                                      {0, Change::Cut, 6},
+                                      {1, Change::NotConverted, 12345},
+                                      {2, Change::NotConverted, 1}});
+  EXPECT_EQ(crowded, "Note:  30 cut to fit (A_LONG_ONE 9), 12346 not converted (CITY 12345).");
+  EXPECT_LE(crowded.size(), driver::kMessageLineLength + 0);
+}
+
+}  // namespace

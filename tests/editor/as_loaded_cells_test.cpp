@@ -1,0 +1,86 @@
+// Cells of rows as the load laid them from tables of other writers: shown as they came,
+// and kept while they come back unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/field_load.h"
+#include "pc/keys.h"
+#include "tests/editor/editor_fixture.h"
+#include "tests/harness/dialect_bytes.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using editor_testing::EditorRun;
+
+constexpr uint16_t kTab = pc::kKeyTab;
+
+// The editor on a table written as bytes and loaded as the program loads it.
+struct LoadedRun : EditorRun {
+  explicit LoadedRun(const std::vector<uint8_t>& bytes) : EditorRun({}) {
+    std::FILE* file = std::fopen("OLD.DBF", "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    int16_t status = -1;
+    driver::LoadFieldTable(run, "OLD.DBF", status);
+    EXPECT_EQ(status, 0);
+  }
+  harness::TempDir dir;
+};
+
+harness::DialectLayout Layout(uint8_t version, bool seven = false) {
+  return {version,
+          seven ? 68 : 32,
+          seven ? 48 : 32,
+          seven ? 32 : 11,
+          seven ? 33 : 16,
+          seven ? 34 : 17,
+          false,
+          seven,
+          0,
+          0,
+          seven ? "DBWINUS0" : ""};
+}
+
+// A name longer than the cell shows its first 10 characters and "»" after them; a C field
+// wider than 255 shows its whole width, and the record length counts it.
+TEST(LoadedCells, ALongNameHasItsMarkAndAWideFieldItsWholeWidth) {
+  std::vector<uint8_t> seven = harness::DialectBytes(
+      Layout(0x04, true), {{"CUSTOMER_NUMBER", 'C', 6}, {"SHORT", 'C', 2}}, {});
+  LoadedRun e(seven);
+  EXPECT_FALSE(e.Go());
+  EXPECT_EQ(e.Line(2), "   2  CUSTOMER_N\xAF        C          6         0");
+  EXPECT_EQ(e.Line(3), "   3  SHORT              C          2         0");
+
+  std::vector<uint8_t> wide = harness::DialectBytes(Layout(0x03), {{"TEXT", 'C', 0x0E, 4}}, {});
+  wide[10] = static_cast<uint8_t>((1 + 1038) & 0xFF);
+  wide[11] = static_cast<uint8_t>((1 + 1038) >> 8);
+  LoadedRun w(wide);
+  EXPECT_FALSE(w.Go());
+  EXPECT_EQ(w.Line(2), "   2  TEXT               C       1038         0");
+  EXPECT_EQ(w.Counter(19), "1,039");
+}
+
+// Name, Type, Width and Places cells that come back unchanged keep what the source has,
+// even where typing it would be refused: a letter of another writer, a C of width 0 (the
+// row may be left while its Width cell is not entered, which shows 1), a C wider than 255.
+TEST(LoadedCells, UnchangedCellsKeepWhatTheSourceHas) {
+  std::vector<uint8_t> bytes = harness::DialectBytes(
+      Layout(0x03), {{"FIRST-NAME", 'X', 3}, {"EMPTY", 'C', 0}, {"TEXT", 'C', 0x2C, 1}}, {});
+  bytes[10] = static_cast<uint8_t>((1 + 3 + 300) & 0xFF);
+  bytes[11] = static_cast<uint8_t>((1 + 3 + 300) >> 8);
+  LoadedRun e(bytes);
+  e.Keys({kTab, kTab, kTab, pc::kKeyDown, kTab, kTab, kTab});
+  EXPECT_FALSE(e.Go());
+  EXPECT_EQ(e.pc.Beeps(), 0) << e.Message();
+  EXPECT_EQ(e.CursorField(), 5);
+  EXPECT_EQ(e.Name(2), "FIRST-NAME");
+  EXPECT_EQ(e.Type(2), 'X');
+  EXPECT_EQ(e.Width(3), 0);
+  EXPECT_EQ(driver::RowWholeWidth(e.run.FieldTable[4]), 300);
+}
+
+}  // namespace
