@@ -194,10 +194,6 @@ void DropNullFlags(Table& table, bool added) {
   table.nullFlagsField = -1;
 }
 
-}  // namespace
-
-namespace {
-
 // The type, width and places of a new field as AddField checks them; the status when
 // they are refused.
 int16_t CheckedSpec(const DialectRules& rules, const std::string& type, int16_t width,
@@ -261,6 +257,20 @@ void InsertField(Table& table, int16_t& status, int16_t& position, const FieldSl
   status = kStatusOk;
 }
 
+// The table being created that a stored field is added to, and the field read from it;
+// nullptr (status 103) when the field is of another dialect.
+Table* StoredTarget(TableKit& kit, int16_t handle, int16_t& status, const StoredField& stored,
+                    FieldSlot& field) {
+  Table* table = TableIn(kit, handle, Phase::Creating, status);
+  if (table == nullptr) return nullptr;
+  if (stored.dialect != table->rules->dialect) {
+    status = kBadVersionOrType;
+    return nullptr;
+  }
+  ReadStored(*table->rules, stored, field);
+  return table;
+}
+
 }  // namespace
 
 void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
@@ -275,15 +285,9 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
 
 void AddStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
                     const StoredField& stored, const std::string& name) {
-  Table* table = TableIn(kit, handle, Phase::Creating, status);
-  if (table == nullptr) return;
-  const DialectRules& rules = *table->rules;
-  if (stored.dialect != rules.dialect) {
-    status = kBadVersionOrType;
-    return;
-  }
   FieldSlot field;
-  ReadStored(rules, stored, field);
+  Table* table = StoredTarget(kit, handle, status, stored, field);
+  if (table == nullptr) return;
   field.kept = Kept::Whole;
   if (!name.empty()) {
     status = CheckedName(*table, name, field);
@@ -296,20 +300,15 @@ void AddStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t& pos
 void AddFieldNamedAs(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
                      const StoredField& stored, const std::string& type, int16_t width,
                      int16_t decimals) {
-  Table* table = TableIn(kit, handle, Phase::Creating, status);
-  if (table == nullptr) return;
-  const DialectRules& rules = *table->rules;
-  if (stored.dialect != rules.dialect) {
-    status = kBadVersionOrType;
-    return;
-  }
   FieldSlot field;
-  ReadStored(rules, stored, field);
+  Table* table = StoredTarget(kit, handle, status, stored, field);
+  if (table == nullptr) return;
+  // The name alone is the stored field's: its flags are the new type's to be given.
   field.flags = 0;
   field.autoNext = 0;
   field.autoStep = 0;
   field.kept = Kept::Name;
-  status = CheckedSpec(rules, type, width, decimals, field);
+  status = CheckedSpec(*table->rules, type, width, decimals, field);
   if (status == kStatusOk) InsertField(*table, status, position, field);
 }
 

@@ -4,15 +4,15 @@
 
 namespace driver {
 
-// The number of the source field of a name: spelled exactly as stored first, else in any
-// case and with its blanks left out; 0 when the source has none.
-int16_t FieldOfName(const std::vector<SourceField>& fields, const std::string& name);
-
 // Fills RowSource for rows 2 to FieldCount: a row whose name cell is as the load laid it
 // for its origin field takes that field, so that two fields of one name keep their own
 // values; any other row takes the source field of the name it holds (spelled exactly as
 // stored first, else in any case); else none.
 void ResolveRowSources(RunData& run);
+
+// The number of the source field of a name, found as ResolveRowSources finds a typed one;
+// 0 when the source has none.
+int16_t SourceFieldOfName(const RunData& run, const std::string& name);
 
 // The source field a row came from, while the load's description of it holds (nullptr
 // for a row the user inserted).

@@ -35,7 +35,7 @@ bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<Fie
     driver::FieldRow& row = run.FieldTable[r];
     int16_t origin = 0;
     if (field.from) {
-      origin = driver::FieldOfName(run.SourceFields, *field.from);
+      origin = driver::SourceFieldOfName(run, *field.from);
       if (origin == 0) {
         errors.push_back(
             {field.lineNumber, run.SourceName + " has no field " + QuoteWord(*field.from) + "."});

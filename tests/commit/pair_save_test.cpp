@@ -2,19 +2,24 @@
 // save's table beside that save's memo file, the old pair or the new, never one of each.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "commit/pair_lock.h"
 #include "driver/run_data.h"
 #include "pc/bios_keyboard.h"
 #include "pc/keys.h"
 #include "tests/commit/pair_fixture.h"
 #include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_bytes.h"
 #include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 
@@ -77,6 +82,123 @@ TEST_P(PairSave, DbFilesAtItsLeastSaves) {
     // The same table but for the date of its last change (bytes 1 to 3).
     EXPECT_EQ(ReadFile("NEW.DBF").substr(4), ReadFile("OLD.DBF").substr(4));
     EXPECT_EQ(ReadFile(NewMemo()), ReadFile(std::string("OLD") + Dialect().extension));
+  }
+}
+
+// A replaced pair keeps, for both files, the owner, group and permissions the user gave
+// them: a private table stays private with its memo file. A memo file that comes where
+// there was none takes the table's.
+TEST_P(PairSave, BothFilesKeepTheirOwnerGroupAndPermissions) {
+  const bool root = geteuid() == 0;
+  for (const bool hadMemo : {true, false}) {
+    SCOPED_TRACE(hadMemo);
+    pair_testing::WritePairs(Dialect());
+    if (!hadMemo) unlink(NewMemo().c_str());
+    chmod("NEW.DBF", 0600);
+    if (hadMemo) chmod(NewMemo().c_str(), 0640);
+    if (root) {
+      ASSERT_EQ(chown("NEW.DBF", 4321, 4322), 0);
+      if (hadMemo) {
+        ASSERT_EQ(chown(NewMemo().c_str(), 4323, 4324), 0);
+      }
+    }
+    harness::ScriptedPc pc;
+    driver::RunData run{pc.machine};
+    harness::SetRows(run, {{"NOTES", 'M', 10, 0}});
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    ASSERT_EQ(run.SaveStatus, 0);
+    EXPECT_EQ(ReadFile(NewMemo()), ReadFile(std::string("OLD") + Dialect().extension));
+    struct stat table {
+    }, memo{};
+    ASSERT_EQ(stat("NEW.DBF", &table), 0);
+    ASSERT_EQ(stat(NewMemo().c_str(), &memo), 0);
+    EXPECT_EQ(table.st_mode & 07777, 0600u);
+    EXPECT_EQ(memo.st_mode & 07777, hadMemo ? 0640u : 0600u);
+    if (root) {
+      EXPECT_EQ(table.st_uid, 4321u);
+      EXPECT_EQ(table.st_gid, 4322u);
+      EXPECT_EQ(memo.st_uid, hadMemo ? 4323u : 4321u);
+      EXPECT_EQ(memo.st_gid, hadMemo ? 4324u : 4322u);
+    }
+  }
+}
+
+// While another save holds the pair's lock, a save waits, then fails with its message and
+// leaves everything as it was.
+TEST_P(PairSave, ASaveWhileAnotherHoldsThePairFailsAndKeepsIt) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  commit::PairLock other;
+  ASSERT_EQ(other.Take(here, "NEW.DBF", 0), 0);
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+  harness::SetRows(run, {{"NOTES", 'M', 10, 0}});
+  pc.Type(pc::kKeyEnter);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  std::string message = "Error:  Another save is writing NEW.DBF.  Try again later.";
+  message.resize(driver::kMessageLineLength, ' ');
+  EXPECT_EQ(run.MessageLine, message);
+  EXPECT_EQ(run.SaveStatus, 32);
+  EXPECT_EQ(ReadFile("NEW.DBF"), pair_testing::kOldTable);
+  EXPECT_EQ(ReadFile(NewMemo()), pair_testing::kOldMemo);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            (std::vector<std::string>{"NEW.DBF", NewMemo(), "NEW.LCK", "OLD.DBF",
+                                      std::string("OLD") + Dialect().extension}));
+  other.Release();
+  close(here);
+}
+
+// Two saves to one New name at once, from two Originals, again and again: each ends with the
+// pair whole (the one save's table beside the same save's memo file), or the one that
+// found the other at work fails and changes nothing.
+TEST_P(PairSave, TwoSavesAtOnceNeverMixThePair) {
+  const std::string memo = Dialect().extension;
+  for (const char* source : {"A", "B"}) {
+    harness::ThreeTable table;
+    table.version = Dialect().version;
+    table.fields = {{"NAME", 'C', 8, 0}, {"NOTES", 'M', 10, 0}};
+    table.count = 1;
+    table.records = {std::string(" ") + source + "       " + "         1"};
+    const std::vector<uint8_t> bytes = harness::Bytes(table);
+    pair_testing::WriteFile(std::string(source) + ".DBF", std::string(bytes.begin(), bytes.end()));
+    pair_testing::WriteFile(std::string(source) + memo,
+                            std::string(source) + std::string(70 * 1024, source[0]));
+  }
+  for (int round = 0; round < 25; ++round) {
+    SCOPED_TRACE(round);
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+      children[k] = fork();
+      if (children[k] != 0) continue;
+      close(start[1]);
+      char byte = 0;
+      if (read(start[0], &byte, 1) != 1) _exit(99);
+      harness::ScriptedPc pc;
+      driver::RunData run{pc.machine};
+      harness::SetRows(run, {{"NAME", 'C', 8, 0}, {"NOTES", 'M', 10, 0}});
+      for (int key = 0; key < 4; ++key) pc.Type(pc::kKeyEnter);
+      harness::Save(run, k == 0 ? "A.DBF" : "B.DBF", "NEW.DBF", driver::kFalse);
+      _exit(run.SaveStatus == 0 ? 0 : run.SaveStatus == 32 ? 32 : 1);
+    }
+    close(start[0]);
+    ASSERT_EQ(write(start[1], "gg", 2), 2);
+    close(start[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 32) << WEXITSTATUS(status);
+    }
+    const std::string table = ReadFile("NEW.DBF");
+    const std::string memoFile = ReadFile(NewMemo());
+    const bool fromA = table.find(" A      ") != std::string::npos;
+    const bool fromB = table.find(" B      ") != std::string::npos;
+    ASSERT_NE(fromA, fromB) << table;
+    EXPECT_EQ(memoFile, ReadFile(std::string(fromA ? "A" : "B") + memo));
+    EXPECT_EQ(harness::DirectoryNames(dir.path()),
+              (std::vector<std::string>{"A.DBF", "A" + memo, "B.DBF", "B" + memo, "NEW.DBF",
+                                        NewMemo(), "OLD.DBF", "OLD" + memo}));
   }
 }
 

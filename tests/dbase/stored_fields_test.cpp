@@ -134,10 +134,8 @@ TEST(StoredFields, ATypedNameOrSpecIsHeldToAddFieldsRules) {
 // A C field wider than 255 keeps its width's high byte in the places byte where only so
 // the widths add up to R; its record length comes from the whole width.
 TEST(StoredFields, ACharacterFieldWiderThan255) {
-  std::vector<uint8_t> source =
-      harness::DialectBytes(kThree, {{"TEXT", 'C', 44, 1}, {"B", 'C', 2}}, {});
-  source[10] = 1 + 300 + 2 - 256;
-  source[11] = 1;
+  const std::vector<uint8_t> source =
+      harness::DialectBytes(kThree, {{"TEXT", 'C', 300}, {"B", 'C', 2}}, {});
   Pair pair(source);
   const FieldInfo text = FieldInfoOf(pair.kit, pair.source, pair.status, 1);
   EXPECT_EQ(text.width, 300);
@@ -151,8 +149,7 @@ TEST(StoredFields, ACharacterFieldWiderThan255) {
 
 TEST(StoredFields, PaddingAndNullFlagsAndTheVersionByte) {
   // Padding after the fields.
-  std::vector<uint8_t> padded = harness::DialectBytes(kThree, {{"A", 'C', 2}}, {});
-  padded[10] = 1 + 2 + 5;
+  const std::vector<uint8_t> padded = harness::DialectBytes(kThree, {{"A", 'C', 2}}, {}, 5);
   Pair pair(padded);
   EXPECT_EQ(pair.traits.padding, 5);
   EXPECT_EQ(pair.AddStored(1), kStatusOk);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,65 +23,32 @@ using copier_testing::WriteFile;
 
 // A field as its descriptor has it: a C field wider than 255 keeps its width's high byte
 // where the places go; a name of 11 characters fills its bytes with no zero after it.
-struct Column {
-  std::string name;
-  char type;
-  uint16_t width;
-  uint8_t places = 0;
-  uint8_t flags = 0;  // Visual FoxPro's
-};
+using Column = harness::DialectField;
 
 struct Layout {
   uint8_t version = 0x03;
   bool visual = false;   // offsets at 12, flags at 18, the 263-byte backlink
   bool seven = false;    // dBase 7: 68-byte prefix, 48-byte descriptors, 32-byte names
   uint16_t padding = 0;  // bytes after the fields in each record
-  uint8_t codePage = 0;
 };
 
 // The whole file, dated 2024-02-29: each record is the deletion flag and the values end
 // to end, blank-padded to R.
 std::string TableBytes(const Layout& l, const std::vector<Column>& columns,
                        const std::vector<std::string>& records) {
-  const size_t prefix = l.seven ? 68 : 32, step = l.seven ? 48 : 32;
-  const size_t typeAt = l.seven ? 32 : 11, widthAt = l.seven ? 33 : 16, placesAt = widthAt + 1;
-  const size_t end = prefix + step * columns.size();
-  const size_t h = end + 1 + (l.visual ? 263 : 0);
-  uint32_t r = 1 + l.padding;
-  for (const Column& c : columns) r += c.width;
-  std::vector<uint8_t> b(h, 0);
-  b[0] = l.version;
-  b[1] = 124;
-  b[2] = 2;
-  b[3] = 29;
-  harness::Put32(b, 4, static_cast<uint32_t>(records.size()));
-  b[8] = static_cast<uint8_t>(h);
-  b[9] = static_cast<uint8_t>(h >> 8);
-  b[10] = static_cast<uint8_t>(r);
-  b[11] = static_cast<uint8_t>(r >> 8);
-  b[29] = l.codePage;
-  if (l.seven) std::memcpy(b.data() + 32, "DBWINUS0", 8);
-  uint32_t offset = 1;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const Column& c = columns[i];
-    const size_t at = prefix + step * i;
-    std::memcpy(b.data() + at, c.name.data(), c.name.size());
-    b[at + typeAt] = static_cast<uint8_t>(c.type);
-    b[at + widthAt] = static_cast<uint8_t>(c.width & 0xFF);
-    b[at + placesAt] = c.width > 255 ? static_cast<uint8_t>(c.width >> 8) : c.places;
-    if (l.visual) {
-      harness::Put32(b, at + 12, offset);
-      b[at + 18] = c.flags;
-    }
-    offset += c.width;
-  }
-  b[end] = 0x0D;
-  std::string bytes(b.begin(), b.end());
-  for (std::string record : records) {
-    record.resize(r, ' ');
-    bytes += record;
-  }
-  return bytes + '\x1A';
+  const harness::DialectLayout layout = {l.version,
+                                         l.seven ? 68 : 32,
+                                         l.seven ? 48 : 32,
+                                         l.seven ? 32 : 11,
+                                         l.seven ? 33 : 16,
+                                         l.seven ? 34 : 17,
+                                         l.visual,
+                                         l.seven,
+                                         0,
+                                         0,
+                                         l.seven ? "DBWINUS0" : ""};
+  const std::vector<uint8_t> bytes = harness::DialectBytes(layout, columns, records, l.padding);
+  return {bytes.begin(), bytes.end()};
 }
 
 // A restructure: one field widened, another dropped, by their rows.
@@ -257,6 +223,18 @@ TEST_F(AsItCame, ARestructureKeepsEveryOtherValue) {
   }
 }
 
+// The memo file of a table with a name the rules refuse comes as it was, beside a table
+// that is its source byte for byte.
+TEST_F(AsItCame, AMemoFileComesAsItWas) {
+  const std::string source =
+      TableBytes({0x83}, {{"NOTE-1", 'M', 10}, {"NAME", 'C', 4}}, {"          1abcd"});
+  WriteFile("OLD.DBF", source);
+  WriteFile("OLD.DBT", harness::DbtFile({"first text"}, false));
+  Save("NEW.DBF", [](driver::RunData&) {});
+  EXPECT_EQ(Undated(ReadFile("NEW.DBF")), Undated(source));
+  EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("OLD.DBT"));
+}
+
 // A save that must refuse a row says which cell is at fault, in the later dialects; a
 // dBase III table keeps the one message the program always gave.
 TEST_F(AsItCame, ARefusedRowNamesItsCell) {
@@ -278,6 +256,26 @@ TEST_F(AsItCame, ARefusedRowNamesItsCell) {
     EXPECT_EQ(run.SaveStatus, -2);
     EXPECT_EQ(Trimmed(run.MessageLine), c.message);
   }
+}
+
+// A type changed from a letter the program cannot read blanks the values and counts them
+// as not converted; such a field at another width is one the kit cannot make, and the
+// refusal names the Type cell.
+TEST_F(AsItCame, ALetterItCannotReadChangedIsNotConverted) {
+  WriteFile("OLD.DBF", TableBytes({0x30, true}, {{"SEVEN", '7', 4}, {"NAME", 'C', 3}},
+                                  {" abcdAda", " efghBob"}));
+  pc.Type({pc::CharKey(' '), pc::CharKey(' ')});  // each takes a message away
+  Save("NEW.DBF", [](driver::RunData& run) { driver::SetRowType(run.FieldTable[2], 'C'); });
+  EXPECT_EQ(Trimmed(pc.Row(21).substr(4)), "Note:  2 not converted (SEVEN).");
+  EXPECT_NE(copier_testing::DbfRead(dir.path() + "/NEW.DBF").find("    |Ada\n    |Bob"),
+            std::string::npos)
+      << copier_testing::DbfRead(dir.path() + "/NEW.DBF");
+  driver::RunData run{pc.machine};
+  int16_t status = -1;
+  driver::LoadFieldTable(run, "OLD.DBF", status);
+  driver::SetRowWidth(run.FieldTable[2], 6);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  EXPECT_EQ(Trimmed(run.MessageLine), "Error:  field #2. Its type is not one this table can take.");
 }
 
 // Both fields of one name keep their own values, in an unchanged save and when one of

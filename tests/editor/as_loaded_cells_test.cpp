@@ -55,9 +55,7 @@ TEST(LoadedCells, ALongNameHasItsMarkAndAWideFieldItsWholeWidth) {
   EXPECT_EQ(e.Line(2), "   2  CUSTOMER_N\xAF        C          6         0");
   EXPECT_EQ(e.Line(3), "   3  SHORT              C          2         0");
 
-  std::vector<uint8_t> wide = harness::DialectBytes(Layout(0x03), {{"TEXT", 'C', 0x0E, 4}}, {});
-  wide[10] = static_cast<uint8_t>((1 + 1038) & 0xFF);
-  wide[11] = static_cast<uint8_t>((1 + 1038) >> 8);
+  const std::vector<uint8_t> wide = harness::DialectBytes(Layout(0x03), {{"TEXT", 'C', 1038}}, {});
   LoadedRun w(wide);
   EXPECT_FALSE(w.Go());
   EXPECT_EQ(w.Line(2), "   2  TEXT               C       1038         0");
@@ -69,9 +67,7 @@ TEST(LoadedCells, ALongNameHasItsMarkAndAWideFieldItsWholeWidth) {
 // row may be left while its Width cell is not entered, which shows 1), a C wider than 255.
 TEST(LoadedCells, UnchangedCellsKeepWhatTheSourceHas) {
   std::vector<uint8_t> bytes = harness::DialectBytes(
-      Layout(0x03), {{"FIRST-NAME", 'X', 3}, {"EMPTY", 'C', 0}, {"TEXT", 'C', 0x2C, 1}}, {});
-  bytes[10] = static_cast<uint8_t>((1 + 3 + 300) & 0xFF);
-  bytes[11] = static_cast<uint8_t>((1 + 3 + 300) >> 8);
+      Layout(0x03), {{"FIRST-NAME", 'X', 3}, {"EMPTY", 'C', 0}, {"TEXT", 'C', 300}}, {});
   LoadedRun e(bytes);
   e.Keys({kTab, kTab, kTab, pc::kKeyDown, kTab, kTab, kTab});
   EXPECT_FALSE(e.Go());

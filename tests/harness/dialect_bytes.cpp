@@ -9,10 +9,10 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<DialectField>& fields,
-                                  const std::vector<std::string>& records) {
+                                  const std::vector<std::string>& records, uint16_t padding) {
   const size_t end = static_cast<size_t>(l.prefix + l.step * static_cast<int>(fields.size()));
   const size_t h = end + 1 + (l.visual ? 263 : 0);
-  uint32_t r = 1;
+  uint32_t r = 1u + padding;
   for (const DialectField& f : fields) r += f.width;
   std::vector<uint8_t> b(h, 0);
   b[0] = l.version;
@@ -33,8 +33,9 @@ std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<Dial
     const size_t at = static_cast<size_t>(l.prefix) + static_cast<size_t>(l.step) * i;
     std::memcpy(b.data() + at, f.name.data(), f.name.size());
     b[at + static_cast<size_t>(l.typeAt)] = static_cast<uint8_t>(f.type);
-    b[at + static_cast<size_t>(l.widthAt)] = f.width;
-    b[at + static_cast<size_t>(l.decimalsAt)] = f.decimals;
+    b[at + static_cast<size_t>(l.widthAt)] = static_cast<uint8_t>(f.width & 0xFF);
+    b[at + static_cast<size_t>(l.decimalsAt)] =
+        f.width > 0xFF ? static_cast<uint8_t>(f.width >> 8) : f.decimals;
     if (l.visual) {
       Put32(b, at + 12, offset);
       b[at + 18] = f.flags;

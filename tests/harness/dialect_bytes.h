@@ -11,7 +11,7 @@ namespace harness {
 struct DialectField {
   std::string name;
   char type;
-  uint8_t width;
+  uint16_t width;  // wider than 255: the high byte goes where the places go, as Clipper's
   uint8_t decimals = 0;
   uint8_t flags = 0;
   uint32_t autoNext = 0;
@@ -33,9 +33,10 @@ struct DialectLayout {
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 
 // The whole file, dated as MemoryTableFiles dates a close (2024-02-29): the header, each
-// record padded or cut to R, one 0x1A.
+// record padded or cut to R (the widths, the deletion flag and `padding` bytes that no
+// field holds), one 0x1A.
 std::vector<uint8_t> DialectBytes(const DialectLayout& l, const std::vector<DialectField>& fields,
-                                  const std::vector<std::string>& records);
+                                  const std::vector<std::string>& records, uint16_t padding = 0);
 
 // A number as n bytes, least significant first, as FoxPro stores its binary fields.
 std::string LittleEndian(uint64_t value, size_t n);

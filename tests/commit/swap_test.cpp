@@ -1,0 +1,138 @@
+// The swap of a pair, stopped at each of its steps: a signal there waits for the swap to
+// end, and a kill there leaves a journal that the next run finishes, so that the pair under
+// the target's names is always one save's, the old or the new.
+#include "commit/swap.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commit/table_commit.h"
+#include "commit/temporary_files.h"
+#include "pc/dos.h"
+#include "tests/harness/scripted_pc.h"
+#include "tests/harness/table_fixture.h"
+#include "tests/harness/temp_dir.h"
+
+namespace {
+
+using commit::SwapStep;
+using Names = std::vector<std::string>;
+
+extern "C" void LeaveAsTheTerminalDoes(int) {
+  commit::RemoveTemporaryFiles();
+  _exit(3);
+}
+
+struct StepCase {
+  SwapStep step;
+  const char* name;
+  bool newAfterKill;  // the pair the next run finds after a kill at this step
+  bool told;          // whether it says it finished a save
+};
+const StepCase kSteps[] = {
+    {SwapStep::Journal, "Journal", false, false},
+    {SwapStep::NewPairWhole, "NewPairWhole", true, true},
+    {SwapStep::OldPairAside, "OldPairAside", true, true},
+    {SwapStep::MemoPlaced, "MemoPlaced", true, true},
+    {SwapStep::TablePlaced, "TablePlaced", true, false},
+};
+
+class Swap : public testing::TestWithParam<const char*> {
+ protected:
+  std::string Memo() const { return std::string("NEW") + GetParam(); }
+  // A save of "new table" with "new memo" over the old pair, in a child that stops at
+  // `step` until it is told to go on, with the terminal's way of leaving on SIGTERM.
+  pid_t StartSave(SwapStep step) {
+    dir.Write("NEW.DBF", "old table");
+    dir.Write(Memo(), "old memo");
+    if (pipe(stopped) != 0 || pipe(go) != 0) return -1;
+    const pid_t child = fork();
+    if (child != 0) return child;
+    signal(SIGTERM, LeaveAsTheTerminalDoes);
+    harness::ScriptedPc pc;
+    commit::CommitOptions options;
+    options.seam = [&](SwapStep at) {
+      if (at != step) return;
+      char byte = 's';
+      if (write(stopped[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(98);
+    };
+    commit::TableCommit save(pc.machine, options);
+    uint16_t handle = 0;
+    if (save.Begin("NEW.DBF") != 0 || write(save.TableDescriptor(), "new table", 9) != 9 ||
+        save.AddMemo(GetParam(), handle) != 0) {
+      _exit(97);
+    }
+    uint32_t done = 0;
+    pc::DosWrite(pc.machine, handle, "new memo", 8, done);
+    pc::DosClose(pc.machine, handle);
+    _exit(save.Commit() == 0 ? 0 : 96);
+  }
+  void WaitUntilStopped() {
+    char byte = 0;
+    ASSERT_EQ(read(stopped[0], &byte, 1), 1);
+  }
+  int Wait(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  void ExpectPair(bool isNew) {
+    EXPECT_EQ(dir.Read("NEW.DBF"), isNew ? "new table" : "old table");
+    EXPECT_EQ(dir.Read(Memo()), isNew ? "new memo" : "old memo");
+  }
+
+  harness::TempDir dir;
+  int stopped[2] = {-1, -1};
+  int go[2] = {-1, -1};
+};
+
+INSTANTIATE_TEST_SUITE_P(MemoFiles, Swap, testing::Values(".DBT", ".FPT"),
+                         [](const testing::TestParamInfo<const char*>& memo) {
+                           return std::string(memo.param + 1);
+                         });
+
+TEST_P(Swap, ASignalAtAnyStepWaitsForTheSwapToEnd) {
+  for (const StepCase& c : kSteps) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = StartSave(c.step);
+    ASSERT_GT(child, 0);
+    WaitUntilStopped();
+    ASSERT_EQ(kill(child, SIGTERM), 0);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    EXPECT_EQ(Wait(child), 3);
+    ExpectPair(true);
+    EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"NEW.DBF", Memo()}));
+  }
+}
+
+TEST_P(Swap, AKillAtAnyStepIsFinishedByTheNextRun) {
+  for (const StepCase& c : kSteps) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = StartSave(c.step);
+    ASSERT_GT(child, 0);
+    WaitUntilStopped();
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    EXPECT_EQ(Wait(child), -SIGKILL);
+    // The next run's start, then its save, in the directory.
+    harness::ScriptedPc pc;
+    std::vector<std::string> told;
+    commit::RecoverCutSaves(pc.machine, "NEW.DBF", told);
+    ExpectPair(c.newAfterKill);
+    EXPECT_EQ(told, c.told ? std::vector<std::string>{"The save of NEW.DBF that was cut short is "
+                                                      "now complete."}
+                           : std::vector<std::string>{});
+    commit::TableCommit next(pc.machine);
+    ASSERT_EQ(next.Begin("NEW.DBF"), 0);
+    EXPECT_TRUE(next.Told().empty());
+    next.Abandon();
+    EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"NEW.DBF", Memo()}));
+  }
+}
+
+}  // namespace
