@@ -155,7 +155,6 @@ constexpr DialectRules kDialects[] = {
         .maxRecordLength = layout::two::kMaxRecordLength,
         .maxFields = layout::two::kMaxFields,
         .types = kTwoTypes,
-        .carriesCharacters = true,
     }),
     WithLetters({
         .dialect = Dialect::DBase3,
@@ -179,7 +178,6 @@ constexpr DialectRules kDialects[] = {
         .maxRecordLength = kLong,
         .maxFields = layout::three::kMaxFields,
         .types = kThreeTypes,
-        .carriesCharacters = true,
         .exactLetters = true,
         .typeKeepsWidth = true,
         .otherWidths = kThreeOtherWidths,

@@ -126,9 +126,6 @@ struct DialectRules {
   uint32_t maxRecordLength;
   int maxFields;
   std::span<const TypeRule> types;  // in the order a hint lists them
-  // A changed field whose old and new types are both of the Type cell's letters keeps its
-  // characters as they are, except into a number (the rule of dBase III's five letters).
-  bool carriesCharacters = false;
   // The editor: letters told apart by case (else "n" is "N"), a change of type that
   // leaves the width and places as they were (else a fixed width is set at once), and
   // letters without a type row whose width the Width cell still limits.

@@ -35,9 +35,10 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
         static_cast<uint8_t>(table->fields[static_cast<size_t>(table->nullFlagsField)].width);
   } else if (rules.nullFlags) {
     traits.withoutNullFlags =
-        std::any_of(table->fields.begin(), table->fields.end(), [](const FieldSlot& field) {
-          const char type = UpperCase(field.type);
-          return (field.flags & kFieldNullable) != 0 || type == 'V' || type == 'Q';
+        std::any_of(table->fields.begin(), table->fields.end(), [&](const FieldSlot& field) {
+          const TypeRule* rule = FindType(rules, field.type);
+          return (field.flags & kFieldNullable) != 0 ||
+                 (rule != nullptr && (rule->flags & kTypeVarying) != 0);
         });
   }
   traits.padding = table->padding;

@@ -94,10 +94,16 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     const dbase::TypeRule* rule = dbase::FindType(rules, field.type);
     plan.memo = plan.memo || field.type == 'M' || (rule != nullptr && dbase::IsMemo(*rule));
     const auto slot = static_cast<uint16_t>(plan.fields.size());
-    plan.fields.push_back({field.name, IsNumberType(rules, field.type)});
+    plan.fields.push_back({field.name, false});
     const int16_t sourceNumber = n < sourceOfField.size() ? sourceOfField[n] : 0;
     if (sourceNumber <= 0 || static_cast<size_t>(sourceNumber) > sourceFields.size()) continue;
     const FieldEntry* from = &sourceFields[static_cast<size_t>(sourceNumber) - 1];
+    // Numbers from numbers or text, whose changes the note has always counted by kind.
+    const dbase::TypeRule* fromRule = dbase::FindType(rules, from->type);
+    plan.fields.back().number =
+        IsNumberType(rules, field.type) &&
+        (IsNumberType(rules, from->type) ||
+         (fromRule != nullptr && fromRule->storage == dbase::Storage::Text));
     if ((from->traits.flags & dbase::kFieldSystem) != 0) continue;  // left blank
     const bool unchanged =
         from->type == field.type && from->width == field.width && from->places == field.places;

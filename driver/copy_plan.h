@@ -80,7 +80,9 @@ struct VaryingField {
 // A target field as the note names it.
 struct PlannedField {
   std::string name;
-  bool number = false;  // its values are numbers (text or binary)
+  // A number (text or binary) from a number or a text: its changes are those the note
+  // has always counted by kind alone.
+  bool number = false;
 };
 
 struct CopyPlan {

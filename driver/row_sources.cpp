@@ -21,12 +21,14 @@ bool NameCellAsLoaded(const FieldRow& row, const FieldRow& loaded) {
   return std::memcmp(row.bytes.data(), loaded.bytes.data(), kRowNameBytes) == 0;
 }
 
-int16_t FieldOfName(const std::vector<SourceField>& fields, const std::string& name) {
+// The source field of a typed name: the stored spelling exactly first, else in any case.
+int16_t FieldOfName(const std::vector<SourceField>& fields, const std::vector<std::string>& keys,
+                    const std::string& name) {
   int16_t caseless = 0;
   const std::string key = KeyOf(name);
   for (size_t i = 1; i < fields.size(); ++i) {
     if (fields[i].name == name) return static_cast<int16_t>(i);
-    if (caseless == 0 && KeyOf(fields[i].name) == key) caseless = static_cast<int16_t>(i);
+    if (caseless == 0 && keys[i] == key) caseless = static_cast<int16_t>(i);
   }
   return caseless;
 }
@@ -57,12 +59,15 @@ bool SpecAsLoaded(const RunData& run, int16_t row) {
 
 void ResolveRowSources(RunData& run) {
   run.RowSource = {};
+  std::vector<std::string> keys;
+  keys.reserve(run.SourceFields.size());
+  for (const SourceField& field : run.SourceFields) keys.push_back(KeyOf(field.name));
   const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
   for (int16_t r = 2; r <= lastRow; ++r) {
     const auto at = static_cast<size_t>(r);
     run.RowSource[at] = NameAsLoaded(run, r)
                             ? run.RowOrigin[at]
-                            : FieldOfName(run.SourceFields, RowName(run.FieldTable[at]));
+                            : FieldOfName(run.SourceFields, keys, RowName(run.FieldTable[at]));
   }
 }
 

@@ -59,6 +59,38 @@ int16_t MakeTable(dbase::TableKit& kit, const std::string& name, Dialect dialect
   return handle;
 }
 
+// One value of a one-field table through the copy plan into a one-field table of the
+// same dialect: the target field's bytes, the counts, and whether the value is null there.
+struct Converted {
+  std::string field;
+  driver::ChangedValues changed;
+  bool null = false;
+};
+
+Converted ThroughThePlan(driver::RunData& run, Dialect dialect, const FieldOf& from,
+                         const FieldOf& to, const std::string& value, bool null) {
+  Converted result;
+  const int16_t source = MakeTable(run.kit, "FROM.DBF", dialect, from);
+  const int16_t target = MakeTable(run.kit, "TO.DBF", dialect, to);
+  driver::CopyPlan plan;
+  const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
+  EXPECT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
+  int16_t status = 0;
+  dbase::TableTraits fromTraits, toTraits;
+  dbase::GetTableTraits(run.kit, source, status, fromTraits);
+  dbase::GetTableTraits(run.kit, target, status, toTraits);
+  std::string record(fromTraits.recordLength, ' ');
+  record.replace(1, value.size(), value);
+  if (fromTraits.nullFlagsField != 0) record.back() = null ? '\x01' : '\0';  // F's null bit
+  std::string out(toTraits.recordLength, '?');
+  driver::CountChangesOf(plan, result.changed);
+  driver::BuildRecord(plan, record, out, false, result.changed);
+  result.field = out.substr(1, static_cast<size_t>(to.width));
+  result.null = toTraits.nullFlagsField != 0 && (out.back() & 1) != 0;
+  for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
+  return result;
+}
+
 struct Case {
   Dialect dialect;
   FieldOf from;
@@ -164,34 +196,67 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
   driver::RunData run{pc.machine};
   for (const Case& c : cases) {
     SCOPED_TRACE(Named(c));
-    const int16_t source = MakeTable(run.kit, "FROM.DBF", c.dialect, c.from);
-    const int16_t target = MakeTable(run.kit, "TO.DBF", c.dialect, c.to);
-    driver::CopyPlan plan;
-    const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
-    ASSERT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan), 0);
-    int16_t status = 0;
-    dbase::TableTraits from, to;
-    dbase::GetTableTraits(run.kit, source, status, from);
-    dbase::GetTableTraits(run.kit, target, status, to);
-    std::string record(from.recordLength, ' ');
-    record.replace(1, c.value.size(), c.value);
-    if (from.nullFlagsField != 0) {
-      record.back() = c.null ? '\x01' : '\0';  // F's null bit is the first
-    }
-    std::string out(to.recordLength, '?');
-    driver::ChangedValues changed;
-    driver::CountChangesOf(plan, changed);
-    driver::BuildRecord(plan, record, out, false, changed);
-    EXPECT_EQ(out.substr(1, static_cast<size_t>(c.to.width)), c.out);
+    const Converted converted = ThroughThePlan(run, c.dialect, c.from, c.to, c.value, c.null);
+    EXPECT_EQ(converted.field, c.out);
     for (size_t kind = 0; kind < driver::kChangeKinds; ++kind) {
       const bool counted = c.counted && static_cast<size_t>(*c.counted) == kind;
-      EXPECT_EQ(changed.total[kind], counted ? 1u : 0u) << "kind " << kind;
-      EXPECT_EQ(changed.byField.at(0)[kind], counted ? 1u : 0u) << "kind " << kind;
+      EXPECT_EQ(converted.changed.total[kind], counted ? 1u : 0u) << "kind " << kind;
+      EXPECT_EQ(converted.changed.byField.at(0)[kind], counted ? 1u : 0u) << "kind " << kind;
     }
-    if (c.null && c.to.nullable) {
-      EXPECT_EQ(out.back() & 1, 1) << "still null";
+    EXPECT_EQ(converted.null, c.null && c.to.nullable) << "still null";
+  }
+}
+
+// A value of each storage kind, not empty, in the width of its type.
+std::string SampleOf(const dbase::TypeRule& rule, size_t width) {
+  using dbase::Storage;
+  switch (rule.storage) {
+    case Storage::Number: return std::string(width - 1, ' ') + "7";
+    case Storage::Logical: return "T";
+    case Storage::Date: return "20240229";
+    case Storage::Memo: return width == 4 ? LittleEndian(1, 4) : "         1";
+    case Storage::Int32: return LittleEndian(42, 4);
+    case Storage::Int32Seven: return std::string("\x80\0\0\x2A", 4);
+    case Storage::Currency: return LittleEndian(420000, 8);
+    case Storage::Double: return LittleEndian(0x4045000000000000ull, 8);       // 42.0
+    case Storage::DoubleSeven: return std::string("\xC0\x45\0\0\0\0\0\0", 8);  // 42.0
+    case Storage::DateTime:
+    case Storage::Timestamp: return LittleEndian(2460370, 4) + std::string(4, '\0');
+    default: return std::string("abc") + std::string(width > 3 ? width - 3 : 0, ' ');
+  }
+}
+
+bool Empty(const std::string& bytes) {
+  return bytes.find_first_not_of(std::string(" \0", 2)) == std::string::npos;
+}
+
+// Whatever the pair of types, in whatever dialect, a value that was not empty is either
+// still a value after the save or counted in the note: nothing goes without a word.
+TEST(ConversionTable, NoValueIsLostWithoutBeingCounted) {
+  harness::TempDir dir;
+  harness::ScriptedPc pc;
+  driver::RunData run{pc.machine};
+  for (const Dialect dialect : {Dialect::DBase3, Dialect::DBase4, Dialect::FoxPro2,
+                                Dialect::VisualFoxPro, Dialect::DBase7}) {
+    const dbase::DialectRules& rules = dbase::RulesOf(dialect);
+    for (const dbase::TypeRule& fromRule : rules.types) {
+      if ((fromRule.flags & dbase::kTypeHidden) != 0) continue;
+      for (const dbase::TypeRule& toRule : rules.types) {
+        if ((toRule.flags & dbase::kTypeHidden) != 0) continue;
+        const auto widthOf = [](const dbase::TypeRule& rule) {
+          return static_cast<int16_t>(rule.fixedWidth != 0 ? rule.fixedWidth : 10);
+        };
+        const FieldOf from{fromRule.letter, widthOf(fromRule)};
+        const FieldOf to{toRule.letter, widthOf(toRule)};
+        SCOPED_TRACE(std::string(rules.name) + " " + from.type + " to " + to.type);
+        const Converted converted = ThroughThePlan(
+            run, dialect, from, to, SampleOf(fromRule, static_cast<size_t>(from.width)), false);
+        uint32_t counted = 0;
+        for (const uint32_t count : converted.changed.total) counted += count;
+        EXPECT_TRUE(counted == 1 || (counted == 0 && !Empty(converted.field)))
+            << "counted " << counted << ", kept \"" << converted.field << "\"";
+      }
     }
-    for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
   }
 }
 

@@ -167,6 +167,12 @@ TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
        {{"QTY", 'C', 4, 0}, {"FLAG", 'L', 1, 0}, {"WHEN", 'D', 8, 0}},
        "    | |        ",
        "Note:  1 too wide (QTY), 2 not converted (FLAG 1, WHEN 1)."},
+      {"a date is no number: the note names the field",
+       {{"WHEN", 'D', 8, 0}},
+       " 20240229",
+       {{"WHEN", 'N', 8, 0}},
+       "        ",
+       "Note:  1 not converted (WHEN)."},
       {"names stored in lower case",
        {{"name", 'C', 6, 0}, {"qty", 'N', 3, 0}},
        " Ann    42",
@@ -185,7 +191,7 @@ TEST_F(Copier, CarriesEachValueByItsMeaningAndNamesTheFieldsItChanged) {
     copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
     run.MessageLine = Message("");
   }
-  EXPECT_EQ(pc.Beeps(), 2);
+  EXPECT_EQ(pc.Beeps(), 3);
   EXPECT_EQ(pc.KeysLeft(), 0u);
 }
 
