@@ -35,6 +35,11 @@ Checks CheckSource(RunData& run);
 // each refusal told on DOS standard output.
 Checks CheckNames(RunData& run, ExistingTarget existingTarget);
 
+// Finishes a save that a crash cut short beside either table (commit::RecoverCutSaves),
+// telling each on DOS standard output, so that the checks see the tables as they are to
+// stay.
+void FinishCutSaves(RunData& run);
+
 // Reads the source's fields into the rows (LoadFieldTable), telling what went wrong on
 // DOS standard output; false when the run cannot go on. A table not taken whole (a header
 // that read with an error, more fields than the rows hold) goes on only where mayAsk lets

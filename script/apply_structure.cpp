@@ -87,6 +87,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
   const driver::ExistingTarget existing = options.replace || options.check
                                               ? driver::ExistingTarget::Replace
                                               : driver::ExistingTarget::Refuse;
+  driver::FinishCutSaves(run);
   if (driver::CheckNames(run, existing) != driver::Checks::Pass) return kExitRefused;
   if (!driver::LoadSource(run, false)) return kExitRefused;
   std::vector<FieldLine> fields;

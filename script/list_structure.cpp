@@ -78,6 +78,7 @@ bool WriteOut(const std::string& text) {
 }  // namespace
 
 int ListStructure(driver::RunData& run) {
+  driver::FinishCutSaves(run);
   if (driver::CheckSource(run) != driver::Checks::Pass) return kExitRefused;
   if (!driver::LoadSource(run, false)) return kExitRefused;
 
