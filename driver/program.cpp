@@ -3,7 +3,10 @@
 #include "driver/program.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "commit/table_commit.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -201,6 +204,14 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
   SplitWords(line, " ", words, 3);
   run.SourceName = words[1];
   run.TargetName = words[2];
+
+  // A save that a crash cut short beside either table is finished first, so that the
+  // checks see the tables as they are to stay.
+  std::vector<std::string> finished;
+  for (const std::string* name : {&run.SourceName, &run.TargetName}) {
+    if (!name->empty()) commit::RecoverCutSaves(machine, *name, finished);
+  }
+  for (const std::string& told : finished) PrintLine(run, told);
 
   const Checks checks = CheckNames(run);
   if (checks != Checks::Pass) {
