@@ -65,16 +65,17 @@ struct MemoField {
   MemoWay way = MemoWay::None;
 };
 
-// A Visual FoxPro varchar (V, Q) whose width changed. A value shorter than its field
-// holds its length in the field's last byte, which its length bit marks; so the value is
-// laid anew: its length, not its bytes, says where it ends.
+// A Visual FoxPro varchar (V, Q) whose width changed, a V into C or a C into V. A value
+// shorter than its field holds its length in the field's last byte, which its length bit
+// marks; so the value is laid anew: its length, not its bytes, says where it ends.
 struct VaryingField {
   uint32_t targetOffset = 0;
   uint32_t targetWidth = 0;
   uint32_t sourceOffset = 0;
   uint32_t sourceWidth = 0;
-  FlagBit length;  // the source's length bit and the target's
+  FlagBit length;  // the source's length bit and the target's; a mask of 0: C, none
   uint16_t slot = 0;
+  NullMark null;
 };
 
 // A target field as the note names it.
