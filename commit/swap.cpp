@@ -253,8 +253,8 @@ void RecoverSwaps(int directory, const std::string& shownDirectory, const std::s
         ClearJournal(directory, name.c_str(), journal);
         told.push_back("The save of " + shown + " that was cut short is now complete.");
       } else {
-        told.push_back("The save of " + shown + " that was cut short could not be finished: " +
-                       "its files are in " + Shown(shownDirectory, name) + ".");
+        told.push_back("Could not finish the save of " + shown + ": its files are in " +
+                       Shown(shownDirectory, name) + ".");
       }
     }
     close(journal);

@@ -223,6 +223,18 @@ TEST_F(AsItCame, ARestructureKeepsEveryOtherValue) {
   }
 }
 
+// The memo file of a table with a name the rules refuse comes as it was, beside a table
+// that is its source byte for byte.
+TEST_F(AsItCame, AMemoFileComesAsItWas) {
+  const std::string source =
+      TableBytes({0x83}, {{"NOTE-1", 'M', 10}, {"NAME", 'C', 4}}, {"          1abcd"});
+  WriteFile("OLD.DBF", source);
+  WriteFile("OLD.DBT", harness::DbtFile({"first text"}, false));
+  Save("NEW.DBF", [](driver::RunData&) {});
+  EXPECT_EQ(Undated(ReadFile("NEW.DBF")), Undated(source));
+  EXPECT_EQ(ReadFile("NEW.DBT"), ReadFile("OLD.DBT"));
+}
+
 // A save that must refuse a row says which cell is at fault, in the later dialects; a
 // dBase III table keeps the one message the program always gave.
 TEST_F(AsItCame, ARefusedRowNamesItsCell) {
