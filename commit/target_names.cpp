@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dos_codes/dos_case.h"
+#include "dbase/table_kit.h"
 #include "pc/dos.h"
 
 namespace commit {
@@ -11,7 +12,7 @@ namespace {
 using dos_codes::SameIgnoringCase;
 using pc::LastPart;
 
-constexpr std::string_view kAddedExtension = ".DBF";
+constexpr std::string_view kAddedExtension = dbase::kTableExtension;
 
 // Small letters and no capital ones: a name typed in small letters.
 bool TypedInSmallLetters(std::string_view s) {
