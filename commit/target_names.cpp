@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "dos_codes/dos_case.h"
 #include "dbase/table_kit.h"
+#include "dos_codes/dos_case.h"
 #include "pc/dos.h"
 
 namespace commit {
