@@ -3,7 +3,6 @@
 // standard output and error into files.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,12 +119,7 @@ std::vector<DialectTable> EveryDialect() {
 // today as the program dates its targets.
 void EditorSave(const std::string& target) {
   harness::ScriptedPc pc;
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  pc.year = static_cast<uint16_t>(local.tm_year + 1900);
-  pc.month = static_cast<uint8_t>(local.tm_mon + 1);
-  pc.day = static_cast<uint8_t>(local.tm_mday);
+  pc::LocalDate(pc.year, pc.month, pc.day);
   driver::RunData run(pc.machine);
   int16_t status = -1;
   driver::LoadFieldTable(run, "OLD.DBF", status);
