@@ -1,6 +1,5 @@
 #include "commit/swap.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -220,20 +219,7 @@ uint16_t SwapPair(pc::Machine& machine, int directory, const SwapNames& names, i
 
 void RecoverSwaps(int directory, const std::string& shownDirectory, const std::string& ownTable,
                   std::vector<std::string>& told) {
-  std::vector<std::string> candidates;
-  // A descriptor of its own: a copy would share the position of every other reader.
-  const int scan = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scan < 0) return;
-  DIR* dir = fdopendir(scan);
-  if (dir == nullptr) {
-    close(scan);
-    return;
-  }
-  while (dirent* entry = readdir(dir)) {
-    if (IsOwnName(entry->d_name)) candidates.emplace_back(entry->d_name);
-  }
-  closedir(dir);
-  for (const std::string& name : candidates) {
+  for (const std::string& name : OwnEntries(directory)) {
     bool isDirectory = false;
     const int journal = TakeLeftover(directory, name.c_str(), isDirectory);
     if (journal < 0) continue;
