@@ -85,10 +85,13 @@ const char* UnknownOption(int argc, char** argv) {
   return nullptr;
 }
 
+// The first of --help and --version, wherever it stands: after a table's name it is no
+// New name either.
 const char* InformationAsked(int argc, char** argv) {
-  if (argc < 2) return nullptr;
-  if (std::strcmp(argv[1], "--help") == 0) return kUsage;
-  if (std::strcmp(argv[1], "--version") == 0) return kVersion;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return kUsage;
+    if (std::strcmp(argv[i], "--version") == 0) return kVersion;
+  }
   return nullptr;
 }
 

@@ -212,6 +212,10 @@ void TerminalHost::CheckKeys(pc::Machine& machine) {
     nextFrame_ = now + kFrameNanoseconds;
     Wait(machine, 0);
     DrawFrame(machine);
+  } else if (inputCount_ > 0 && !view_.TooSmall()) {
+    // Keys read in already that did not fit the ring come as soon as it is empty, without
+    // a system call: a refusal that empties the ring then drops every key typed during it.
+    DecodeInput(machine, now);
   }
   if (!pc::KeyWaiting(machine)) machine.quietKeyChecks = quietChecks_;
 }

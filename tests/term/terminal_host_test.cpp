@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "pc/bios_keyboard.h"
+#include "pc/clock_speaker.h"
 #include "pc/machine.h"
 #include "pc/registers.h"
 #include "term/tty_guard.h"
@@ -57,6 +59,42 @@ TEST(TerminalHost, LetsKeyChecksPassBetweenItsRoundsAndStillTakesAKey) {
   regs.set_ah(0x00);
   pc::KeyboardInterrupt(machine, regs);
   EXPECT_EQ(regs.al(), 'x');
+  host.End(machine);
+  guard.Release();
+  close(slave);
+  close(master);
+}
+
+// Keys that came faster than the program took them (a paste, a held key over a slow link)
+// wait in the host beyond the keyboard's 15: once the ring is empty the next check takes
+// them, so that emptying the ring after a refusal drops every one of them.
+TEST(TerminalHost, KeysBeyondTheRingComeAtTheNextCheckOnceItIsEmpty) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  term::TtyGuard guard;
+  ASSERT_TRUE(guard.Start(slave));
+  term::TerminalHost host(slave, guard);
+  pc::Machine machine(host, pc::Adapter::VgaColour);
+  host.Begin(machine);
+
+  const std::string typed(40, 't');
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  pc::WaitTicks(machine, 2);  // a beep's wait: the keys come in while it lasts
+  int taken = 0;
+  for (;;) {
+    pc::Regs regs;
+    regs.set_ah(0x01);
+    pc::KeyboardInterrupt(machine, regs);
+    if (regs.zf) break;
+    regs.set_ah(0x00);
+    pc::KeyboardInterrupt(machine, regs);
+    ++taken;
+  }
+  EXPECT_EQ(taken, static_cast<int>(typed.size()));
   host.End(machine);
   guard.Release();
   close(slave);
