@@ -18,12 +18,28 @@
 namespace script {
 namespace {
 
+// The Original's field a line names as its source. Of fields of one name (which the
+// listing names alike), each line takes the next that no line before it took.
+int16_t SourceField(const driver::RunData& run, const std::string& name, std::vector<bool>& taken) {
+  const int16_t first = driver::SourceFieldOfName(run, name);
+  if (first == 0) return 0;
+  const std::string& stored = run.SourceFields[static_cast<size_t>(first)].name;
+  for (size_t i = static_cast<size_t>(first); i < run.SourceFields.size(); ++i) {
+    if (run.SourceFields[i].name == stored && !taken[i]) {
+      taken[i] = true;
+      return static_cast<int16_t>(i);
+    }
+  }
+  return first;
+}
+
 // The rows from the lines; false when any line is no field the editor would take, each
 // such line told with its number.
 bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<FieldLine>& fields) {
   std::vector<LineError> errors;
   ReadStructure(options.structureText, fields, errors);
   const size_t mostFields = static_cast<size_t>(run.MaxFields - 1);
+  std::vector<bool> taken(run.SourceFields.size(), false);
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldLine& field = fields[i];
     if (i >= mostFields) {
@@ -35,7 +51,7 @@ bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<Fie
     driver::FieldRow& row = run.FieldTable[r];
     int16_t origin = 0;
     if (field.from) {
-      origin = driver::SourceFieldOfName(run, *field.from);
+      origin = SourceField(run, *field.from, taken);
       if (origin == 0) {
         errors.push_back(
             {field.lineNumber, run.SourceName + " has no field " + QuoteWord(*field.from) + "."});

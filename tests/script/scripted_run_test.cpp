@@ -3,7 +3,6 @@
 // standard output and error into files.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,6 +84,14 @@ std::vector<DialectTable> EveryDialect() {
   three.records = {" Caf\xE9    12.5         1", "*Weg        0         2"};
   const harness::DialectLayout four = {0x8B, 32, 32, 11, 16, 17, false, false, 0, 0x57, ""};
   const harness::TableWithMemo seven = harness::SevenTable();
+  // A C of 300 keeps its width's high byte where the places would be.
+  harness::ThreeTable odd;
+  odd.fields = {{"FIRST-NAME", 'C', 10, 0}, {"A B", 'C', 4, 0},  {"NAM\x84", 'C', 5, 0},
+                {"CODE", 'C', 3, 0},        {"CODE", 'C', 3, 0}, {"TEXT", 'C', 300 - 256, 1}};
+  odd.count = 1;
+  odd.recordLength = 1 + 10 + 4 + 5 + 3 + 3 + 300;
+  odd.records = {" Ada       two ma\x84ryoneuno" + std::string(300, 't')};
+  const harness::DialectLayout sevenLayout = {0x04, 68, 48, 32, 33, 34, false, true, 0, 0, ""};
   return {
       {"dBase II", Text(harness::Bytes(two)), "", ""},
       {"dBase III", Text(harness::Bytes(three)), harness::DbtFile({"erste", "zweite"}, false),
@@ -96,6 +103,15 @@ std::vector<DialectTable> EveryDialect() {
       {"FoxPro 2", ReadFile(kData + "/FOXPRO2.DBF"), ReadFile(kData + "/FOXPRO2.FPT"), ".FPT"},
       {"Visual FoxPro", ReadFile(kData + "/VISUAL.DBF"), ReadFile(kData + "/VISUAL.FPT"), ".FPT"},
       {"dBase 7", seven.table, seven.memo, ".DBT"},
+      {"dBase III, names with punctuation, a blank, an 8-bit letter, one name twice, a C of 300",
+       Text(harness::Bytes(odd)), "", ""},
+      {"dBase 7, names longer than 10",
+       Text(harness::DialectBytes(sevenLayout,
+                                  {{"TEN_CHARS_", 'C', 4},
+                                   {"CUSTOMER_NUMBER", 'C', 6},
+                                   {"A_VERY_LONG_FIELD_NAME_INDEED", 'C', 3}},
+                                  {" abcd123456xyz", " efgh654321uvw"})),
+       "", ""},
   };
 }
 
@@ -103,12 +119,7 @@ std::vector<DialectTable> EveryDialect() {
 // today as the program dates its targets.
 void EditorSave(const std::string& target) {
   harness::ScriptedPc pc;
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  pc.year = static_cast<uint16_t>(local.tm_year + 1900);
-  pc.month = static_cast<uint8_t>(local.tm_mon + 1);
-  pc.day = static_cast<uint8_t>(local.tm_mday);
+  pc::LocalDate(pc.year, pc.month, pc.day);
   driver::RunData run(pc.machine);
   int16_t status = -1;
   driver::LoadFieldTable(run, "OLD.DBF", status);
@@ -137,6 +148,19 @@ TEST_F(Scripted, TheListAppliedUnchangedIsTheEditorsUnchangedSaveForEveryDialect
                 dir.Read(std::string("EDITOR") + t.memoExtension));
     }
   }
+}
+
+TEST_F(Scripted, ARunWithNoTerminalAtAllSavesFromStandardInput) {
+  People();
+  // The session setsid gives has no controlling terminal: /dev/tty cannot be opened.
+  std::string ignored;
+  EXPECT_NE(harness::RunCommand("setsid -w sh -c ': < /dev/tty' 2> /dev/null", ignored), 0);
+  const std::string structure = "NAME C 20 0 NAME\n";
+  const Outcome apply = Fldcopy("--structure - PEOPLE.DBF NEW.DBF", &structure);
+  EXPECT_EQ(apply.status, 0);
+  EXPECT_EQ(apply.err, "");
+  EXPECT_EQ(apply.out, "");
+  EXPECT_TRUE(dir.Exists("NEW.DBF"));
 }
 
 TEST_F(Scripted, TheSampleTablesStructure) {
