@@ -18,6 +18,7 @@
 #include "pc/machine.h"
 #include "script/headless_host.h"
 #include "script/scripted_steps.h"
+#include "script/signal_guard.h"
 
 namespace script {
 
@@ -173,6 +174,7 @@ int RunScripted(int argc, char** argv) {
     }
   }
 
+  const SignalGuard signals;
   HeadlessHost host(STDERR_FILENO);
   pc::Machine machine(host, pc::Adapter::VgaColour);
   driver::RunData run(machine);
