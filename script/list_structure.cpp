@@ -14,7 +14,7 @@
 namespace script {
 namespace {
 
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
 constexpr int16_t kCloseAnyway = 1;
 
 struct CodePage {
@@ -84,7 +84,7 @@ int ListStructure(driver::RunData& run) {
 
   int16_t handle = 0, status = 0, version = 3;
   dbase::TableTraits traits;
-  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenExisting);
+  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenToRead);
   if (status == 0) dbase::GetTableTraits(run.kit, handle, status, traits);
   int16_t closeStatus = 0;
   dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
