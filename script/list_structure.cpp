@@ -1,12 +1,14 @@
 // --list: the Original's structure as a structure file, on standard output.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "dbase/table_traits.h"
 #include "driver/field_table.h"
 #include "driver/program.h"
+#include "pc/dos.h"
 #include "script/scripted_run.h"
 #include "script/scripted_steps.h"
 #include "script/structure_file.h"
@@ -94,7 +96,9 @@ int ListStructure(driver::RunData& run) {
     return kExitRefused;
   }
 
-  std::string text = "# " + run.SourceName + ": " + TableComment(traits) + "\n";
+  std::string shownName = run.SourceName;
+  std::replace(shownName.begin(), shownName.end(), pc::kBlankInName, ' ');
+  std::string text = "# " + shownName + ": " + TableComment(traits) + "\n";
   text += ColumnsComment() + "\n";
   for (int16_t r = 2; r <= run.FieldCount; ++r) {
     const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];

@@ -175,6 +175,16 @@ TEST_F(Scripted, ATableTheUserMayOnlyReadIsListed) {
   EXPECT_NE(list.out.find("SALARY      N         9       2  SALARY\n"), std::string::npos);
 }
 
+TEST_F(Scripted, ANameWithABlankIsToldWithItsBlank) {
+  dir.Write("my table.dbf", ReadFile(kSamples + "/people.dbf"));
+  const Outcome list = Fldcopy("--list 'my table.dbf'");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.substr(0, list.out.find(':')), "# MY TABLE.DBF");
+  const Outcome missing = Fldcopy("--list 'no such.dbf'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "fldcopy: I can't find file: NO SUCH.DBF\n");
+}
+
 TEST_F(Scripted, TheNewTableAndItsMemoFileKeepTheSpellingTheyWereGiven) {
   const DialectTable three = EveryDialect()[1];
   dir.Write("old.dbf", three.table);
