@@ -117,11 +117,15 @@ NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* o
     return NumberCarry::Kept;
   }
   // A double takes any number the rule reads; the text goes to strtod without its padding.
-  const NumberCarry read = CarryNumber(value, length, text, 1, 0);
+  // The rule reads it into room for a number's digits (more integer digits are still a
+  // double's, too wide only for the room), so that only a "*" fill comes out as one.
+  const NumberCarry read = CarryNumber(value, length, text, sizeof text, 0);
   if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
     return Fill(out, width, '\0', read);
   }
-  if (text[0] == '*') return Fill(out, width, '\0', NumberCarry::NotANumber);
+  if (read != NumberCarry::Overflow && text[0] == '*') {
+    return Fill(out, width, '\0', NumberCarry::NotANumber);
+  }
   const std::string_view digits = Trimmed({value, length});
   char number[256];
   const size_t count = digits.size() < sizeof number ? digits.size() : sizeof number - 1;
@@ -364,9 +368,13 @@ NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t wi
 }
 
 // No meaning carries over. A value that was empty stays empty and is not counted; one of a
-// binary source has no blank but dBase 7's zero bytes, so any other is counted.
-template <bool BinarySource, char Blank>
+// binary source has no blank but dBase 7's zero bytes, so any other is counted. A logical
+// "?" is dBase's logical of no value, so it is empty too.
+template <bool BinarySource, char Blank, bool LogicalSource = false>
 NumberCarry NotConverted(const char* value, size_t length, char* out, size_t width, int) {
+  if (LogicalSource && length == 1 && value[0] == '?') {
+    return Fill(out, width, Blank, NumberCarry::Blank);
+  }
   bool empty = true;
   for (size_t i = 0; empty && i < length; ++i) {
     empty = value[i] == '\0' || (!BinarySource && value[i] == ' ');
@@ -475,6 +483,10 @@ ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to
   if (from == to) return CutText;
   if (fromKind == toKind) return nullptr;
   const bool binarySource = fromRule->blank == dbase::Blank::Zeros;
+  if (fromKind == Storage::Logical) {
+    return toRule->blank == dbase::Blank::Zeros ? NotConverted<false, '\0', true>
+                                                : NotConverted<false, ' ', true>;
+  }
   if (toRule->blank == dbase::Blank::Zeros) {
     return binarySource ? NotConverted<true, '\0'> : NotConverted<false, '\0'>;
   }
