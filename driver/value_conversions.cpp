@@ -40,10 +40,10 @@ size_t WidthOf(Storage kind) {
   return kind == Storage::Int32 || kind == Storage::Int32Seven ? 4 : 8;
 }
 
-// A binary number as text: exactly for integers and currency; a double with 17 digits when
-// it goes on into a number, whose places then round it, or 15 to be read as text.
-bool DecodeText(Storage kind, const char* value, size_t length, bool precise, char* text,
-                size_t& count) {
+// A binary number as text: exactly for integers and currency; a double in the fewest
+// digits (15 to 17) that read back as the same double, so that 0.1 stays "0.1" and no
+// digit of one that needs 17 is lost.
+bool DecodeText(Storage kind, const char* value, size_t length, char* text, size_t& count) {
   if (length != WidthOf(kind)) return false;
   int written = 0;
   switch (kind) {
@@ -70,7 +70,10 @@ bool DecodeText(Storage kind, const char* value, size_t length, bool precise, ch
       double d = 0;
       std::memcpy(&d, &bits, sizeof d);
       if (!std::isfinite(d)) return false;
-      written = std::snprintf(text, 40, precise ? "%.17g" : "%.15g", d);
+      for (int digits = 15; digits <= 17; ++digits) {
+        written = std::snprintf(text, 40, "%.*g", digits, d);
+        if (std::strtod(text, nullptr) == d) break;
+      }
       break;
     }
     default: return false;
@@ -158,7 +161,7 @@ NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t w
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
-  if (!DecodeText(From, value, length, true, text, count)) {
+  if (!DecodeText(From, value, length, text, count)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   return CarryNumber(text, count, out, width, places);
@@ -189,7 +192,7 @@ NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t wid
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
-  if (!DecodeText(From, value, length, false, text, count)) {
+  if (!DecodeText(From, value, length, text, count)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   return WholeText({text, count}, out, width);

@@ -135,6 +135,14 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
       {D::FoxPro2, {'N', 6}, {'C', 6}, "      ", "      ", {}},
       {D::VisualFoxPro, {'I', 4}, {'C', 3}, LittleEndian(1234, 4), "   ", Change::TooWide},
       {D::VisualFoxPro, {'Y', 8}, {'C', 9}, LittleEndian(12345, 8), "1.2345   ", {}},
+      // A double as the fewest digits that are still the same double.
+      {D::VisualFoxPro, {'B', 8}, {'C', 5}, LittleEndian(0x3FB999999999999Aull, 8), "0.1  ", {}},
+      {D::VisualFoxPro, {'B', 8}, {'C', 19}, LittleEndian(0x3FD3333333333334ull, 8),
+       "0.30000000000000004", {}},
+      {D::VisualFoxPro, {'B', 8}, {'C', 18}, LittleEndian(0x3FD3333333333334ull, 8),
+       std::string(18, ' '), Change::TooWide},
+      {D::VisualFoxPro, {'B', 8}, {'N', 20, 18}, LittleEndian(0x3FB999999999999Aull, 8),
+       "0.100000000000000000", {}},
       {D::DBase7, {'I', 4}, {'C', 4}, std::string("\x80\0\0\x07", 4), "7   ", {}},
       // Dates and logicals into text.
       {D::DBase3, {'D', 8}, {'C', 10}, "20240229", "20240229  ", {}},
