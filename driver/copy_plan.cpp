@@ -209,6 +209,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
 void CountChangesOf(const CopyPlan& plan, ChangedValues& changed) {
   changed.total = {};
   changed.byField.assign(plan.fields.size(), ChangeCounts{});
+  changed.firstRecords.assign(plan.fields.size(), {});
 }
 
 namespace {

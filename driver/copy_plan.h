@@ -108,14 +108,23 @@ using ChangeCounts = std::array<uint32_t, kChangeKinds>;
 
 // The changed values by kind, for the whole table and for each target field by its slot.
 // The counts by field are laid out once a save (CountChangesOf), so a record only adds.
+// The numbers of the first records whose value of a kind changed in a field (0: none),
+// so that a check can name where to look.
+inline constexpr size_t kFirstRecordsKept = 5;
+using FirstRecords = std::array<uint32_t, kFirstRecordsKept>;
+
 struct ChangedValues {
   ChangeCounts total{};
   std::vector<ChangeCounts> byField;
+  std::vector<std::array<FirstRecords, kChangeKinds>> firstRecords;  // by slot, then kind
+  uint32_t record = 0;  // the record being built, from 1: the copy sets it
 
   void Count(Change change, uint16_t slot) {
     const auto kind = static_cast<size_t>(change);
     ++total[kind];
-    if (slot < byField.size()) ++byField[slot][kind];
+    if (slot >= byField.size()) return;
+    const uint32_t count = ++byField[slot][kind];
+    if (count <= kFirstRecordsKept) firstRecords[slot][kind][count - 1] = record;
   }
   uint32_t Of(Change change) const { return total[static_cast<size_t>(change)]; }
 };
