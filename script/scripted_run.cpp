@@ -178,6 +178,8 @@ int RunScripted(int argc, char** argv) {
   driver::RunData run(machine);
   pc::DosResizeMemory(machine);
   driver::ClearScreen(run);
+  // A New table is made in the spelling it was given, as the editor makes it.
+  machine.dos.commandTail = pc::CommandTailOf(argc, argv);
   run.SourceName = DosName(options.names[0]);
   if (!options.list) run.TargetName = DosName(options.names[1]);
   const int status = options.list ? ListStructure(run) : ApplyStructure(run, options.apply);
