@@ -119,11 +119,16 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       options.names.emplace_back(arg);
     } else if (arg == kList) {
       options.list = true;
-    } else if (arg == kStructure) {
-      if (i + 1 >= argc) return Usage("--structure needs a file name (- for standard input).");
-      options.structure = argv[++i];
-    } else if (StartsWith(arg, std::string(kStructure) + "=")) {
-      options.structure = std::string(arg.substr(kStructure.size() + 1));
+    } else if (arg == kStructure || StartsWith(arg, std::string(kStructure) + "=")) {
+      // A second structure would silently stand for the first.
+      if (options.structure) return Usage("--structure goes once.");
+      if (arg != kStructure) {
+        options.structure = std::string(arg.substr(kStructure.size() + 1));
+      } else if (i + 1 < argc) {
+        options.structure = argv[++i];
+      } else {
+        return Usage("--structure needs a file name (- for standard input).");
+      }
     } else if (arg == kCheck) {
       options.apply.check = true;
     } else if (arg == kStrict) {
@@ -140,6 +145,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     } else {
       return Usage("unknown option " + std::string(arg) + ".");
     }
+  }
+  if (options.apply.check && options.apply.strict) {
+    return Usage("--check and --strict go one at a time.");
   }
   if (options.list == options.structure.has_value()) {
     return Usage(options.list ? "--list and --structure go one at a time."

@@ -349,6 +349,10 @@ TEST_F(Scripted, TheExitStatuses) {
        "--help shows the options)"},
       {"--deleted=maybe --structure s.txt PEOPLE.DBF NEW.DBF", 2,
        "fldcopy: --deleted takes keep or drop, not maybe.  (fldcopy --help shows the options)"},
+      {"--structure s.txt --structure=s.txt PEOPLE.DBF NEW.DBF", 2,
+       "fldcopy: --structure goes once.  (fldcopy --help shows the options)"},
+      {"--check --strict --structure s.txt PEOPLE.DBF NEW.DBF", 2,
+       "fldcopy: --check and --strict go one at a time.  (fldcopy --help shows the options)"},
       {"--structure none.txt PEOPLE.DBF NEW.DBF", 2,
        "fldcopy: can't read the structure file none.txt: No such file or directory"},
   };
