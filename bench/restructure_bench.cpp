@@ -5,7 +5,9 @@
 // field (the numbers as they were), and the same with the numeric fields widened to more
 // places, so that every number is laid out again. The saves run on the terminal host over
 // a pseudo-terminal, whose other side a thread reads and throws away, so the progress
-// line and the key check cost what they cost in a real terminal.
+// line and the key check cost what they cost in a real terminal. Each save is also made by
+// the program itself from a structure file (fldcopy --structure), as a script or cron job
+// makes it: a process of its own, without a terminal.
 //
 // restructure_bench [DIR] [RECORDS...]            (default: a temporary folder, 1000000 4000000)
 // restructure_bench --one-save CASE SOURCE TARGET (one save alone, for strace -c or perf)
@@ -305,6 +307,17 @@ void FloorCopy(const Case& c, uint32_t records, const std::string& source,
   }
 }
 
+const std::string kProgram = FLDCOPY_BINARY;
+
+// A case's fields as a structure file; no line names a source field, so each takes the
+// field of its name as the editor's rows do.
+void WriteStructure(const Case& c, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const Field& f : c.fields) {
+    out << f.name << ' ' << f.type << ' ' << int{f.width} << ' ' << int{f.places} << '\n';
+  }
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -359,7 +372,13 @@ void BenchSize(const std::string& self, const std::string& directory, uint32_t r
   constexpr int kRounds = 5;
   const size_t cases = std::size(kCases);
   std::vector<double> cat;
-  std::vector<std::vector<double>> save(cases), user(cases), system(cases), floor(cases);
+  std::vector<std::vector<double>> save(cases), user(cases), system(cases), floor(cases),
+      scripted(cases);
+  std::vector<std::string> structures;
+  for (size_t i = 0; i < cases; ++i) {
+    structures.push_back(directory + "/case" + std::to_string(i) + ".txt");
+    WriteStructure(kCases[i], structures.back());
+  }
   const std::string catSync =
       "cat " + Quoted(source) + " > " + Quoted(copy) + " && sync " + Quoted(copy);
   PseudoTerminal terminal;
@@ -379,6 +398,11 @@ void BenchSize(const std::string& self, const std::string& directory, uint32_t r
       std::filesystem::remove(target);
       Run("sync");
       floor[i].push_back(Time([&] { FloorCopy(kCases[i], records, source, target); }).wall);
+      std::filesystem::remove(target);
+      Run("sync");
+      const std::string apply = Quoted(kProgram) + " --structure " + Quoted(structures[i]) + " " +
+                                Quoted(source) + " " + Quoted(target) + " < /dev/null 2> /dev/null";
+      scripted[i].push_back(Time([&] { Run(apply); }).wall);
     }
   }
   terminal.Deadline(1e9);
@@ -388,15 +412,22 @@ void BenchSize(const std::string& self, const std::string& directory, uint32_t r
       "\n%u records, %.1f MB: cat src > new && sync new median %.3f s (%d rounds, "
       "interleaved)\n",
       records, static_cast<double>(size) / 1e6, catMedian, kRounds);
-  std::printf("  %-16s %8s %9s %8s %10s %9s %16s\n", "save", "median", "/cat+sync", "floor",
-              "/floor", "user", "system");
+  std::printf("  %-16s %8s %9s %8s %10s %9s %16s %9s %7s\n", "save", "median", "/cat+sync", "floor",
+              "/floor", "user", "system", "scripted", "/save");
   for (size_t i = 0; i < cases; ++i) {
     const double s = Median(save[i]);
     const double f = Median(floor[i]);
-    std::printf("  %-16s %7.3fs %8.2fx %7.3fs %9.2fx %6.1f ns %9.1f ns/record\n", kCases[i].name, s,
-                s / catMedian, f, s / f, Median(user[i]) * perRecord,
-                Median(system[i]) * perRecord);
+    const double p = Median(scripted[i]);
+    std::printf("  %-16s %7.3fs %8.2fx %7.3fs %9.2fx %6.1f ns %9.1f ns/record %7.3fs %6.2fx\n",
+                kCases[i].name, s, s / catMedian, f, s / f, Median(user[i]) * perRecord,
+                Median(system[i]) * perRecord, p, p / s);
   }
+  // The largest resident set of a process this size ran: the scripted saves' (cat and
+  // sync are smaller), which stays flat as the table grows.
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  std::printf("  peak memory of a scripted save so far: %.1f MB\n",
+              static_cast<double>(children.ru_maxrss) / 1024.0);
   if (std::system("command -v strace > /dev/null") == 0) {
     std::printf("  system calls, cat src > new && sync new: %s\n",
                 CountCalls("sh -c " + Quoted(catSync), directory).c_str());
@@ -412,6 +443,7 @@ void BenchSize(const std::string& self, const std::string& directory, uint32_t r
   std::filesystem::remove(source);
   std::filesystem::remove(target);
   std::filesystem::remove(copy);
+  for (const std::string& structure : structures) std::filesystem::remove(structure);
   std::fflush(stdout);
 }
 

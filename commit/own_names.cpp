@@ -1,5 +1,6 @@
 #include "commit/own_names.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -55,6 +56,23 @@ bool IsOwnName(const char* name) {
     if (!IsLetter(name[2 + i])) return false;
   }
   return true;
+}
+
+std::vector<std::string> OwnEntries(int directory) {
+  std::vector<std::string> names;
+  // A descriptor of its own: a copy would share the position of every other reader.
+  const int scan = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (scan < 0) return names;
+  DIR* dir = fdopendir(scan);
+  if (dir == nullptr) {
+    close(scan);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) {
+    if (IsOwnName(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
 }
 
 int MakeOwnEntry(int directory, bool isDirectory, OwnName& name) {

@@ -5,6 +5,8 @@
 // clearing it left (kill -9, a power cut), whatever process, container or machine made it.
 #include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace commit {
 
@@ -13,6 +15,8 @@ using OwnName = std::array<char, kOwnNameLength + 1>;
 
 // Whether a name has the form of the commit's own.
 bool IsOwnName(const char* name);
+// The entries of an open directory whose names have that form.
+std::vector<std::string> OwnEntries(int directory);
 
 // Makes a file (read and write, mode 0600) or a directory (mode 0700) of a new own name in
 // `directory`, and gives its descriptor, locked; -1 with errno on failure.

@@ -1,6 +1,5 @@
 #include "commit/swap.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -144,8 +143,8 @@ int FinishSwap(int directory, int journal, const SwapNames& names, const SwapSea
 }
 
 // The old pair back under its names after a swap that failed on the way; the new memo file,
-// if it came, goes.
-void PutBack(int directory, int journal, const SwapNames& names, const struct stat& newMemo) {
+// if it came, goes. False when a name was taken meanwhile: the old files stay in the journal.
+bool PutBack(int directory, int journal, const SwapNames& names, const struct stat& newMemo) {
   if (!names.memo.empty()) {
     struct stat there;
     if (fstatat(directory, names.memo.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -153,9 +152,13 @@ void PutBack(int directory, int journal, const SwapNames& names, const struct st
       unlinkat(directory, names.memo.c_str(), 0);
     }
   }
-  if (Exists(journal, kOldMemo)) MoveToFreeName(journal, kOldMemo, directory, names.oldMemo);
-  if (Exists(journal, kOldTable)) MoveToFreeName(journal, kOldTable, directory, names.table);
+  bool back = true;
+  if (Exists(journal, kOldMemo))
+    back = MoveToFreeName(journal, kOldMemo, directory, names.oldMemo) == 0;
+  if (Exists(journal, kOldTable))
+    back = MoveToFreeName(journal, kOldTable, directory, names.table) == 0 && back;
   fsync(directory);
+  return back;
 }
 
 void ClearJournal(int directory, const char* name, int journal) {
@@ -204,7 +207,11 @@ uint16_t SwapPair(pc::Machine& machine, int directory, const SwapNames& names, i
     fsync(journal);
     Step(seam, SwapStep::NewPairWhole);
     error = FinishSwap(directory, journal, names, seam);
-    if (error != 0) PutBack(directory, journal, names, newMemo);
+    // Should the old pair not go back whole, the journal keeps it for the next run.
+    if (error != 0 && !PutBack(directory, journal, names, newMemo)) {
+      close(journal);
+      return pc::DosErrorFromErrno(machine, error, true);
+    }
   }
   // What is at the table's name now must be the very file that was written.
   struct stat there {};
@@ -220,20 +227,7 @@ uint16_t SwapPair(pc::Machine& machine, int directory, const SwapNames& names, i
 
 void RecoverSwaps(int directory, const std::string& shownDirectory, const std::string& ownTable,
                   std::vector<std::string>& told) {
-  std::vector<std::string> candidates;
-  // A descriptor of its own: a copy would share the position of every other reader.
-  const int scan = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scan < 0) return;
-  DIR* dir = fdopendir(scan);
-  if (dir == nullptr) {
-    close(scan);
-    return;
-  }
-  while (dirent* entry = readdir(dir)) {
-    if (IsOwnName(entry->d_name)) candidates.emplace_back(entry->d_name);
-  }
-  closedir(dir);
-  for (const std::string& name : candidates) {
+  for (const std::string& name : OwnEntries(directory)) {
     bool isDirectory = false;
     const int journal = TakeLeftover(directory, name.c_str(), isDirectory);
     if (journal < 0) continue;
@@ -241,10 +235,13 @@ void RecoverSwaps(int directory, const std::string& shownDirectory, const std::s
     PairLock lock;
     if (!isDirectory) {
       // A temporary file's: the next temporary file in the directory removes it.
-    } else if (!ReadJournal(journal, names) || !Exists(journal, kNewTable)) {
+    } else if (!Exists(journal, kNewTable)) {
       // Cut short before the new pair was whole, or after it was in place: the pair under
       // the target's names is one save's, and the journal is done with.
       ClearJournal(directory, name.c_str(), journal);
+    } else if (!ReadJournal(journal, names)) {
+      told.push_back("Could not finish the save of a table: its files are in " +
+                     Shown(shownDirectory, name) + ".");
     } else if (LockFileName(names.table) == LockFileName(ownTable) ||
                lock.Take(directory, names.table, 0) == 0) {
       const SignalsHeld held;
@@ -253,8 +250,8 @@ void RecoverSwaps(int directory, const std::string& shownDirectory, const std::s
         ClearJournal(directory, name.c_str(), journal);
         told.push_back("The save of " + shown + " that was cut short is now complete.");
       } else {
-        told.push_back("The save of " + shown + " that was cut short could not be finished: " +
-                       "its files are in " + Shown(shownDirectory, name) + ".");
+        told.push_back("Could not finish the save of " + shown + ": its files are in " +
+                       Shown(shownDirectory, name) + ".");
       }
     }
     close(journal);

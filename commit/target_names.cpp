@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dbase/table_kit.h"
 #include "dos_codes/dos_case.h"
 #include "pc/dos.h"
 
@@ -11,7 +12,7 @@ namespace {
 using dos_codes::SameIgnoringCase;
 using pc::LastPart;
 
-constexpr std::string_view kAddedExtension = ".DBF";
+constexpr std::string_view kAddedExtension = dbase::kTableExtension;
 
 // Small letters and no capital ones: a name typed in small letters.
 bool TypedInSmallLetters(std::string_view s) {

@@ -7,7 +7,6 @@
 // those that nobody holds.
 #include "commit/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,22 +44,13 @@ void Release(int slot) {
 // Temporary files that nobody holds: what a kill -9 or a power cut left. Only the user's own
 // plain files go; the directories of a swap are the swap's to recover.
 void RemoveLeftovers(int directory) {
-  // A descriptor of its own: a copy would share the position of every other reader.
-  const int scan = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (scan < 0) return;
-  DIR* dir = fdopendir(scan);
-  if (dir == nullptr) {
-    close(scan);
-    return;
-  }
-  while (dirent* entry = readdir(dir)) {
+  for (const std::string& name : OwnEntries(directory)) {
     bool isDirectory = false;
-    const int fd = TakeLeftover(directory, entry->d_name, isDirectory);
+    const int fd = TakeLeftover(directory, name.c_str(), isDirectory);
     if (fd < 0) continue;
-    if (!isDirectory) unlinkat(directory, entry->d_name, 0);
+    if (!isDirectory) unlinkat(directory, name.c_str(), 0);
     close(fd);
   }
-  closedir(dir);
 }
 
 void OwnNameIn(const std::string& directoryName, const char* last, std::string& name) {

@@ -27,6 +27,8 @@ class TableKit {
   KitState* state;
 };
 
+// The extension a table name without one gets.
+inline constexpr char kTableExtension[] = ".DBF";
 // The file a table name stands for: blanks dropped, ".DBF" added when the name's last
 // part has no dot. False for a name that cannot be a file's.
 bool TableFileName(const std::string& given, std::string& name);

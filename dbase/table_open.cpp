@@ -184,7 +184,7 @@ bool TableFileName(const std::string& given, std::string& name) {
   const size_t separator = name.find_last_of("\\/:");
   const size_t lastPart = separator == std::string::npos ? 0 : separator + 1;
   if (lastPart == name.size()) return false;
-  if (name.find('.', lastPart) == std::string::npos) name += ".DBF";
+  if (name.find('.', lastPart) == std::string::npos) name += kTableExtension;
   return true;
 }
 

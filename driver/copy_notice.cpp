@@ -75,6 +75,8 @@ std::string Compose(const std::vector<KindPart>& parts, const ChangedValues& cha
 
 }  // namespace
 
+const char* ChangeName(size_t kind) { return kind < kChangeKinds ? kKindNames[kind] : ""; }
+
 std::string ChangedValuesNotice(const ChangedValues& changed, const CopyPlan& plan) {
   bool numbersOnly = changed.Of(Change::Cut) == 0 && changed.Of(Change::NullBlanked) == 0;
   std::vector<KindPart> parts;

@@ -126,9 +126,22 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
       null.sourceMask = static_cast<uint8_t>(1u << (from->traits.nullBit % 8));
       null.targetNullable = targetFlags != nullptr && field.traits.nullBit >= 0;
     }
-    const bool relaid = !unchanged && memoWay == MemoWay::None && flags &&
-                        from->type == field.type && from->traits.lengthBit >= 0 &&
-                        field.traits.lengthBit >= 0;
+    // A varchar is laid anew by its length: into itself at another width, into C, and
+    // from C (whose blanks at the end are padding, not characters of the value).
+    const bool fromLength = sourceFlags != nullptr && from->traits.lengthBit >= 0;
+    const bool toLength = targetFlags != nullptr && field.traits.lengthBit >= 0;
+    const auto storageOf = [&rules](char type) {
+      const dbase::TypeRule* typeRule = dbase::FindType(rules, type);
+      return typeRule != nullptr ? typeRule->storage : dbase::Storage::NullFlags;
+    };
+    const dbase::Storage fromStorage = storageOf(from->type);
+    const dbase::Storage toStorage = storageOf(field.type);
+    const bool relaid =
+        !unchanged && memoWay == MemoWay::None &&
+        ((from->type == field.type && fromLength && toLength) ||
+         (fromStorage == dbase::Storage::Varchar && fromLength &&
+          toStorage == dbase::Storage::Text) ||
+         (fromStorage == dbase::Storage::Text && toStorage == dbase::Storage::Varchar && toLength));
     if (relaid) convert = nullptr;
     if (memoWay != MemoWay::None) {
       plan.memoFields.push_back(
@@ -138,8 +151,17 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
       plan.conversions.push_back({field.offset, field.width, from->offset, from->width,
                                   field.places, slot, null, convert});
     } else if (relaid) {
-      plan.varying.push_back({field.offset, field.width, from->offset, from->width,
-                              bit(from->traits.lengthBit, field.traits.lengthBit), slot});
+      FlagBit length;
+      if (fromLength) {
+        length.sourceByte = sourceFlags->offset + static_cast<uint32_t>(from->traits.lengthBit) / 8;
+        length.sourceMask = static_cast<uint8_t>(1u << (from->traits.lengthBit % 8));
+      }
+      if (toLength) {
+        length.targetByte = targetFlags->offset + static_cast<uint32_t>(field.traits.lengthBit) / 8;
+        length.targetMask = static_cast<uint8_t>(1u << (field.traits.lengthBit % 8));
+      }
+      plan.varying.push_back(
+          {field.offset, field.width, from->offset, from->width, length, slot, null});
     } else {
       AddSpan(plan, field.offset, from->offset, std::min(from->width, field.width));
     }
@@ -187,6 +209,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
 void CountChangesOf(const CopyPlan& plan, ChangedValues& changed) {
   changed.total = {};
   changed.byField.assign(plan.fields.size(), ChangeCounts{});
+  changed.firstRecords.assign(plan.fields.size(), {});
 }
 
 namespace {
@@ -266,14 +289,17 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
     Count(CarryMemo(field, in, out, memos), field.slot, changed);
   }
   for (const VaryingField& field : plan.varying) {
+    if (NullTaken(field.null, in, field.slot, changed)) continue;
     const char* value = in + field.sourceOffset;
     size_t length = field.sourceWidth;
-    if ((static_cast<uint8_t>(in[field.length.sourceByte]) & field.length.sourceMask) != 0) {
+    if (field.length.sourceMask == 0) {
+      length = Unpadded(value, length).size();  // a C value: its blanks at the end are padding
+    } else if ((static_cast<uint8_t>(in[field.length.sourceByte]) & field.length.sourceMask) != 0) {
       length = std::min<size_t>(static_cast<uint8_t>(value[field.sourceWidth - 1]), length - 1);
     }
     char* to = out + field.targetOffset;
-    if (length >= field.targetWidth) {
-      // Cut to fill the field: no length byte.
+    // Into C, or as long as the field: the characters alone, cut to fill it if need be.
+    if (field.length.targetMask == 0 || length >= field.targetWidth) {
       Count(CutText(value, length, to, field.targetWidth, 0), field.slot, changed);
       continue;
     }

@@ -65,16 +65,17 @@ struct MemoField {
   MemoWay way = MemoWay::None;
 };
 
-// A Visual FoxPro varchar (V, Q) whose width changed. A value shorter than its field
-// holds its length in the field's last byte, which its length bit marks; so the value is
-// laid anew: its length, not its bytes, says where it ends.
+// A Visual FoxPro varchar (V, Q) whose width changed, a V into C or a C into V. A value
+// shorter than its field holds its length in the field's last byte, which its length bit
+// marks; so the value is laid anew: its length, not its bytes, says where it ends.
 struct VaryingField {
   uint32_t targetOffset = 0;
   uint32_t targetWidth = 0;
   uint32_t sourceOffset = 0;
   uint32_t sourceWidth = 0;
-  FlagBit length;  // the source's length bit and the target's
+  FlagBit length;  // the source's length bit and the target's; a mask of 0: C, none
   uint16_t slot = 0;
+  NullMark null;
 };
 
 // A target field as the note names it.
@@ -107,14 +108,23 @@ using ChangeCounts = std::array<uint32_t, kChangeKinds>;
 
 // The changed values by kind, for the whole table and for each target field by its slot.
 // The counts by field are laid out once a save (CountChangesOf), so a record only adds.
+// The numbers of the first records whose value of a kind changed in a field (0: none),
+// so that a check can name where to look.
+inline constexpr size_t kFirstRecordsKept = 5;
+using FirstRecords = std::array<uint32_t, kFirstRecordsKept>;
+
 struct ChangedValues {
   ChangeCounts total{};
   std::vector<ChangeCounts> byField;
+  std::vector<std::array<FirstRecords, kChangeKinds>> firstRecords;  // by slot, then kind
+  uint32_t record = 0;  // the record being built, from 1: the copy sets it
 
   void Count(Change change, uint16_t slot) {
     const auto kind = static_cast<size_t>(change);
     ++total[kind];
-    if (slot < byField.size()) ++byField[slot][kind];
+    if (slot >= byField.size()) return;
+    const uint32_t count = ++byField[slot][kind];
+    if (count <= kFirstRecordsKept) firstRecords[slot][kind][count - 1] = record;
   }
   uint32_t Of(Change change) const { return total[static_cast<size_t>(change)]; }
 };

@@ -144,6 +144,7 @@ int16_t CopySession::CopyEveryRecord(int16_t includeDeletedFlag) {
                              static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
       if (status != 0) break;
     }
+    changed_.record = static_cast<uint32_t>(recordNumber);
     BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
                 carryDeletedFlag, changed_, &memos_);
     if (memos_.error != 0) {

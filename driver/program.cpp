@@ -3,7 +3,10 @@
 #include "driver/program.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "commit/table_commit.h"
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_status.h"
@@ -42,8 +45,6 @@ std::string KitFile(const std::string& name) {
   std::string file;
   return dbase::TableFileName(name, file) ? file : name;
 }
-
-enum class Checks { Pass, Refused, Quit };
 
 // A table comes with its memo file, and the program writes either dialect's (.DBT or
 // .FPT) beside the New table: the checks look at the three files of each name.
@@ -106,7 +107,25 @@ std::string ExistingNewFile(RunData& run, const std::array<std::string, kPairFil
   return "";
 }
 
-Checks CheckNames(RunData& run) {
+}  // namespace
+
+Checks CheckSource(RunData& run) {
+  if (RefusedWildcard(run, run.SourceName, "Original")) return Checks::Refused;
+  const auto source = PairFiles(KitFile(run.SourceName));
+  if (!screen::FileExists(run.machine, source[0])) {
+    PrintNotFound(run, source[0]);
+    return Checks::Refused;
+  }
+  for (const std::string& file : source) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintDevice(run, file);
+      return Checks::Refused;
+    }
+  }
+  return Checks::Pass;
+}
+
+Checks CheckNames(RunData& run, ExistingTarget existingTarget) {
   if (run.SourceName.empty() || run.TargetName.empty()) {
     PrintLine(run, "Error:   You must enter two dBase file names:  an Original and a New one.");
     PrintLine(run, "Syntax:  FLDCOPY   Original.Dbf   New.Dbf   <Enter>");
@@ -120,18 +139,13 @@ Checks CheckNames(RunData& run) {
   }
   const auto source = PairFiles(KitFile(run.SourceName));
   const auto target = PairFiles(KitFile(run.TargetName));
-  if (!screen::FileExists(run.machine, source[0])) {
-    PrintNotFound(run, source[0]);
-    return Checks::Refused;
-  }
+  if (const Checks original = CheckSource(run); original != Checks::Pass) return original;
   // A pipe or a device is no table: reading one could wait for ever or never end, and
   // writing one would hand a device the table.
-  for (const auto* files : {&source, &target}) {
-    for (const std::string& file : *files) {
-      if (pc::DosIsDevice(run.machine, file)) {
-        PrintDevice(run, file);
-        return Checks::Refused;
-      }
+  for (const std::string& file : target) {
+    if (pc::DosIsDevice(run.machine, file)) {
+      PrintDevice(run, file);
+      return Checks::Refused;
     }
   }
   if (RefusedSameFile(run, source, target)) return Checks::Refused;
@@ -139,6 +153,12 @@ Checks CheckNames(RunData& run) {
   if (size > screen::FreeDiskBytes(run.machine, TargetPlace(run.TargetName))) {
     PrintLine(run, "Sorry, there's not enough disk space.");
     PrintLine(run, "We need a minimum of " + Digits(size) + " " + " bytes.");
+    return Checks::Refused;
+  }
+  if (existingTarget != ExistingTarget::Ask) {
+    const std::string file = ExistingNewFile(run, target);
+    if (file.empty() || existingTarget == ExistingTarget::Replace) return Checks::Pass;
+    PrintLine(run, file + " exists.  Give --replace to replace it.");
     return Checks::Refused;
   }
   // The question is the user's to answer at the terminal, also when standard output
@@ -158,7 +178,15 @@ Checks CheckNames(RunData& run) {
   return Checks::Pass;
 }
 
-bool AnswerIsYes(RunData& run) {
+namespace {
+
+// Where the load would ask whether to go on with a table it did not take whole, a run
+// that may not ask refuses.
+bool AnswerIsYes(RunData& run, bool mayAsk) {
+  if (!mayAsk) {
+    PrintLine(run, "Can't continue.  Ending.");
+    return false;
+  }
   AskLine(run, "");
   Ask(run, kProceedQuestion);
   std::string key;
@@ -186,30 +214,7 @@ void SplitWords(const std::string& text, const std::string& delimiters, std::str
   slots[k] = Trim(p < text.size() ? text.substr(p) : std::string());
 }
 
-int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
-  RunData run(machine);
-  pc::DosResizeMemory(machine);
-  ClearScreen(run);
-  ShowBanner(run);
-  PrintLine(run, "");
-  PrintLine(run, "");
-
-  const std::string& tail = pc::DosCommandTail(machine);
-  const size_t start = tail.find_first_not_of(" \t");
-  const std::string line = Upper(start == std::string::npos ? std::string() : tail.substr(start));
-  std::string words[4];
-  SplitWords(line, " ", words, 3);
-  run.SourceName = words[1];
-  run.TargetName = words[2];
-
-  const Checks checks = CheckNames(run);
-  if (checks != Checks::Pass) {
-    PrintLine(run, "");
-    PrintLine(run, "Ending....");
-    WarnBeep(run);
-    return checks == Checks::Quit ? kExitAsChosen : kExitFailed;
-  }
-
+bool LoadSource(RunData& run, bool mayAsk) {
   LoadFieldTable(run, run.SourceName, run.LoadStatus);
   if (run.LoadStatus != 0) {
     PrintLine(run, "");
@@ -226,9 +231,9 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
       }
       PrintLine(run, "Invalid dBase DBF file!  Can't continue.  Ending.");
       PrintLine(run, "");
-      return kExitFailed;
+      return false;
     }
-    if (!AnswerIsYes(run)) return kExitFailed;
+    if (!AnswerIsYes(run, mayAsk)) return false;
   }
 
   if (run.FieldCount > run.MaxFields) {
@@ -236,8 +241,48 @@ int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
     PrintLine(run,
               "Your file has more fields than this version can handle:  " + Digits(run.MaxFields));
     // The table was not taken whole: a script that goes on would miss its last fields.
-    if (!AnswerIsYes(run)) return kExitFailed;
+    if (!AnswerIsYes(run, mayAsk)) return false;
   }
+  return true;
+}
+
+void FinishCutSaves(RunData& run) {
+  std::vector<std::string> finished;
+  for (const std::string* name : {&run.SourceName, &run.TargetName}) {
+    if (!name->empty()) commit::RecoverCutSaves(run.machine, *name, finished);
+  }
+  for (const std::string& told : finished) PrintLine(run, told);
+}
+
+int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {
+  RunData run(machine);
+  pc::DosResizeMemory(machine);
+  ClearScreen(run);
+  ShowBanner(run);
+  PrintLine(run, "");
+  PrintLine(run, "");
+
+  const std::string& tail = pc::DosCommandTail(machine);
+  const size_t start = tail.find_first_not_of(" \t");
+  const std::string line = Upper(start == std::string::npos ? std::string() : tail.substr(start));
+  std::string words[4];
+  SplitWords(line, " ", words, 3);
+  run.SourceName = words[1];
+  run.TargetName = words[2];
+
+  // A save that a crash cut short beside either table is finished first, so that the
+  // checks see the tables as they are to stay.
+  FinishCutSaves(run);
+
+  const Checks checks = CheckNames(run, ExistingTarget::Ask);
+  if (checks != Checks::Pass) {
+    PrintLine(run, "");
+    PrintLine(run, "Ending....");
+    WarnBeep(run);
+    return checks == Checks::Quit ? kExitAsChosen : kExitFailed;
+  }
+
+  if (!LoadSource(run, true)) return kExitFailed;
 
   int16_t editorMode = 0;
   int16_t firstEditRow = 2;

@@ -23,6 +23,29 @@ using FieldEditor = void (*)(RunData& run, int16_t& editorMode, int16_t& firstEd
 // the exit status.
 int RunFldcopy(pc::Machine& machine, FieldEditor editFields);
 
+enum class Checks { Pass, Refused, Quit };
+// What the checks do with a New table that exists: ask whether to overwrite it (the
+// editor's start), take it as one to replace, or refuse the run.
+enum class ExistingTarget { Ask, Replace, Refuse };
+
+// The checks of the Original alone: it exists, and neither it nor a memo file beside it
+// is a device or a pipe.
+Checks CheckSource(RunData& run);
+// The checks of the two names before any work (RunData's SourceName and TargetName),
+// each refusal told on DOS standard output.
+Checks CheckNames(RunData& run, ExistingTarget existingTarget);
+
+// Finishes a save that a crash cut short beside either table (commit::RecoverCutSaves),
+// telling each on DOS standard output, so that the checks see the tables as they are to
+// stay.
+void FinishCutSaves(RunData& run);
+
+// Reads the source's fields into the rows (LoadFieldTable), telling what went wrong on
+// DOS standard output; false when the run cannot go on. A table not taken whole (a header
+// that read with an error, more fields than the rows hold) goes on only where mayAsk lets
+// the user be asked and the answer is yes.
+bool LoadSource(RunData& run, bool mayAsk);
+
 // Splits text at any of the delimiter characters into slots 1 to slotCount (slots[0] is
 // not used); slots beyond the last word keep what they held.
 void SplitWords(const std::string& text, const std::string& delimiters, std::string* slots,

@@ -70,7 +70,13 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   const int16_t closeStatus = session.Close();
   if (status == 0) status = closeStatus;
   run.tableFiles.Hold({}, -1);
-  if (status == 0 && !cancelled) status = safe.Commit();
+  run.Changes = session.Changed();
+  run.ChangedFields = session.Plan().fields;
+  run.Notice = ChangedValuesNotice(run.Changes, session.Plan());
+  const std::string& notice = run.Notice;
+  const bool commit = run.Commit == SaveCommit::Always ||
+                      (run.Commit == SaveCommit::IfNoValueChanged && notice.empty());
+  if (status == 0 && !cancelled && commit) status = safe.Commit();
   safe.Abandon();
   run.SaveStatus = status;
 
@@ -80,8 +86,7 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
     Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {
     Tell(run, "Error #: " + Digits(status) + " occurred.  Check you manual for details.");
-  } else if (const std::string notice = ChangedValuesNotice(session.Changed(), session.Plan());
-             !notice.empty()) {
+  } else if (!notice.empty()) {
     Tell(run, notice);
   }
 }

@@ -33,7 +33,19 @@ int16_t FieldOfName(const std::vector<SourceField>& fields, const std::vector<st
   return caseless;
 }
 
+// The lookup keys of the source's fields, by their number.
+std::vector<std::string> KeysOf(const std::vector<SourceField>& fields) {
+  std::vector<std::string> keys;
+  keys.reserve(fields.size());
+  for (const SourceField& field : fields) keys.push_back(KeyOf(field.name));
+  return keys;
+}
+
 }  // namespace
+
+int16_t SourceFieldOfName(const RunData& run, const std::string& name) {
+  return FieldOfName(run.SourceFields, KeysOf(run.SourceFields), name);
+}
 
 const SourceField* OriginOf(const RunData& run, int16_t row) {
   if (row < 1 || row > kFieldTableRows) return nullptr;
@@ -59,9 +71,7 @@ bool SpecAsLoaded(const RunData& run, int16_t row) {
 
 void ResolveRowSources(RunData& run) {
   run.RowSource = {};
-  std::vector<std::string> keys;
-  keys.reserve(run.SourceFields.size());
-  for (const SourceField& field : run.SourceFields) keys.push_back(KeyOf(field.name));
+  const std::vector<std::string> keys = KeysOf(run.SourceFields);
   const int16_t lastRow = std::min<int16_t>(run.FieldCount, kFieldTableRows);
   for (int16_t r = 2; r <= lastRow; ++r) {
     const auto at = static_cast<size_t>(r);

@@ -10,6 +10,10 @@ namespace driver {
 // stored first, else in any case); else none.
 void ResolveRowSources(RunData& run);
 
+// The number of the source field of a name, found as ResolveRowSources finds a typed one;
+// 0 when the source has none.
+int16_t SourceFieldOfName(const RunData& run, const std::string& name);
+
 // The source field a row came from, while the load's description of it holds (nullptr
 // for a row the user inserted).
 const SourceField* OriginOf(const RunData& run, int16_t row);

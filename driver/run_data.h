@@ -9,6 +9,7 @@
 #include "dbase/table_dialect.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_traits.h"
+#include "driver/copy_plan.h"
 #include "driver/dos_table_files.h"
 #include "driver/field_table.h"
 #include "driver/text.h"
@@ -19,6 +20,11 @@ namespace driver {
 
 constexpr int16_t kMaxFields = kListedRows;
 constexpr size_t kMessageLineLength = 70;
+
+// When a save's copy becomes the target: always (the editor's F2), only when no value
+// changed (a scripted save that may not change one), or never (a check of what a save
+// would change).
+enum class SaveCommit : uint8_t { Always, IfNoValueChanged, Never };
 
 // A field of the source as the load found it.
 struct SourceField {
@@ -67,6 +73,13 @@ struct RunData {
   // For each row 2 to FieldCount, the source field whose values a save writes into it
   // (0: none, the field is blank in every record): ResolveRowSources fills it.
   RowNumbers RowSource{};
+
+  SaveCommit Commit = SaveCommit::Always;
+  // The values the last save changed, as its note counts them, the target's fields by
+  // the slots they are counted in, and its note (empty when it changed none).
+  ChangedValues Changes;
+  std::vector<PlannedField> ChangedFields;
+  std::string Notice;
 };
 
 }  // namespace driver

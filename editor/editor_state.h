@@ -98,6 +98,9 @@ void WidthLimit(const EditorState& ed, uint8_t type, int32_t& limit, bool& fixed
 // say so; nullptr for a letter they have not, or a letter of other writers' tables that
 // the rules give no limit of its own.
 const dbase::TypeRule* RuleOfType(const EditorState& ed, uint8_t type);
+// The last cell of the current row the cursor reaches: Places for a type that takes
+// places, else Width.
+int16_t LastColumnOf(const EditorState& ed);
 void NumberError(EditorState& ed, uint8_t type, int32_t limit);
 void ShowAndBeep(EditorState& ed);
 // A refused value's message and beep. The keys typed meanwhile are dropped, as a question

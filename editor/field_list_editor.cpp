@@ -21,11 +21,6 @@ void CopyRowFields(const FieldRow& from, FieldRow& to) {
   driver::SetRowPlaces(to, driver::RowPlaces(from));
 }
 
-int16_t LastColumnOf(const EditorState& ed) {
-  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(ed.run.FieldTable[ed.CurrentRow]));
-  return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
-}
-
 void MoveRight(EditorState& ed) {
   driver::RunData& run = ed.run;
   ++ed.CurrentColumn;
@@ -197,6 +192,11 @@ void EditCurrentCell(EditorState& ed) {
 }
 
 }  // namespace
+
+int16_t LastColumnOf(const EditorState& ed) {
+  const dbase::TypeRule* rule = RuleOfType(ed, driver::RowType(ed.run.FieldTable[ed.CurrentRow]));
+  return rule != nullptr && rule->places ? kPlacesColumn : kWidthColumn;
+}
 
 EditorState::EditorState(driver::RunData& r, int16_t firstEditRow)
     : run(r), FirstEditRow(firstEditRow), CurrentRow(firstEditRow) {

@@ -31,4 +31,8 @@ class Host {
   virtual void Today(uint16_t& year, uint8_t& month, uint8_t& day) = 0;
 };
 
+// Today's date in the system's local time: what a host on the real machine answers for
+// Host::Today.
+void LocalDate(uint16_t& year, uint8_t& month, uint8_t& day);
+
 }  // namespace pc

@@ -56,12 +56,13 @@ void ShowCursor(bool visible, TerminalView& view, std::string& out) {
   view.cursorVisible = visible;
 }
 
-// The colours a cell is drawn in. A blank on black is drawn in the terminal's own
-// background, as the plain attribute is: on a light-themed terminal the cleared parts of
-// the screen stay light, as the PC shows there nothing but its own black background.
-int ShownAttribute(uint8_t code, uint8_t attribute, const TerminalView& view) {
+// The colours a cell is drawn in. A blank on bare black background is drawn in the
+// terminal's own background, as the plain attribute is: on a light-themed terminal the
+// cleared parts of the screen stay light, as the PC shows there nothing but its own black
+// background.
+int ShownAttribute(uint8_t code, uint8_t attribute, bool bare, const TerminalView& view) {
   int shown = attribute & kShownAttributeBits;
-  if (IsBlank(code) && (shown & kBackgroundBits) == 0) shown = kPlainAttribute;
+  if (bare && IsBlank(code) && (shown & kBackgroundBits) == 0) shown = kPlainAttribute;
   if (!view.utf8 && Cp437Ascii(code).reversed) shown |= kReversed;
   return shown;
 }
@@ -138,9 +139,16 @@ void RenderFrame(const Picture& picture, TerminalView& view, std::string& out) {
     const uint8_t* source = picture.cells + row * kColumns * 2;
     uint16_t* shown = view.cells[row];
     const bool known = view.rowKnown[row];
+    // The black that reaches the row's ends is bare background; black between other
+    // colours is a field of its own (the cell being edited, in a grey window).
+    int barePast = 0;
+    while (barePast < columns && (source[2 * barePast + 1] & kBackgroundBits) == 0) ++barePast;
+    int bareFrom = columns;
+    while (bareFrom > barePast && (source[2 * bareFrom - 1] & kBackgroundBits) == 0) --bareFrom;
     for (int column = 0; column < columns; ++column) {
       const uint8_t code = source[2 * column];
-      const int attribute = ShownAttribute(code, source[2 * column + 1], view);
+      const bool bare = column < barePast || column >= bareFrom;
+      const int attribute = ShownAttribute(code, source[2 * column + 1], bare, view);
       const auto cell = static_cast<uint16_t>(code | (attribute << 8));
       if (known && shown[column] == cell) continue;
       MoveCursor(row, column, view, out);

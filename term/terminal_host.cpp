@@ -212,6 +212,10 @@ void TerminalHost::CheckKeys(pc::Machine& machine) {
     nextFrame_ = now + kFrameNanoseconds;
     Wait(machine, 0);
     DrawFrame(machine);
+  } else if (inputCount_ > 0 && !view_.TooSmall()) {
+    // Keys read in already that did not fit the ring come as soon as it is empty, without
+    // a system call: a refusal that empties the ring then drops every key typed during it.
+    DecodeInput(machine, now);
   }
   if (!pc::KeyWaiting(machine)) machine.quietKeyChecks = quietChecks_;
 }
@@ -364,12 +368,7 @@ void TerminalHost::ConsoleOut(pc::Machine&, const char* bytes, size_t count) {
 }
 
 void TerminalHost::Today(uint16_t& year, uint8_t& month, uint8_t& day) {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  year = static_cast<uint16_t>(local.tm_year + 1900);
-  month = static_cast<uint8_t>(local.tm_mon + 1);
-  day = static_cast<uint8_t>(local.tm_mday);
+  pc::LocalDate(year, month, day);
 }
 
 }  // namespace term

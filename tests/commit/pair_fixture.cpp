@@ -25,15 +25,4 @@ void WritePairs(const MemoDialect& dialect) {
   WriteFile(std::string("NEW") + dialect.extension, kOldMemo);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace pair_testing

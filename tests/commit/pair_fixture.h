@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/harness/temp_dir.h"
+
 namespace pair_testing {
 
 struct MemoDialect {
@@ -29,7 +31,7 @@ inline const std::string kOldMemo = "the old memo file, which belongs with the o
 // OLD.DBF with one memo field NOTES and one record, its memo file of 150 KB (three pieces
 // of the copy), and the old pair NEW.DBF with its memo file, in the current directory.
 void WritePairs(const MemoDialect& dialect);
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+using harness::ReadFile;
+using harness::WriteFile;
 
 }  // namespace pair_testing

@@ -81,12 +81,13 @@ Converted ThroughThePlan(driver::RunData& run, Dialect dialect, const FieldOf& f
   dbase::GetTableTraits(run.kit, target, status, toTraits);
   std::string record(fromTraits.recordLength, ' ');
   record.replace(1, value.size(), value);
-  if (fromTraits.nullFlagsField != 0) record.back() = null ? '\x01' : '\0';  // F's null bit
+  // F's bits are the first: its null bit, and a varchar's length bit.
+  if (fromTraits.nullFlagsField != 0) record.back() = null ? '\x03' : '\0';
   std::string out(toTraits.recordLength, '?');
   driver::CountChangesOf(plan, result.changed);
   driver::BuildRecord(plan, record, out, false, result.changed);
   result.field = out.substr(1, static_cast<size_t>(to.width));
-  result.null = toTraits.nullFlagsField != 0 && (out.back() & 1) != 0;
+  result.null = to.nullable && (out.back() & 1) != 0;
   for (int16_t handle : {source, target}) dbase::CloseTable(run.kit, handle, status, 1);
   return result;
 }
@@ -119,6 +120,12 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
       {D::DBase3, {'C', 10}, {'C', 4}, "ABCD      ", "ABCD", {}},
       {D::DBase3, {'C', 4}, {'C', 6}, "ABCD", "ABCD  ", {}},
       {D::VisualFoxPro, {'C', 6}, {'C', 2}, "\xE9t\xE9   ", "\xE9t", Change::Cut},
+      // Visual FoxPro's varchar and C, laid by the value's length.
+      {D::VisualFoxPro, {'V', 10}, {'C', 5}, "abcdefghij", "abcde", Change::Cut},
+      {D::VisualFoxPro, {'V', 10}, {'C', 12}, "abc       ", "abc         ", {}},
+      {D::VisualFoxPro, {'C', 10}, {'V', 12}, "abc       ", "abc        \x03", {}},
+      {D::VisualFoxPro, {'C', 10}, {'V', 3}, "abcdef    ", "abc", Change::Cut},
+      {D::VisualFoxPro, {'V', 4, 0, true}, {'C', 4}, "    ", "    ", Change::NullBlanked, true},
       // Numbers into text: their text without the padding, whole or blank.
       {D::DBase3, {'N', 11}, {'C', 3}, "        168", "168", {}},
       {D::DBase3, {'N', 9, 2}, {'C', 9}, "-99999.99", "-99999.99", {}},

@@ -28,17 +28,6 @@ std::string Bytes(const Table& table) {
   return std::string(file.begin(), file.end());
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void ExpectPeersReadTheTarget(const std::string& sourcePath, const std::string& targetPath) {
   std::string out;
   harness::RunCommand(std::string("/usr/bin/python3 ") + FLDCOPY_PEER_SCRIPT + " " +

@@ -8,6 +8,7 @@
 #include "driver/run_data.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/table_fixture.h"
+#include "tests/harness/temp_dir.h"
 
 namespace copier_testing {
 
@@ -28,8 +29,8 @@ struct Table {
 };
 
 std::string Bytes(const Table& table);
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);
+using harness::ReadFile;
+using harness::WriteFile;
 
 // What python3-dbfread makes of a table, the deleted records counted.
 inline std::string DbfRead(const std::string& path, bool memoText = false) {

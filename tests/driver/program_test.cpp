@@ -105,6 +105,30 @@ TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
   }
 }
 
+// A save that a kill cut short in the Original's directory, its table and memo file set
+// aside in the swap's journal, is finished before the checks, which then find the table;
+// the run says so in one line.
+TEST(DriverChecks, ASaveCutShortBesideTheTablesIsFinishedFirst) {
+  harness::TempDir dir;
+  ASSERT_EQ(mkdir("FCABC123.TMP", 0700), 0);
+  dir.Write("FCABC123.TMP/NAMES", std::string("OLD.DBF\0OLD.DBT\0OLD.DBT\0", 24));
+  dir.Write("FCABC123.TMP/NEW-TABLE", "the new table");
+  dir.Write("FCABC123.TMP/NEW-MEMO", "the new memo");
+  dir.Write("FCABC123.TMP/OLD-TABLE", "the old table");
+  dir.Write("FCABC123.TMP/OLD-MEMO", "the old memo");
+  DriverRun run("old.dbf new.dbf");
+  run.Go();
+  EXPECT_EQ(run.pc.console.rfind(std::string(kTwoBlankLines) +
+                                     "The save of OLD.DBF that was cut short is now complete.\r\n",
+                                 0),
+            0u)
+      << run.pc.console;
+  EXPECT_EQ(run.pc.console.find("I can't find"), std::string::npos);
+  EXPECT_EQ(dir.Read("OLD.DBF"), "the new table");
+  EXPECT_EQ(dir.Read("OLD.DBT"), "the new memo");
+  EXPECT_FALSE(dir.Exists("FCABC123.TMP"));
+}
+
 TEST(DriverChecks, SourceAndTargetMayNotBeOneFile) {
   harness::TempDir dir;
   dir.Write("old.dbf", "x");

@@ -524,6 +524,22 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
   EXPECT_EQ(next * 512, target.size());
 }
 
+// A table without memo fields whose character field becomes a memo field: the new memo
+// file is the empty one's header, then the texts.
+TEST_F(Copier, CharactersIntoAMemoFieldOfATableWithoutAMemoFile) {
+  const std::vector<Field> fields{{"NAME", 'C', 8, 0}};
+  Source({fields, {Record(fields, {"Ann"}), Record(fields, {""}), Record(fields, {"Bo"})}});
+  SetRows(run, {{"NAME", 'M', 10, 0}});
+  Copy();
+  ExpectQuietSuccess();
+  EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true), "NAME:M:10:0\nAnn\nNone\nBo\ndeleted 0\n");
+  const std::string memo = ReadFile("NEW.DBT");
+  EXPECT_EQ(memo.size(), 3u * 512);
+  EXPECT_EQ(memo.substr(0, 4), std::string("\x03\0\0\0", 4));  // the next free block
+  EXPECT_EQ(memo.substr(512, 5), "Ann\x1A\x1A");
+  copier_testing::ExpectPeersReadTheTarget(dir.path() + "/OLD.DBF", dir.path() + "/NEW.DBF");
+}
+
 TEST_F(Copier, TheMemoFileGoesBesideATargetWithMemoFields) {
   const std::vector<Field> fields{{"NAME", 'C', 6, 0}, {"NOTES", 'M', 10, 0}};
   Table table{fields, {Record(fields, {"Ann", "         1"})}, 0x83};

@@ -24,17 +24,22 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-  out << bytes;
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  WriteFile(path_ + "/" + name, bytes);
+}
+
+std::string TempDir::Read(const std::string& name) const { return ReadFile(path_ + "/" + name); }
 
 bool TempDir::Exists(const std::string& name) const {
   return std::filesystem::exists(path_ + "/" + name);

@@ -4,6 +4,10 @@
 
 namespace harness {
 
+// A file's bytes, by its path; a file that cannot be read reads as empty.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
 class TempDir {
  public:
   TempDir();

@@ -203,7 +203,8 @@ TEST(FldcopyE2eRun, EscAfterAFailedSaveEndsWithStatus1) {
 
 TEST(FldcopyE2eRun, HelpAndVersionGoToStandardOutputWithStatus0) {
   harness::TempDir dir;
-  TmuxSession tmux(ThenShowExit(FldcopyLine("--help")), dir.path());
+  // Tall enough for the whole text: the editor's screen and the run without it.
+  TmuxSession tmux(ThenShowExit(FldcopyLine("--help")), dir.path(), 80, 60);
   ASSERT_TRUE(tmux.WaitForText("[exit 0]"));
   EXPECT_EQ(tmux.Row(1), "Usage: fldcopy ORIGINAL.DBF NEW.DBF");
   EXPECT_TRUE(tmux.WaitForText("  F2                  save: write NEW.DBF and copy the records"));
@@ -218,7 +219,13 @@ TEST(FldcopyE2eRun, HelpAndVersionGoToStandardOutputWithStatus0) {
       term_e2e::RunWithoutTerminal(kFldcopy, {"--version", "x"}, dir.path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "fldcopy " FLDCOPY_VERSION "\n");
-  EXPECT_TRUE(harness::DirectoryNames(dir.path()).empty());
+  // After the Original's name it is asked for too, and is no New name.
+  dir.Write("OLD.DBF", "old");
+  const term_e2e::Finished late =
+      term_e2e::RunWithoutTerminal(kFldcopy, {"OLD.DBF", "--help"}, dir.path());
+  EXPECT_EQ(late.status, 0) << late.err;
+  EXPECT_EQ(late.out, help.out);
+  EXPECT_EQ(harness::DirectoryNames(dir.path()), std::vector<std::string>{"OLD.DBF"});
 }
 
 TEST(FldcopyE2eRun, ASmallTerminalShowsTheSizeNeededAndTheEditorComesBackWhenItGrows) {

@@ -266,6 +266,21 @@ TEST(Renderer, BlanksOnBlackAreDrawnInTheTerminalsBackground) {
   EXPECT_EQ(Frame(page.Show(0, 0), view), "\x1b[23;4H \x1b[C\x1b[97;40mR\x1b[C\x1b[97;44m \x1b[H");
 }
 
+// A black field inside a window (the cell being edited, white on black between grey) is
+// black on every terminal, its blanks too; once the window around it is gone, its blanks
+// are bare background again.
+TEST(Renderer, BlanksOfABlackFieldInsideAWindowStayBlack) {
+  Page page;
+  TerminalView view = ShowingBlank(page);
+  for (int column = 2; column < 8; ++column) page.Put(9, column, ' ', 0x70);
+  page.Put(9, 4, 'A', 0x0F);
+  page.Put(9, 5, ' ', 0x0F);
+  EXPECT_EQ(Frame(page.Show(0, 0), view),
+            "\x1b[10;3H\x1b[30;47m  \x1b[97;40mA \x1b[30;47m  \x1b[H");
+  for (int column = 2; column < 8; ++column) page.Put(9, column, ' ', 0x0F);
+  EXPECT_EQ(Frame(page.Show(0, 0), view), "\x1b[10;3H\x1b[39;49m      \x1b[H");
+}
+
 // A terminal that shrinks while the line-drawing set is selected: the notice's letters
 // must not come out as box pieces.
 TEST(Renderer, SizeNoticeWithoutUtf8IsInAscii) {

@@ -9,26 +9,46 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "pc/bios_keyboard.h"
+#include "pc/clock_speaker.h"
 #include "pc/machine.h"
 #include "pc/registers.h"
 #include "term/tty_guard.h"
 
 namespace {
 
-TEST(TerminalHost, LetsKeyChecksPassBetweenItsRoundsAndStillTakesAKey) {
+// The host on an 80 x 25 pseudo-terminal, begun; `master` is the terminal's side.
+class TerminalHostOnAPty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    ASSERT_TRUE(guard.Start(slave));
+    host = std::make_unique<term::TerminalHost>(slave, guard);
+    pcMachine = std::make_unique<pc::Machine>(*host, pc::Adapter::VgaColour);
+    host->Begin(*pcMachine);
+  }
+  void TearDown() override {
+    if (host != nullptr && pcMachine != nullptr) host->End(*pcMachine);
+    guard.Release();
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+
   int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
   term::TtyGuard guard;
-  ASSERT_TRUE(guard.Start(slave));
-  term::TerminalHost host(slave, guard);
-  pc::Machine machine(host, pc::Adapter::VgaColour);
-  host.Begin(machine);
+  std::unique_ptr<term::TerminalHost> host;
+  std::unique_ptr<pc::Machine> pcMachine;
+};
+
+TEST_F(TerminalHostOnAPty, LetsKeyChecksPassBetweenItsRoundsAndStillTakesAKey) {
+  pc::Machine& machine = *pcMachine;
 
   // Checks as a copy makes them, the frames read off the other side now and then; a slow
   // machine is allowed half a minute.
@@ -57,10 +77,28 @@ TEST(TerminalHost, LetsKeyChecksPassBetweenItsRoundsAndStillTakesAKey) {
   regs.set_ah(0x00);
   pc::KeyboardInterrupt(machine, regs);
   EXPECT_EQ(regs.al(), 'x');
-  host.End(machine);
-  guard.Release();
-  close(slave);
-  close(master);
+}
+
+// Keys that came faster than the program took them (a paste, a held key over a slow link)
+// wait in the host beyond the keyboard's 15: once the ring is empty the next check takes
+// them, so that emptying the ring after a refusal drops every one of them.
+TEST_F(TerminalHostOnAPty, KeysBeyondTheRingComeAtTheNextCheckOnceItIsEmpty) {
+  pc::Machine& machine = *pcMachine;
+
+  const std::string typed(40, 't');
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  pc::WaitTicks(machine, 2);  // a beep's wait: the keys come in while it lasts
+  int taken = 0;
+  for (;;) {
+    pc::Regs regs;
+    regs.set_ah(0x01);
+    pc::KeyboardInterrupt(machine, regs);
+    if (regs.zf) break;
+    regs.set_ah(0x00);
+    pc::KeyboardInterrupt(machine, regs);
+    ++taken;
+  }
+  EXPECT_EQ(taken, static_cast<int>(typed.size()));
 }
 
 }  // namespace

@@ -1,0 +1,147 @@
+// --structure: the rows typed from the file's lines as the editor's cells take them, then
+// the editor's own save, committed as the options allow.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "driver/console_helpers.h"
+#include "driver/field_table.h"
+#include "driver/program.h"
+#include "driver/record_copier.h"
+#include "driver/row_sources.h"
+#include "driver/text.h"
+#include "editor/typed_row.h"
+#include "script/scripted_run.h"
+#include "script/scripted_steps.h"
+#include "script/structure_file.h"
+
+namespace script {
+namespace {
+
+// The Original's field a line names as its source. Of fields of one name (which the
+// listing names alike), each line takes the next that no line before it took.
+int16_t SourceField(const driver::RunData& run, const std::string& name, std::vector<bool>& taken) {
+  const int16_t first = driver::SourceFieldOfName(run, name);
+  if (first == 0) return 0;
+  const std::string& stored = run.SourceFields[static_cast<size_t>(first)].name;
+  for (size_t i = static_cast<size_t>(first); i < run.SourceFields.size(); ++i) {
+    if (run.SourceFields[i].name == stored && !taken[i]) {
+      taken[i] = true;
+      return static_cast<int16_t>(i);
+    }
+  }
+  return first;
+}
+
+// The rows from the lines; false when any line is no field the editor would take, each
+// such line told with its number.
+bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<FieldLine>& fields) {
+  std::vector<LineError> errors;
+  ReadStructure(options.structureText, fields, errors);
+  if (fields.empty() && errors.empty()) {
+    Say(options.structureName + ": no field line; a New table needs one field at least.");
+    Say("Nothing written.");
+    return false;
+  }
+  const size_t mostFields = static_cast<size_t>(run.MaxFields - 1);
+  std::vector<bool> taken(run.SourceFields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldLine& field = fields[i];
+    if (i >= mostFields) {
+      errors.push_back({field.lineNumber, "more fields than the list holds: " +
+                                              driver::Digits(static_cast<int64_t>(mostFields))});
+      break;
+    }
+    const size_t r = i + 2;
+    driver::FieldRow& row = run.FieldTable[r];
+    int16_t origin = 0;
+    if (field.from) {
+      origin = SourceField(run, *field.from, taken);
+      if (origin == 0) {
+        errors.push_back(
+            {field.lineNumber, run.SourceName + " has no field " + QuoteWord(*field.from) + "."});
+        continue;
+      }
+      row = run.SourceFields[static_cast<size_t>(origin)].row;
+    } else {
+      // An inserted row: a blank name, no type, no width.
+      row = driver::FieldRow{};
+      driver::SetRowName(row, "");
+      driver::SetRowType(row, ' ');
+    }
+    run.RowOrigin[r] = origin;
+    std::string refusal;
+    const editor::TypedCells cells{field.name, field.type, static_cast<int32_t>(field.width),
+                                   static_cast<int32_t>(field.places)};
+    if (!editor::TypeRow(run, static_cast<int16_t>(r), cells, refusal)) {
+      errors.push_back({field.lineNumber, QuoteWord(field.name) + ": " + refusal});
+    }
+  }
+  std::sort(errors.begin(), errors.end(),
+            [](const LineError& a, const LineError& b) { return a.lineNumber < b.lineNumber; });
+  for (const LineError& error : errors) {
+    Say(options.structureName + ":" + std::to_string(error.lineNumber) + ": " + error.what);
+  }
+  if (!errors.empty()) {
+    Say("Nothing written: the structure has " + std::to_string(errors.size()) +
+        (errors.size() == 1 ? " bad line." : " bad lines."));
+    return false;
+  }
+  const size_t count = fields.size() + 1;
+  for (size_t r = count + 1; r < run.FieldTable.size(); ++r) {
+    run.FieldTable[r] = driver::FieldRow{};
+    run.RowOrigin[r] = 0;
+  }
+  run.FieldCount = static_cast<int16_t>(count);
+  // The editor's way for a line without a source field, its name's field; a line that
+  // names one takes that one, renamed or not.
+  driver::ResolveRowSources(run);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].from) run.RowSource[i + 2] = run.RowOrigin[i + 2];
+  }
+  return true;
+}
+
+}  // namespace
+
+int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
+  const driver::ExistingTarget existing = options.replace || options.check
+                                              ? driver::ExistingTarget::Replace
+                                              : driver::ExistingTarget::Refuse;
+  driver::FinishCutSaves(run);
+  if (driver::CheckNames(run, existing) != driver::Checks::Pass) return kExitRefused;
+  if (!driver::LoadSource(run, false)) return kExitRefused;
+  std::vector<FieldLine> fields;
+  if (!TypeRows(run, options, fields)) return kExitRefused;
+
+  run.Commit = options.check    ? driver::SaveCommit::Never
+               : options.strict ? driver::SaveCommit::IfNoValueChanged
+                                : driver::SaveCommit::Always;
+  // Copies, as the editor's save hands them.
+  const std::string sourceName = run.SourceName;
+  const std::string targetName = run.TargetName;
+  driver::CopyRecords(run, sourceName, targetName,
+                      options.keepDeleted ? driver::kTrue : driver::kFalse);
+
+  if (run.SaveStatus < 0) {
+    // The row the table kit refused, told by its line.
+    const size_t field = static_cast<size_t>(-run.SaveStatus - 2);
+    const int line = field < fields.size() ? fields[field].lineNumber : 0;
+    Say(options.structureName + ":" + std::to_string(line) + ": " + driver::Trim(run.MessageLine));
+    return kExitRefused;
+  }
+  if (run.SaveStatus > 0) {
+    Say(driver::Trim(run.MessageLine));
+    return kExitRefused;
+  }
+  const std::string& notice = run.Notice;
+  if (options.check) return CheckReport(run) ? kExitValuesChange : kExitDone;
+  if (!notice.empty()) Say(notice);
+  if (options.strict && !notice.empty()) {
+    Say("Nothing written: --strict, and the save would change values.");
+    return kExitValuesChange;
+  }
+  return kExitDone;
+}
+
+}  // namespace script

@@ -1,0 +1,122 @@
+// --list: the Original's structure as a structure file, on standard output.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "dbase/table_traits.h"
+#include "driver/field_table.h"
+#include "driver/program.h"
+#include "pc/dos.h"
+#include "script/scripted_run.h"
+#include "script/scripted_steps.h"
+#include "script/structure_file.h"
+
+namespace script {
+namespace {
+
+constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
+constexpr int16_t kCloseAnyway = 1;
+
+struct CodePage {
+  uint8_t languageDriver;
+  uint16_t codePage;
+};
+
+// The code pages of the language driver bytes dBase, FoxPro and Visual FoxPro write.
+constexpr CodePage kCodePages[] = {
+    {0x01, 437},   {0x02, 850},   {0x03, 1252}, {0x04, 10000}, {0x08, 865},  {0x09, 437},
+    {0x0A, 850},   {0x0B, 437},   {0x0D, 437},  {0x0E, 850},   {0x0F, 437},  {0x10, 850},
+    {0x11, 437},   {0x12, 850},   {0x13, 932},  {0x14, 850},   {0x15, 437},  {0x16, 850},
+    {0x17, 865},   {0x18, 437},   {0x19, 437},  {0x1A, 850},   {0x1B, 437},  {0x1C, 863},
+    {0x1D, 850},   {0x1F, 852},   {0x22, 852},  {0x23, 852},   {0x24, 860},  {0x25, 850},
+    {0x26, 866},   {0x37, 850},   {0x40, 852},  {0x4D, 936},   {0x4E, 949},  {0x4F, 950},
+    {0x50, 874},   {0x57, 1252},  {0x58, 1252}, {0x59, 1252},  {0x64, 852},  {0x65, 866},
+    {0x66, 865},   {0x67, 861},   {0x68, 895},  {0x69, 620},   {0x6A, 737},  {0x6B, 857},
+    {0x6C, 863},   {0x78, 950},   {0x79, 949},  {0x7A, 936},   {0x7B, 932},  {0x7C, 874},
+    {0x7D, 1255},  {0x7E, 1256},  {0x86, 737},  {0x87, 852},   {0x88, 857},  {0x96, 10007},
+    {0x97, 10029}, {0x98, 10006}, {0xC8, 1250}, {0xC9, 1251},  {0xCA, 1254}, {0xCB, 1253},
+    {0xCC, 1257},
+};
+
+std::string Hex(uint8_t byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
+}
+
+// "dBase III, code page 437 (language driver 0x01)".
+std::string TableComment(const dbase::TableTraits& traits) {
+  const dbase::DialectRules& rules = dbase::RulesOf(traits.dialect);
+  const char* dialect = dbase::DialectName(traits.versionByte);
+  std::string text = dialect != nullptr ? dialect : rules.name;
+  if (!rules.codePage) return text + ", no code page byte";
+  uint16_t codePage = 0;
+  for (const CodePage& page : kCodePages) {
+    if (page.languageDriver == traits.languageDriver) codePage = page.codePage;
+  }
+  text += traits.languageDriver == 0 ? ", no code page"
+          : codePage != 0            ? ", code page " + std::to_string(codePage)
+                                     : std::string(", code page unknown");
+  text += " (language driver " + Hex(traits.languageDriver) + ")";
+  const std::string driverName(
+      traits.languageDriverName.data(),
+      strnlen(traits.languageDriverName.data(), traits.languageDriverName.size()));
+  if (!driverName.empty()) text += " " + QuoteWord(driverName);
+  return text;
+}
+
+bool WriteOut(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int ListStructure(driver::RunData& run) {
+  driver::FinishCutSaves(run);
+  if (driver::CheckSource(run) != driver::Checks::Pass) return kExitRefused;
+  if (!driver::LoadSource(run, false)) return kExitRefused;
+
+  int16_t handle = 0, status = 0, version = 3;
+  dbase::TableTraits traits;
+  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenToRead);
+  if (status == 0) dbase::GetTableTraits(run.kit, handle, status, traits);
+  int16_t closeStatus = 0;
+  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  if (status != 0) {
+    Say("Error #" + std::to_string(status) + " occurred reading the dBase header of " +
+        run.SourceName);
+    return kExitRefused;
+  }
+
+  std::string shownName = run.SourceName;
+  std::replace(shownName.begin(), shownName.end(), pc::kBlankInName, ' ');
+  std::string text = "# " + shownName + ": " + TableComment(traits) + "\n";
+  text += ColumnsComment() + "\n";
+  for (int16_t r = 2; r <= run.FieldCount; ++r) {
+    const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+    FieldLine field;
+    // The name as stored, whole: the row's is cut to its cell and trimmed.
+    const int16_t origin = run.RowOrigin[static_cast<size_t>(r)];
+    field.name = run.SourceFields[static_cast<size_t>(origin)].name;
+    field.type.assign(1, static_cast<char>(driver::RowType(row)));
+    field.width = driver::RowWholeWidth(row);
+    field.places = driver::RowPlaces(row);
+    field.from = field.name;
+    text += FieldLineText(field) + "\n";
+  }
+  if (!WriteOut(text)) {
+    Say(std::string("can't write the structure: ") + std::strerror(errno));
+    return kExitRefused;
+  }
+  return kExitDone;
+}
+
+}  // namespace script
