@@ -152,6 +152,7 @@ TEST(StoredFields, PaddingAndNullFlagsAndTheVersionByte) {
   const std::vector<uint8_t> padded = harness::DialectBytes(kThree, {{"A", 'C', 2}}, {}, 5);
   Pair pair(padded);
   EXPECT_EQ(pair.traits.padding, 5);
+  EXPECT_EQ(TableInfoOf(pair.kit, pair.source, pair.status).recordLength, 8);  // R, as read
   EXPECT_EQ(pair.AddStored(1), kStatusOk);
   std::vector<uint8_t> header = pair.Header();
   EXPECT_EQ(header[10], 8);
