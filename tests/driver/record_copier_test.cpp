@@ -541,6 +541,19 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
   EXPECT_EQ(next * 512, target.size());
 }
 
+// A memo of blanks holds no value, as a character field of blanks holds none: into a
+// field of another type it is blank and not counted.
+TEST_F(Copier, AMemoOfBlanksIsNoValueToCount) {
+  const std::vector<Field> fields{{"COUNT", 'M', 10, 0}};
+  Source({fields, {Record(fields, {"         1"}), Record(fields, {"         2"})}, 0x83});
+  WriteFile("OLD.DBT", harness::DbtFile({"   ", "12"}, false));
+  SetRows(run, {{"COUNT", 'N', 3, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 0);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 not converted (COUNT)."));
+}
+
 // A table without memo fields whose character field becomes a memo field: the new memo
 // file is the empty one's header, then the texts.
 TEST_F(Copier, CharactersIntoAMemoFieldOfATableWithoutAMemoFile) {
