@@ -84,7 +84,12 @@ struct Table {
   // null or length marks; fields added as stored then ask for none.
   bool withoutNullFlags = false;
   uint8_t sourceVersion = 0;  // the version byte SetTableTraits was given
-  uint16_t padding = 0;       // bytes at the end of each record that no field holds
+  // Of the table SetTableTraits was given the traits of: the byte its dialect gives its
+  // fields, whether it has memo fields, its byte 28.
+  uint8_t sourceFieldsVersion = 0;
+  bool sourceMemoFields = false;
+  uint8_t sourceTableFlags = 0;
+  uint16_t padding = 0;  // bytes at the end of each record that no field holds
   Phase phase = Phase::Open;
   bool pageCache = false;     // open mode bit 2: appends are held back and written in pages
   bool changed = false;       // CloseTable rewrites the header and the end marker
@@ -136,6 +141,10 @@ struct Table {
     return offset + padding;
   }
 };
+
+// The version byte the table's dialect gives its fields (memo, autoincrement, varying).
+uint8_t DialectVersionByte(const Table& table);
+bool HasMemoFields(const Table& table);
 
 struct KitState {
   bool configured = false;

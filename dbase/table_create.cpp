@@ -53,38 +53,49 @@ int StoredWidth(const TypeRule& rule, int width) {
   return width <= rule.maxWidth ? width : 0;
 }
 
+}  // namespace
+
 // The dialect's version byte for the fields: its memo version with memo fields; Visual
 // FoxPro marks autoincrement (0x31) and V, Q and W fields (0x32).
 uint8_t DialectVersionByte(const Table& table) {
   const DialectRules& rules = *table.rules;
-  bool memo = false, autoIncrement = false, varying = false;
-  for (const FieldSlot& field : table.fields) {
+  bool autoIncrement = false, varying = false;
+  for (int i = 0; i < table.fieldCount; ++i) {
+    const FieldSlot& field = table.fields[static_cast<size_t>(i)];
     const TypeRule* rule = FindType(rules, field.type);
-    memo = memo || (rule != nullptr && IsMemo(*rule));
     autoIncrement = autoIncrement || (field.flags & kFieldAutoIncrement) == kFieldAutoIncrement;
     varying = varying || (rule != nullptr && (rule->flags & kTypeVarying) != 0);
   }
   if (varying && rules.varyingVersion != 0) return rules.varyingVersion;
   if (autoIncrement && rules.autoIncrementVersion != 0) return rules.autoIncrementVersion;
-  return memo ? rules.memoVersion : rules.plainVersion;
+  return HasMemoFields(table) ? rules.memoVersion : rules.plainVersion;
 }
 
+bool HasMemoFields(const Table& table) {
+  const auto end = table.fields.begin() + table.fieldCount;
+  return std::any_of(table.fields.begin(), end, [&](const FieldSlot& field) {
+    const TypeRule* rule = FindType(*table.rules, field.type);
+    return rule != nullptr && IsMemo(*rule);
+  });
+}
+
+namespace {
+
 // The version byte of a new table: the dialect's for its fields; a table made from
-// another of its dialect keeps that one's byte when it says as much (a memo file or none:
-// bit 7), such as dBase IV SQL's 0x43 or FoxBASE's 0xFB. dBase III writes its own two
-// bytes whatever bits 4 and 7 of the original's were, and Visual FoxPro's byte says
-// which of its fields the table has.
+// another of its dialect keeps that one's byte while its fields would be given the same
+// one (the memo fields, autoincrement or varying fields it had, or none, still), so an
+// unchanged save keeps 0x83 without memo fields or Visual FoxPro's 0x30 with V fields;
+// otherwise (except in dBase III and Visual FoxPro, whose bytes say which fields the
+// table has) when it says as much of the memo file (bit 7), such as dBase IV SQL's 0x43.
 uint8_t VersionByte(const Table& table) {
   const uint8_t own = DialectVersionByte(table);
   const uint8_t source = table.sourceVersion;
   const DialectRules& rules = *table.rules;
+  if (source == 0 || DialectOfVersion(source) != &rules) return own;
+  if (table.sourceFieldsVersion != 0 && own == table.sourceFieldsVersion) return source;
   const bool ownBytes = rules.dialect == Dialect::DBase3 || rules.autoIncrementVersion != 0 ||
                         rules.varyingVersion != 0;
-  if (source != 0 && !ownBytes && DialectOfVersion(source) == &rules &&
-      (source & kMemoBit) == (own & kMemoBit)) {
-    return source;
-  }
-  return own;
+  return !ownBytes && (source & kMemoBit) == (own & kMemoBit) ? source : own;
 }
 
 // Lays the fields, already laid out in the record, into the header and sets H and R.
@@ -145,8 +156,13 @@ void BuildHeader(Table& table, uint32_t recordLength) {
     Put16(header + two::kRecordLength, recordLength);
   } else {
     table.headerLength = static_cast<uint32_t>(length);
-    // The table flags of a table with memo fields, where the dialect has them (Visual FoxPro).
-    if (memo) header[three::kProductionIndex] = rules.memoTableFlag;
+    // The table flags of a table with memo fields, where the dialect has them (Visual
+    // FoxPro); one made from a table with memo fields, or none, as this one has, keeps
+    // that table's memo flag, even where it was not set.
+    const bool asSource = table.sourceVersion != 0 && memo == table.sourceMemoFields;
+    header[three::kProductionIndex] =
+        asSource ? static_cast<uint8_t>(table.sourceTableFlags & rules.memoTableFlag)
+                 : (memo ? rules.memoTableFlag : 0);
     Put16(header + three::kHeaderLength, table.headerLength);
     Put16(header + three::kRecordLength, recordLength);
   }

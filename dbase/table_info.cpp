@@ -34,7 +34,8 @@ void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& versi
   // cannot be named.
   recordCount = static_cast<int32_t>(std::min<uint32_t>(table->count, INT32_MAX));
   fieldCount = static_cast<int16_t>(table->fieldCount);
-  recordLength = static_cast<int16_t>(table->SumOfWidths());
+  // R, as the records are read: the padding after the fields included.
+  recordLength = static_cast<int16_t>(table->SumOfWidths() + table->padding);
   const bool two = table->version == 2;
   date.clear();
   AppendTwoDigits(date, header[two ? two::kMonth : three::kMonth]);

@@ -42,6 +42,11 @@ void GetTableTraits(TableKit& kit, int16_t handle, int16_t& status, TableTraits&
         });
   }
   traits.padding = table->padding;
+  traits.fieldsVersion = DialectVersionByte(*table);
+  traits.memoFields = HasMemoFields(*table);
+  if (rules.layout != HeaderLayout::Two) {
+    traits.tableFlags = table->header[layout::three::kProductionIndex];
+  }
   status = kStatusOk;
 }
 
@@ -75,6 +80,9 @@ void SetTableTraits(TableKit& kit, int16_t handle, int16_t& status, const TableT
   table->nullFlagsWidth = rules->nullFlags ? traits.nullFlagsWidth : 0;
   table->withoutNullFlags = rules->nullFlags && traits.withoutNullFlags;
   table->sourceVersion = traits.versionByte;
+  table->sourceFieldsVersion = traits.fieldsVersion;
+  table->sourceMemoFields = traits.memoFields;
+  table->sourceTableFlags = traits.tableFlags;
   table->padding = traits.padding;
   status = kStatusOk;
 }

@@ -37,6 +37,11 @@ struct TableTraits {
   // made with it gets none for the fields added as stored.
   bool withoutNullFlags = false;
   uint16_t padding = 0;  // bytes at the end of each record that no field holds (R is more)
+  // The version byte the dialect gives these fields (0x83 for dBase III memo fields): a
+  // table made with these traits keeps versionByte while its fields get the same.
+  uint8_t fieldsVersion = 0;
+  bool memoFields = false;
+  uint8_t tableFlags = 0;  // byte 28: Visual FoxPro's memo flag is kept with the memo fields
 };
 
 // A field's descriptor as its table stores it (dBase II: 16 bytes, dBase 7: 48, else 32),

@@ -262,7 +262,8 @@ NumberCarry CarryMemo(const MemoField& field, const char* in, char* out, MemoTex
   if (memos == nullptr || !dbase::ReadMemo(memos->source, block, memos->text)) {
     return NumberCarry::NotConverted;  // it points at no text
   }
-  if (memos->text.empty()) return NumberCarry::Blank;
+  // A text of blanks alone holds no value, as a character field of blanks holds none.
+  if (Unpadded(memos->text.data(), memos->text.size()).empty()) return NumberCarry::Blank;
   if (field.way == MemoWay::NotConverted) return NumberCarry::NotConverted;
   return CutText(memos->text.data(), memos->text.size(), to, field.targetWidth, 0);
 }

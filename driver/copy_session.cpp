@@ -167,10 +167,12 @@ int16_t CopySession::OpenMemoTexts(const std::string& sourceName, commit::TableC
   if (plan_.memoFields.empty()) return 0;
   std::string sourceFile;
   dbase::TableFileName(sourceName, sourceFile);
-  const std::string memoFile = dbase::MemoFileName(sourceFile, *plan_.dialect);
+  // The texts are in the Original's memo file, as its own dialect keeps them: a target
+  // left without memo fields may be of another dialect by its version byte.
+  const dbase::DialectRules& original = dbase::RulesOf(sourceTraits_.dialect);
+  const std::string memoFile = dbase::MemoFileName(sourceFile, original);
   if (!memoFile.empty() && !pc::DosIsDevice(run_.machine, memoFile)) {
-    const uint16_t error =
-        dbase::OpenMemo(run_.kit.files, memoFile, plan_.dialect->memo, memos_.source);
+    const uint16_t error = dbase::OpenMemo(run_.kit.files, memoFile, original.memo, memos_.source);
     if (error != dos_codes::kOk) dbase::CloseMemo(memos_.source);
     if (error != dos_codes::kOk && error != dos_codes::kFileNotFound) {
       return static_cast<int16_t>(error);

@@ -40,10 +40,10 @@ size_t WidthOf(Storage kind) {
   return kind == Storage::Int32 || kind == Storage::Int32Seven ? 4 : 8;
 }
 
-// A binary number as text: exactly for integers and currency; a double with 17 digits when
-// it goes on into a number, whose places then round it, or 15 to be read as text.
-bool DecodeText(Storage kind, const char* value, size_t length, bool precise, char* text,
-                size_t& count) {
+// A binary number as text: exactly for integers and currency; a double in the fewest
+// digits (15 to 17) that read back as the same double, so that 0.1 stays "0.1" and no
+// digit of one that needs 17 is lost.
+bool DecodeText(Storage kind, const char* value, size_t length, char* text, size_t& count) {
   if (length != WidthOf(kind)) return false;
   int written = 0;
   switch (kind) {
@@ -70,7 +70,10 @@ bool DecodeText(Storage kind, const char* value, size_t length, bool precise, ch
       double d = 0;
       std::memcpy(&d, &bits, sizeof d);
       if (!std::isfinite(d)) return false;
-      written = std::snprintf(text, 40, precise ? "%.17g" : "%.15g", d);
+      for (int digits = 15; digits <= 17; ++digits) {
+        written = std::snprintf(text, 40, "%.*g", digits, d);
+        if (std::strtod(text, nullptr) == d) break;
+      }
       break;
     }
     default: return false;
@@ -117,11 +120,15 @@ NumberCarry EncodeNumber(Storage kind, const char* value, size_t length, char* o
     return NumberCarry::Kept;
   }
   // A double takes any number the rule reads; the text goes to strtod without its padding.
-  const NumberCarry read = CarryNumber(value, length, text, 1, 0);
+  // The rule reads it into room for a number's digits (more integer digits are still a
+  // double's, too wide only for the room), so that only a "*" fill comes out as one.
+  const NumberCarry read = CarryNumber(value, length, text, sizeof text, 0);
   if (read == NumberCarry::Blank || read == NumberCarry::NotANumber) {
     return Fill(out, width, '\0', read);
   }
-  if (text[0] == '*') return Fill(out, width, '\0', NumberCarry::NotANumber);
+  if (read != NumberCarry::Overflow && text[0] == '*') {
+    return Fill(out, width, '\0', NumberCarry::NotANumber);
+  }
   const std::string_view digits = Trimmed({value, length});
   char number[256];
   const size_t count = digits.size() < sizeof number ? digits.size() : sizeof number - 1;
@@ -154,7 +161,7 @@ NumberCarry BinaryToNumber(const char* value, size_t length, char* out, size_t w
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
-  if (!DecodeText(From, value, length, true, text, count)) {
+  if (!DecodeText(From, value, length, text, count)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   return CarryNumber(text, count, out, width, places);
@@ -185,7 +192,7 @@ NumberCarry BinaryToText(const char* value, size_t length, char* out, size_t wid
   if (EmptySeven(From, value, length)) return Fill(out, width, ' ', NumberCarry::Blank);
   char text[48];
   size_t count = 0;
-  if (!DecodeText(From, value, length, false, text, count)) {
+  if (!DecodeText(From, value, length, text, count)) {
     return Fill(out, width, ' ', NumberCarry::NotConverted);
   }
   return WholeText({text, count}, out, width);
@@ -364,9 +371,13 @@ NumberCarry TextToLogical(const char* value, size_t length, char* out, size_t wi
 }
 
 // No meaning carries over. A value that was empty stays empty and is not counted; one of a
-// binary source has no blank but dBase 7's zero bytes, so any other is counted.
-template <bool BinarySource, char Blank>
+// binary source has no blank but dBase 7's zero bytes, so any other is counted. A logical
+// "?" is dBase's logical of no value, so it is empty too.
+template <bool BinarySource, char Blank, bool LogicalSource = false>
 NumberCarry NotConverted(const char* value, size_t length, char* out, size_t width, int) {
+  if (LogicalSource && length == 1 && value[0] == '?') {
+    return Fill(out, width, Blank, NumberCarry::Blank);
+  }
   bool empty = true;
   for (size_t i = 0; empty && i < length; ++i) {
     empty = value[i] == '\0' || (!BinarySource && value[i] == ' ');
@@ -475,6 +486,10 @@ ConvertValue FindConversion(const dbase::DialectRules& rules, char from, char to
   if (from == to) return CutText;
   if (fromKind == toKind) return nullptr;
   const bool binarySource = fromRule->blank == dbase::Blank::Zeros;
+  if (fromKind == Storage::Logical) {
+    return toRule->blank == dbase::Blank::Zeros ? NotConverted<false, '\0', true>
+                                                : NotConverted<false, ' ', true>;
+  }
   if (toRule->blank == dbase::Blank::Zeros) {
     return binarySource ? NotConverted<true, '\0'> : NotConverted<false, '\0'>;
   }

@@ -117,8 +117,11 @@ void PrepareWidth(EditorState& ed, const FieldRow& row) {
 }
 
 void CommitName(EditorState& ed, FieldRow& row) {
-  // A name that comes back as it was stays as its bytes, whatever they are.
-  if (ed.CellUntouched && !NameIsEmpty(row)) return;
+  // A name that comes back as it was stays as its bytes, whatever they are, even none
+  // where the source's field had none.
+  if (ed.CellUntouched && (!NameIsEmpty(row) || driver::NameAsLoaded(ed.run, ed.CurrentRow))) {
+    return;
+  }
   if (ed.ExitCode == kExitCtrlD || !ed.CellText.empty()) {
     driver::SetRowName(row, ed.CellText);
   } else if (ed.CurrentRow < ed.run.FieldCount || ed.run.FieldCount == 1) {
@@ -172,7 +175,10 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   int32_t limit = 0;
   bool fixed = false;
   WidthLimit(ed, type, limit, fixed);
-  if (fixed && n != limit) {
+  if (ed.CellUntouched && driver::SpecAsLoaded(ed.run, ed.CurrentRow)) {
+    // Passed through on a row as the source has it: the width stays what it came as,
+    // such as a D of 10 or a C of 0 (whose cell shows 1).
+  } else if (fixed && n != limit) {
     SetFixedWidthMessage(ed, type);
     ShowRefusal(ed);
   } else if (ed.CellUntouched && n == driver::RowWholeWidth(row)) {

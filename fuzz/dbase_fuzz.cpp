@@ -26,7 +26,8 @@ void ReadFields(TableKit& kit, int16_t handle, int16_t fieldCount, std::string& 
   for (int16_t f = 1; f <= fieldCount; ++f) {
     int16_t width = 0, decimals = 0, status = -1;
     GetFieldInfo(kit, handle, status, f, name, type, width, decimals);
-    Check(status == kStatusOk && name.size() <= 31 && type.size() == 1);  // dBase 7: 31
+    // A name may fill its whole room with no NUL after it: 11 bytes, or dBase 7's 32.
+    Check(status == kStatusOk && name.size() <= 32 && type.size() == 1);
     int16_t number = f;
     GetField(kit, handle, status, number, name, value, record);
     Check(status == kStatusOk && value.size() == static_cast<size_t>(width));
@@ -106,10 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t count = 0;
   std::string date, record;
   GetTableInfo(kit, handle, status, version, memo, count, fieldCount, recordLength, date);
-  Check(status == kStatusOk && date.size() == 8 && fieldCount >= 1 && recordLength >= 1);
+  // R is an unsigned 16-bit number: records of more than 32767 bytes are the dialects' own.
+  const size_t length = static_cast<uint16_t>(recordLength);
+  Check(status == kStatusOk && date.size() == 8 && fieldCount >= 1 && length >= 1);
   for (int32_t k = 1; k <= count && k <= kRecordsRead; ++k) {
     ReadRecord(kit, handle, status, k, record);
-    Check((status == kStatusOk && record.size() == static_cast<size_t>(recordLength)) ||
+    Check((status == kStatusOk && record.size() == length) ||
           (status == dos_codes::kHandleEndOfFile && record.empty()));
     if (status == kStatusOk) ReadFields(kit, handle, fieldCount, record);
   }
@@ -131,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CopyStructure(kit, handle, fieldCount);
 
-  record.assign(static_cast<size_t>(recordLength), ' ');
+  record.assign(length, ' ');
   int32_t number = 0;
   WriteRecord(kit, handle, status, number, record);
   const bool appended = status == kStatusOk;
@@ -144,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t countAfter = TableInfoOf(kit, handle, status).recordCount;
   Check(countAfter == count + 1);
   ReadRecord(kit, handle, status, countAfter, record);
-  Check(status == kStatusOk && record == std::string(static_cast<size_t>(recordLength), ' '));
+  Check(status == kStatusOk && record == std::string(length, ' '));
   CloseTable(kit, handle, status, 1);
   return 0;
 }

@@ -96,6 +96,10 @@ uint16_t DosGetExtendedFreeSpace(Machine& machine, const std::string& path, Free
 void DosGetDate(Machine& machine, uint16_t& year, uint8_t& month, uint8_t& day);
 // The command tail from the program segment prefix (offset 80h): what followed the name.
 const std::string& DosCommandTail(const Machine& machine);
+// Not a DOS call: the tail a DOS shell would pass for these arguments, joined by single
+// blanks. A blank inside an argument (a quoted name) becomes DOS's blank in a name, which
+// the program's split at blanks keeps inside its word and the file calls take back.
+std::string CommandTailOf(int argc, char** argv);
 // 35h and 25h for interrupt 24h, the critical-error handler.
 InterruptVector DosGetCriticalErrorVector(const Machine& machine);
 void DosSetCriticalErrorVector(Machine& machine, InterruptVector vector);

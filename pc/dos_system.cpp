@@ -54,6 +54,15 @@ void DosGetDate(Machine& machine, uint16_t& year, uint8_t& month, uint8_t& day) 
 
 const std::string& DosCommandTail(const Machine& machine) { return machine.dos.commandTail; }
 
+std::string CommandTailOf(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail.push_back(' ');
+    for (const char* c = argv[i]; *c != 0; ++c) tail.push_back(*c == ' ' ? kBlankInName : *c);
+  }
+  return tail;
+}
+
 InterruptVector DosGetCriticalErrorVector(const Machine& machine) {
   return machine.dos.criticalError;
 }

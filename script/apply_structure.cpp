@@ -38,6 +38,11 @@ int16_t SourceField(const driver::RunData& run, const std::string& name, std::ve
 bool TypeRows(driver::RunData& run, const ApplyOptions& options, std::vector<FieldLine>& fields) {
   std::vector<LineError> errors;
   ReadStructure(options.structureText, fields, errors);
+  if (fields.empty() && errors.empty()) {
+    Say(options.structureName + ": no field line; a New table needs one field at least.");
+    Say("Nothing written.");
+    return false;
+  }
   const size_t mostFields = static_cast<size_t>(run.MaxFields - 1);
   std::vector<bool> taken(run.SourceFields.size(), false);
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -109,6 +114,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
   std::vector<FieldLine> fields;
   if (!TypeRows(run, options, fields)) return kExitRefused;
 
+  run.MayReplaceTarget = existing == driver::ExistingTarget::Replace;
   run.Commit = options.check    ? driver::SaveCommit::Never
                : options.strict ? driver::SaveCommit::IfNoValueChanged
                                 : driver::SaveCommit::Always;

@@ -9,6 +9,7 @@
 #include "driver/text.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
+#include "pc/dos.h"
 #include "pc/keys.h"
 
 namespace script {
@@ -115,7 +116,8 @@ void HeadlessHost::ConsoleOut(pc::Machine&, const char* bytes, size_t count) {
       WriteLine(line_);
       line_.clear();
     } else {
-      line_ += c;
+      // DOS's blank in a name is shown as the blank it stands for, as on the screen.
+      line_ += c == pc::kBlankInName ? ' ' : c;
     }
   }
 }

@@ -1,12 +1,14 @@
 // --list: the Original's structure as a structure file, on standard output.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "dbase/table_traits.h"
 #include "driver/field_table.h"
 #include "driver/program.h"
+#include "pc/dos.h"
 #include "script/scripted_run.h"
 #include "script/scripted_steps.h"
 #include "script/structure_file.h"
@@ -14,7 +16,7 @@
 namespace script {
 namespace {
 
-constexpr int16_t kOpenExisting = 0;
+constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
 constexpr int16_t kCloseAnyway = 1;
 
 struct CodePage {
@@ -84,7 +86,7 @@ int ListStructure(driver::RunData& run) {
 
   int16_t handle = 0, status = 0, version = 3;
   dbase::TableTraits traits;
-  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenExisting);
+  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenToRead);
   if (status == 0) dbase::GetTableTraits(run.kit, handle, status, traits);
   int16_t closeStatus = 0;
   dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
@@ -94,7 +96,9 @@ int ListStructure(driver::RunData& run) {
     return kExitRefused;
   }
 
-  std::string text = "# " + run.SourceName + ": " + TableComment(traits) + "\n";
+  std::string shownName = run.SourceName;
+  std::replace(shownName.begin(), shownName.end(), pc::kBlankInName, ' ');
+  std::string text = "# " + shownName + ": " + TableComment(traits) + "\n";
   text += ColumnsComment() + "\n";
   for (int16_t r = 2; r <= run.FieldCount; ++r) {
     const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];

@@ -120,11 +120,16 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
       options.names.emplace_back(arg);
     } else if (arg == kList) {
       options.list = true;
-    } else if (arg == kStructure) {
-      if (i + 1 >= argc) return Usage("--structure needs a file name (- for standard input).");
-      options.structure = argv[++i];
-    } else if (StartsWith(arg, std::string(kStructure) + "=")) {
-      options.structure = std::string(arg.substr(kStructure.size() + 1));
+    } else if (arg == kStructure || StartsWith(arg, std::string(kStructure) + "=")) {
+      // A second structure would silently stand for the first.
+      if (options.structure) return Usage("--structure goes once.");
+      if (arg != kStructure) {
+        options.structure = std::string(arg.substr(kStructure.size() + 1));
+      } else if (i + 1 < argc) {
+        options.structure = argv[++i];
+      } else {
+        return Usage("--structure needs a file name (- for standard input).");
+      }
     } else if (arg == kCheck) {
       options.apply.check = true;
     } else if (arg == kStrict) {
@@ -141,6 +146,9 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
     } else {
       return Usage("unknown option " + std::string(arg) + ".");
     }
+  }
+  if (options.apply.check && options.apply.strict) {
+    return Usage("--check and --strict go one at a time.");
   }
   if (options.list == options.structure.has_value()) {
     return Usage(options.list ? "--list and --structure go one at a time."
@@ -180,6 +188,8 @@ int RunScripted(int argc, char** argv) {
   driver::RunData run(machine);
   pc::DosResizeMemory(machine);
   driver::ClearScreen(run);
+  // A New table is made in the spelling it was given, as the editor makes it.
+  machine.dos.commandTail = pc::CommandTailOf(argc, argv);
   run.SourceName = DosName(options.names[0]);
   if (!options.list) run.TargetName = DosName(options.names[1]);
   const int status = options.list ? ListStructure(run) : ApplyStructure(run, options.apply);

@@ -28,18 +28,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// The arguments joined by single blanks, as a DOS shell would pass them. A blank inside
-// an argument (a quoted name) becomes DOS's blank in a name, which the program's split at
-// blanks keeps inside its word and the file calls take back for a blank.
-std::string CommandTail(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail.push_back(' ');
-    for (const char* c = argv[i]; *c != 0; ++c) tail.push_back(*c == ' ' ? pc::kBlankInName : *c);
-  }
-  return tail;
-}
-
 }  // namespace
 
 int RunOnTerminal(int argc, char** argv, int (*program)(pc::Machine& machine)) {
@@ -52,7 +40,7 @@ int RunOnTerminal(int argc, char** argv, int (*program)(pc::Machine& machine)) {
   }
   TerminalHost host(tty.get(), guard);
   pc::Machine machine(host, pc::Adapter::VgaColour);
-  machine.dos.commandTail = CommandTail(argc, argv);
+  machine.dos.commandTail = pc::CommandTailOf(argc, argv);
   host.Begin(machine);
   const int status = program(machine);
   host.End(machine);

@@ -152,6 +152,7 @@ TEST(StoredFields, PaddingAndNullFlagsAndTheVersionByte) {
   const std::vector<uint8_t> padded = harness::DialectBytes(kThree, {{"A", 'C', 2}}, {}, 5);
   Pair pair(padded);
   EXPECT_EQ(pair.traits.padding, 5);
+  EXPECT_EQ(TableInfoOf(pair.kit, pair.source, pair.status).recordLength, 8);  // R, as read
   EXPECT_EQ(pair.AddStored(1), kStatusOk);
   std::vector<uint8_t> header = pair.Header();
   EXPECT_EQ(header[10], 8);
@@ -166,15 +167,58 @@ TEST(StoredFields, PaddingAndNullFlagsAndTheVersionByte) {
   AddField(typed.kit, typed.target, typed.status, position, "NOTE", "V", 6, 0);
   header = typed.Header();
   EXPECT_EQ(header[8] | header[9] << 8, 32 + 3 * 32 + 1 + 263);  // _NullFlags added
-  // The source's version byte where it says the same of the memo file (bit 7), but in
-  // dBase III, which writes its own.
-  struct {
-    uint8_t source, written;
-  } versions[] = {{0x43, 0x43}, {0x8B, 0x03}, {0x13, 0x03}};
-  for (const auto& v : versions) {
-    Pair p(harness::DialectBytes(Plain(v.source), {{"A", 'C', 2}}, {}));
+  // The source's version byte while the fields are the same as far as it goes, whatever
+  // it says of the memo file.
+  for (const int version : {0x43, 0x8B, 0x13, 0x83, 0xFB, 0xF5}) {
+    Pair p(harness::DialectBytes(Plain(static_cast<uint8_t>(version)), {{"A", 'C', 2}}, {}));
     EXPECT_EQ(p.AddStored(1), kStatusOk);
-    EXPECT_EQ(p.Header()[0], v.written) << static_cast<int>(v.source);
+    EXPECT_EQ(p.Header()[0], version) << static_cast<int>(version);
+  }
+}
+
+// A target keeps its source's version byte (and Visual FoxPro's memo flag in byte 28)
+// while its fields would be given the same byte as the source's: memo fields, or none,
+// autoincrement, varying fields; a target whose fields change that gets its dialect's.
+TEST(StoredFields, TheVersionByteStaysWhileTheFieldsItTellsOfStay) {
+  Layout visualFlags = kVisual;
+  struct {
+    Layout layout;
+    std::vector<Field> fields;
+    int16_t kept;       // the source field added as stored; the others are dropped
+    const char* added;  // a typed field's type, or none
+    uint8_t version, flags;
+  } cases[] = {
+      {Plain(0x83), {{"A", 'C', 2}}, 1, nullptr, 0x83, 0},
+      {Plain(0x83), {{"A", 'C', 2}}, 1, "M", 0x83, 0},
+      {Plain(0x03), {{"A", 'C', 2}, {"NOTE", 'M', 10}}, 2, nullptr, 0x03, 0},
+      {Plain(0x03), {{"A", 'C', 2}, {"NOTE", 'M', 10}}, 1, nullptr, 0x03, 0},
+      {Plain(0x83), {{"A", 'C', 2}, {"NOTE", 'M', 10}}, 1, nullptr, 0x03, 0},
+      {Plain(0x83), {{"A", 'C', 2}, {"NOTE", 'M', 10}}, 2, nullptr, 0x83, 0},
+      {Plain(0x8B), {{"A", 'C', 2}, {"NOTE", 'M', 10}}, 1, nullptr, 0x03, 0},
+      {Plain(0xFB), {{"A", 'C', 2}}, 1, "M", 0xFB, 0},
+      {Plain(0x30), {{"A", 'C', 2}, {"V", 'V', 5, 0, 0x02}}, 2, nullptr, 0x30, 0},
+      {Plain(0x31), {{"ID", 'I', 4, 0, 0x0C, 7, 1}}, 1, nullptr, 0x31, 0},
+      {Plain(0x31), {{"ID", 'I', 4, 0, 0x0C, 7, 1}, {"A", 'C', 2}}, 2, nullptr, 0x30, 0},
+      {Plain(0x30), {{"A", 'C', 2}, {"NOTE", 'M', 4}}, 2, nullptr, 0x30, 0},
+      {Plain(0x30), {{"A", 'C', 2}}, 1, "M", 0x30, 0x02},
+  };
+  for (auto& c : cases) {
+    const bool visual = c.layout.version >= 0x30 && c.layout.version <= 0x32;
+    if (visual) {
+      const uint8_t version = c.layout.version;
+      c.layout = visualFlags;
+      c.layout.version = version;
+    }
+    Pair p(harness::DialectBytes(c.layout, c.fields, {}));
+    EXPECT_EQ(p.AddStored(c.kept), kStatusOk);
+    if (c.added != nullptr) {
+      int16_t position = 0;
+      AddField(p.kit, p.target, p.status, position, "ADDED", c.added, 10, 0);
+      EXPECT_EQ(p.status, kStatusOk);
+    }
+    const std::vector<uint8_t> header = p.Header();
+    EXPECT_EQ(header[0], c.version) << static_cast<int>(c.layout.version) << " " << c.kept;
+    EXPECT_EQ(header[28], c.flags) << static_cast<int>(c.layout.version) << " " << c.kept;
   }
 }
 

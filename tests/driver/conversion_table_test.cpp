@@ -135,6 +135,14 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
       {D::FoxPro2, {'N', 6}, {'C', 6}, "      ", "      ", {}},
       {D::VisualFoxPro, {'I', 4}, {'C', 3}, LittleEndian(1234, 4), "   ", Change::TooWide},
       {D::VisualFoxPro, {'Y', 8}, {'C', 9}, LittleEndian(12345, 8), "1.2345   ", {}},
+      // A double as the fewest digits that are still the same double.
+      {D::VisualFoxPro, {'B', 8}, {'C', 5}, LittleEndian(0x3FB999999999999Aull, 8), "0.1  ", {}},
+      {D::VisualFoxPro, {'B', 8}, {'C', 19}, LittleEndian(0x3FD3333333333334ull, 8),
+       "0.30000000000000004", {}},
+      {D::VisualFoxPro, {'B', 8}, {'C', 18}, LittleEndian(0x3FD3333333333334ull, 8),
+       std::string(18, ' '), Change::TooWide},
+      {D::VisualFoxPro, {'B', 8}, {'N', 20, 18}, LittleEndian(0x3FB999999999999Aull, 8),
+       "0.100000000000000000", {}},
       {D::DBase7, {'I', 4}, {'C', 4}, std::string("\x80\0\0\x07", 4), "7   ", {}},
       // Dates and logicals into text.
       {D::DBase3, {'D', 8}, {'C', 10}, "20240229", "20240229  ", {}},
@@ -173,10 +181,18 @@ TEST(ConversionTable, EveryChangeKeepsTheMeaningOrIsCounted) {
       {D::VisualFoxPro, {'N', 6}, {'I', 4}, "   -42", LittleEndian(static_cast<uint32_t>(-42), 4), {}},
       {D::VisualFoxPro, {'N', 6}, {'I', 4}, "******", kNoBlock, Change::NotNumber},
       {D::DBase7, {'C', 4}, {'I', 4}, "  -1", std::string("\x7F\xFF\xFF\xFF", 4), {}},
+      {D::VisualFoxPro, {'N', 8, 2}, {'B', 8, 2}, " 5620.25", LittleEndian(0x40B5F44000000000ull, 8), {}},
+      {D::VisualFoxPro, {'C', 6}, {'B', 8}, "-655.5", LittleEndian(0xC0847C0000000000ull, 8), {}},
+      {D::DBase3, {'F', 10, 1}, {'B', 8}, "    5620.2", LittleEndian(0x40B5F43333333333ull, 8), {}},
+      {D::DBase7, {'N', 6}, {'O', 8}, "    42", std::string("\xC0\x45\0\0\0\0\0\0", 8), {}},
+      {D::VisualFoxPro, {'N', 5}, {'B', 8}, "*****", std::string(8, '\0'), Change::NotNumber},
       // Pairs without a meaning in common: blank, counted unless the value was empty.
       {D::DBase3, {'D', 8}, {'N', 8}, "20240229", "        ", Change::NotConverted},
       {D::DBase3, {'D', 8}, {'N', 8}, "        ", "        ", {}},
       {D::DBase3, {'L', 1}, {'N', 1}, "T", " ", Change::NotConverted},
+      // "?" is a logical that holds no value: nothing is lost.
+      {D::DBase3, {'L', 1}, {'N', 1}, "?", " ", {}},
+      {D::VisualFoxPro, {'L', 1}, {'I', 4}, "?", kNoBlock, {}},
       {D::DBase3, {'N', 8}, {'D', 8}, "20240229", "        ", Change::NotConverted},
       {D::DBase3, {'N', 1}, {'L', 1}, "1", " ", Change::NotConverted},
       {D::DBase3, {'D', 8}, {'L', 1}, "20240229", " ", Change::NotConverted},

@@ -274,3 +274,29 @@ TEST_F(DialectTables, MemoTextsGoIntoCharactersAndCharactersIntoMemos) {
     EXPECT_EQ(read, memoRead.at(t.what) + "deleted 1\n");
   }
 }
+
+// The memo field the only one of the table: the new table has no memo file, so the texts
+// come from the Original's memo file in the Original's own format, which a table without
+// memo fields (version byte 03 in dBase IV and FoxPro 2) no longer tells.
+TEST_F(DialectTables, MemoTextsGoIntoCharactersWhenNoMemoFieldIsLeft) {
+  for (const DialectTable& t : Tables()) {
+    SCOPED_TRACE(t.what);
+    Save(t);
+    std::vector<harness::Field> rows;
+    for (int16_t r = 2; r <= run.FieldCount; ++r) {
+      const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+      harness::Field field{driver::RowName(row), static_cast<char>(driver::RowType(row)),
+                           driver::RowWidth(row), driver::RowPlaces(row)};
+      if (field.name == "NOTE") field = {"NOTE", 'C', 11, 0};
+      rows.push_back(field);
+    }
+    copier_testing::SetRows(run, rows);
+    pc.Type(pc::kKeyEnter);
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    EXPECT_EQ(run.SaveStatus, 0);
+    EXPECT_EQ(run.MessageLine.substr(0, 28), "Note:  1 cut to fit (NOTE). ");
+    const std::string target = copier_testing::ReadFile("NEW.DBF");
+    EXPECT_NE(target.find("erste Zeile"), std::string::npos);
+    EXPECT_EQ(target.find("\xFF\xFF\x08"), std::string::npos);  // a dBase IV block's head
+  }
+}

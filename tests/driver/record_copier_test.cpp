@@ -444,6 +444,23 @@ TEST_F(Copier, ASuccessfulSaveReplacesTheTargetAndCanRestructureTheSourceItself)
   ExpectQuietSuccess();
 }
 
+// Two scripted runs without --replace for one New name: the second passed its check of the
+// names before the first made the table. Its save, holding the lock the first let go,
+// finds the table and leaves it.
+TEST_F(Copier, ASaveThatMayNotReplaceTheTargetLooksAgainUnderTheLock) {
+  Source(kPeople);
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"NAME", 'C', 5, 0}});
+  run.TargetName = "NEW.DBF";
+  run.MayReplaceTarget = false;
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 80);
+  EXPECT_EQ(run.MessageLine, Message("NEW.DBF exists.  Give --replace to replace it."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
 TEST_F(Copier, AReadOnlySourceIsReadAndKept) {
   Source(kPeople);
   const std::string before = ReadFile("OLD.DBF");
@@ -522,6 +539,19 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
   const uint32_t next = static_cast<uint8_t>(target[0]) | static_cast<uint8_t>(target[1]) << 8 |
                         static_cast<uint8_t>(target[2]) << 16;
   EXPECT_EQ(next * 512, target.size());
+}
+
+// A memo of blanks holds no value, as a character field of blanks holds none: into a
+// field of another type it is blank and not counted.
+TEST_F(Copier, AMemoOfBlanksIsNoValueToCount) {
+  const std::vector<Field> fields{{"COUNT", 'M', 10, 0}};
+  Source({fields, {Record(fields, {"         1"}), Record(fields, {"         2"})}, 0x83});
+  WriteFile("OLD.DBT", harness::DbtFile({"   ", "12"}, false));
+  SetRows(run, {{"COUNT", 'N', 3, 0}});
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 0);
+  EXPECT_EQ(run.MessageLine, Message("Note:  1 not converted (COUNT)."));
 }
 
 // A table without memo fields whose character field becomes a memo field: the new memo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/field_load.h"
+#include "driver/row_sources.h"
 #include "pc/keys.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/harness/dialect_bytes.h"
@@ -77,6 +78,55 @@ TEST(LoadedCells, UnchangedCellsKeepWhatTheSourceHas) {
   EXPECT_EQ(e.Type(2), 'X');
   EXPECT_EQ(e.Width(3), 0);
   EXPECT_EQ(driver::RowWholeWidth(e.run.FieldTable[4]), 300);
+}
+
+// Every cell passed through with Tab, no key typed, keeps what the source has even where
+// typing it would be refused: a D of width 10 (its Width cell still shows the date rule,
+// without a beep), a C of width 0, a field with no name. What is typed there is held to
+// the rules: a D takes only 8, a width of 0 is refused.
+TEST(LoadedCells, CellsPassedThroughKeepWhatTheSourceHas) {
+  const std::vector<uint8_t> bytes = harness::DialectBytes(
+      Layout(0x03), {{"DAY", 'D', 10}, {"EMPTY", 'C', 0}, {"", 'C', 2}, {"LAST", 'N', 5, 2}}, {});
+  LoadedRun passed(bytes);
+  passed.Keys({kTab, kTab});
+  EXPECT_FALSE(passed.Go());
+  EXPECT_EQ(passed.Message(), "dBase DATE fields must be 8 characters wide.");
+  EXPECT_EQ(passed.pc.Beeps(), 0);
+  passed.Keys({kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab, kTab});
+  EXPECT_FALSE(passed.Go());
+  EXPECT_EQ(passed.pc.Beeps(), 0) << passed.Message();
+  EXPECT_EQ(passed.CursorField(), 5);
+  EXPECT_EQ(passed.Width(2), 10);
+  EXPECT_EQ(passed.Width(3), 0);
+  EXPECT_EQ(passed.Name(4), "");
+  EXPECT_EQ(passed.Width(4), 2);
+  EXPECT_TRUE(driver::SpecAsLoaded(passed.run, 2) && driver::SpecAsLoaded(passed.run, 3));
+
+  LoadedRun typed(bytes);
+  typed.Keys({kTab, kTab});
+  typed.pc.TypeText("9");
+  typed.Keys({kTab});
+  EXPECT_FALSE(typed.Go());
+  EXPECT_EQ(typed.Message(), "dBase DATE fields must be 8 characters wide.");
+  EXPECT_EQ(typed.pc.Beeps(), 1);
+  EXPECT_EQ(typed.CursorCell(), 3);
+  LoadedRun eight(bytes);
+  eight.Keys({kTab, kTab});
+  eight.Replace("8");
+  eight.Keys({kTab});
+  EXPECT_FALSE(eight.Go());
+  EXPECT_EQ(eight.Width(2), 8);
+  EXPECT_EQ(eight.pc.Beeps(), 0);
+
+  LoadedRun zero(bytes);
+  zero.Keys({pc::kKeyDown, kTab, kTab});
+  zero.Replace("0");
+  zero.Keys({kTab});
+  EXPECT_FALSE(zero.Go());
+  EXPECT_EQ(zero.pc.Beeps(), 1);
+  EXPECT_EQ(zero.Width(3), 0);
+  EXPECT_EQ(zero.CursorField(), 3);
+  EXPECT_EQ(zero.CursorCell(), 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // standard output and error into files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -164,6 +165,54 @@ TEST_F(Scripted, ARunWithNoTerminalAtAllSavesFromStandardInput) {
   EXPECT_TRUE(dir.Exists("NEW.DBF"));
 }
 
+TEST_F(Scripted, ATableTheUserMayOnlyReadIsListed) {
+  People();
+  std::filesystem::permissions(dir / "PEOPLE.DBF", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  const Outcome list = Fldcopy("--list PEOPLE.DBF");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.err, "");
+  EXPECT_NE(list.out.find("SALARY      N         9       2  SALARY\n"), std::string::npos);
+}
+
+TEST_F(Scripted, ANameWithABlankIsToldWithItsBlank) {
+  dir.Write("my table.dbf", ReadFile(kSamples + "/people.dbf"));
+  const Outcome list = Fldcopy("--list 'my table.dbf'");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.substr(0, list.out.find(':')), "# MY TABLE.DBF");
+  const Outcome missing = Fldcopy("--list 'no such.dbf'");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "fldcopy: I can't find file: NO SUCH.DBF\n");
+}
+
+TEST_F(Scripted, TheNewTableAndItsMemoFileKeepTheSpellingTheyWereGiven) {
+  const DialectTable three = EveryDialect()[1];
+  dir.Write("old.dbf", three.table);
+  dir.Write("old.dbt", three.memo);
+  dir.Write("s.txt", "NAME C 8 0 NAME\nNOTE M 10 0 NOTE\n");
+  const Outcome apply = Fldcopy("--structure s.txt old.dbf New.Dbf");
+  EXPECT_EQ(apply.status, 0) << apply.err;
+  EXPECT_EQ(harness::DirectoryNames(dir.path()),
+            (std::vector<std::string>{"New.Dbf", "New.dbt", "err.txt", "old.dbf", "old.dbt",
+                                      "out.txt", "s.txt"}));
+}
+
+TEST_F(Scripted, AStructureWithNoFieldLineIsRefusedAndNothingIsWritten) {
+  People();
+  for (const char* text : {"", "# only a comment\n\n"}) {
+    SCOPED_TRACE(text);
+    dir.Write("s.txt", text);
+    const Outcome apply = Fldcopy("--structure s.txt PEOPLE.DBF NEW.DBF");
+    EXPECT_EQ(apply.status, 1);
+    EXPECT_EQ(apply.err,
+              "fldcopy: s.txt: no field line; a New table needs one field at least.\n"
+              "fldcopy: Nothing written.\n");
+    EXPECT_EQ(harness::DirectoryNames(dir.path()),
+              (std::vector<std::string>{"PEOPLE.DBF", "err.txt", "out.txt", "s.txt"}));
+  }
+}
+
 TEST_F(Scripted, TheSampleTablesStructure) {
   People();
   const Outcome list = Fldcopy("--list people.dbf");
@@ -301,6 +350,10 @@ TEST_F(Scripted, TheExitStatuses) {
        "--help shows the options)"},
       {"--deleted=maybe --structure s.txt PEOPLE.DBF NEW.DBF", 2,
        "fldcopy: --deleted takes keep or drop, not maybe.  (fldcopy --help shows the options)"},
+      {"--structure s.txt --structure=s.txt PEOPLE.DBF NEW.DBF", 2,
+       "fldcopy: --structure goes once.  (fldcopy --help shows the options)"},
+      {"--check --strict --structure s.txt PEOPLE.DBF NEW.DBF", 2,
+       "fldcopy: --check and --strict go one at a time.  (fldcopy --help shows the options)"},
       {"--structure none.txt PEOPLE.DBF NEW.DBF", 2,
        "fldcopy: can't read the structure file none.txt: No such file or directory"},
   };

@@ -48,7 +48,8 @@ TEST(SignalGuard, LeavesWhatTheCallerSetAndPutsBackWhatItChanged) {
   signal(SIGHUP, SIG_IGN);
   {
     const script::SignalGuard guard;
-    struct sigaction hup {}, term{}, pipe{};
+    struct sigaction hup {
+    }, term{}, pipe{};
     sigaction(SIGHUP, nullptr, &hup);
     sigaction(SIGTERM, nullptr, &term);
     sigaction(SIGPIPE, nullptr, &pipe);
@@ -56,7 +57,8 @@ TEST(SignalGuard, LeavesWhatTheCallerSetAndPutsBackWhatItChanged) {
     EXPECT_NE(term.sa_handler, SIG_DFL);
     EXPECT_EQ(pipe.sa_handler, SIG_IGN);  // a write to a closed pipe fails with EPIPE
   }
-  struct sigaction term {}, pipe{};
+  struct sigaction term {
+  }, pipe{};
   sigaction(SIGTERM, nullptr, &term);
   sigaction(SIGPIPE, nullptr, &pipe);
   EXPECT_EQ(term.sa_handler, SIG_DFL);

@@ -46,11 +46,11 @@ TEST(StructureFile, PlainNamesStandAsTheyAreAndOthersAreQuoted) {
   EXPECT_EQ(script::ColumnsComment(), "# name      type  width  places  from");
 }
 
-TEST(StructureFile, CommentsBlankLinesQuotesAndDosLineEnds) {
+TEST(StructureFile, CommentsBlankLinesQuotesDosLineEndsAndAByteOrderMark) {
   std::vector<FieldLine> fields;
   std::vector<LineError> errors;
   script::ReadStructure(
-      "# a comment\n"
+      "\xEF\xBB\xBF# a comment\n"
       "\n"
       "  NAME C 20 0   # after a field\r\n"
       "\"FULL NAME\"\tC\t30\t0\tNAME\n"
