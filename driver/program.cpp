@@ -97,8 +97,6 @@ bool RefusedSameFile(RunData& run, const std::array<std::string, kPairFiles>& so
   return false;
 }
 
-// The file of the New name that a save would replace: the table, or else a memo file of
-// its name left without its table. Empty when there is none.
 std::string ExistingNewFile(RunData& run, const std::array<std::string, kPairFiles>& target) {
   if (screen::FileExists(run.machine, target[0])) return run.TargetName;
   for (size_t i = 1; i < kPairFiles; ++i) {
@@ -108,6 +106,14 @@ std::string ExistingNewFile(RunData& run, const std::array<std::string, kPairFil
 }
 
 }  // namespace
+
+std::string ExistingNewFile(RunData& run) {
+  return ExistingNewFile(run, PairFiles(KitFile(run.TargetName)));
+}
+
+std::string ReplaceRefused(const std::string& existingFile) {
+  return existingFile + " exists.  Give --replace to replace it.";
+}
 
 Checks CheckSource(RunData& run) {
   if (RefusedWildcard(run, run.SourceName, "Original")) return Checks::Refused;
@@ -158,7 +164,7 @@ Checks CheckNames(RunData& run, ExistingTarget existingTarget) {
   if (existingTarget != ExistingTarget::Ask) {
     const std::string file = ExistingNewFile(run, target);
     if (file.empty() || existingTarget == ExistingTarget::Replace) return Checks::Pass;
-    PrintLine(run, file + " exists.  Give --replace to replace it.");
+    PrintLine(run, ReplaceRefused(file));
     return Checks::Refused;
   }
   // The question is the user's to answer at the terminal, also when standard output

@@ -34,6 +34,11 @@ Checks CheckSource(RunData& run);
 // The checks of the two names before any work (RunData's SourceName and TargetName),
 // each refusal told on DOS standard output.
 Checks CheckNames(RunData& run, ExistingTarget existingTarget);
+// The file of the New name that a save would replace: the table, or else a memo file of
+// its name left without its table. Empty when there is none.
+std::string ExistingNewFile(RunData& run);
+// The refusal of a run that may not replace that file.
+std::string ReplaceRefused(const std::string& existingFile);
 
 // Finishes a save that a crash cut short beside either table (commit::RecoverCutSaves),
 // telling each on DOS standard output, so that the checks see the tables as they are to

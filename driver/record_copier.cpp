@@ -8,6 +8,7 @@
 #include "driver/copy_notice.h"
 #include "driver/copy_session.h"
 #include "driver/memo_copy.h"
+#include "driver/program.h"
 #include "driver/progress_line.h"
 #include "screen/video.h"
 
@@ -48,6 +49,10 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
   int16_t status = safe.Begin(targetName);
   // A save that a crash cut short in the directory, now finished, is told before this one.
   for (const std::string& line : safe.Told()) Tell(run, line);
+  // Another save of the name may have made the New table since the names were checked;
+  // with the lock held, none can make it now.
+  const std::string existing = status == 0 && !run.MayReplaceTarget ? ExistingNewFile(run) : "";
+  if (!existing.empty()) status = dos_codes::kFileExists;
   run.tableFiles.Hold(safe.TableName(), safe.TableDescriptor());
   if (status == 0) status = session.Open(sourceName, safe.TableName());
   if (status == 0) status = session.OpenMemoTexts(sourceName, safe);
@@ -82,6 +87,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
 
   if (status < 0) {
     Tell(run, "Error:  field #" + Digits(-status) + RefusedCell(run));
+  } else if (!existing.empty()) {
+    Tell(run, ReplaceRefused(existing));
   } else if (status == dos_codes::kSharingViolation) {
     Tell(run, "Error:  Another save is writing " + safe.TableFile() + ".  Try again later.");
   } else if (status > 0) {

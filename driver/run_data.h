@@ -75,6 +75,9 @@ struct RunData {
   RowNumbers RowSource{};
 
   SaveCommit Commit = SaveCommit::Always;
+  // False for a save that may not replace an existing New table (a scripted one without
+  // --replace): it looks again once it holds the pair's lock.
+  bool MayReplaceTarget = true;
   // The values the last save changed, as its note counts them, the target's fields by
   // the slots they are counted in, and its note (empty when it changed none).
   ChangedValues Changes;

@@ -114,6 +114,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options) {
   std::vector<FieldLine> fields;
   if (!TypeRows(run, options, fields)) return kExitRefused;
 
+  run.MayReplaceTarget = existing == driver::ExistingTarget::Replace;
   run.Commit = options.check    ? driver::SaveCommit::Never
                : options.strict ? driver::SaveCommit::IfNoValueChanged
                                 : driver::SaveCommit::Always;

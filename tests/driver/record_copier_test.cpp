@@ -444,6 +444,23 @@ TEST_F(Copier, ASuccessfulSaveReplacesTheTargetAndCanRestructureTheSourceItself)
   ExpectQuietSuccess();
 }
 
+// Two scripted runs without --replace for one New name: the second passed its check of the
+// names before the first made the table. Its save, holding the lock the first let go,
+// finds the table and leaves it.
+TEST_F(Copier, ASaveThatMayNotReplaceTheTargetLooksAgainUnderTheLock) {
+  Source(kPeople);
+  WriteFile("NEW.DBF", kPrecious);
+  SetRows(run, {{"NAME", 'C', 5, 0}});
+  run.TargetName = "NEW.DBF";
+  run.MayReplaceTarget = false;
+  pc.Type(pc::kKeyEnter);
+  Copy();
+  EXPECT_EQ(run.SaveStatus, 80);
+  EXPECT_EQ(run.MessageLine, Message("NEW.DBF exists.  Give --replace to replace it."));
+  EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+  EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
 TEST_F(Copier, AReadOnlySourceIsReadAndKept) {
   Source(kPeople);
   const std::string before = ReadFile("OLD.DBF");
