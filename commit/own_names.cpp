@@ -20,7 +20,7 @@ namespace {
 constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t kRandomLetters = 6;  // 36^6, about two thousand million names
 
-bool IsLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsNameLetter(char c) { return c != '\0' && std::memchr(kLetters, c, sizeof kLetters - 1); }
 
 void NewName(OwnName& name) {
   uint8_t random[kRandomLetters] = {};
@@ -53,7 +53,7 @@ bool IsOwnName(const char* name) {
     return false;
   }
   for (size_t i = 0; i < kRandomLetters; ++i) {
-    if (!IsLetter(name[2 + i])) return false;
+    if (!IsNameLetter(name[2 + i])) return false;
   }
   return true;
 }

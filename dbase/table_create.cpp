@@ -35,13 +35,8 @@ bool StoredName(const std::string& given, const DialectRules& rules, FieldSlot& 
 // In any case: a stored name kept as another writer spelled it ("id") is the same name
 // as a new one ("ID") for the programs that read the table.
 bool SameName(const FieldSlot& a, const FieldSlot& b) {
-  if (a.nameLength != b.nameLength) return false;
-  for (int i = 0; i < a.nameLength; ++i) {
-    if (UpperCase(a.name[static_cast<size_t>(i)]) != UpperCase(b.name[static_cast<size_t>(i)])) {
-      return false;
-    }
-  }
-  return true;
+  return dos_codes::SameIgnoringCase({a.name.data(), static_cast<size_t>(a.nameLength)},
+                                     {b.name.data(), static_cast<size_t>(b.nameLength)});
 }
 
 // The stored width of a field, or 0 when `width` is not allowed for its type. A memo

@@ -39,6 +39,8 @@ bool TableFileName(const std::string& given, std::string& name);
 // its file is opened for reading alone (TableFiles::OpenToRead), so nothing can change it.
 void OpenTable(TableKit& kit, int16_t& handle, int16_t& status, const std::string& fileName,
                int16_t& version, int16_t openMode);
+// The open mode of a table that is only read: open (0), the file for reading alone (8).
+inline constexpr int16_t kOpenToRead = 8;
 // date comes back as "MM/DD/YY".
 void GetTableInfo(TableKit& kit, int16_t handle, int16_t& status, int16_t& version,
                   int16_t& memoFlag, int32_t& recordCount, int16_t& fieldCount,
@@ -70,6 +72,7 @@ void AddField(TableKit& kit, int16_t handle, int16_t& status, int16_t& position,
 void FinishCreate(TableKit& kit, int16_t handle, int16_t& status);
 // closeMode 0: stays open if the header write fails; 1: closes anyway; 2: writes nothing.
 void CloseTable(TableKit& kit, int16_t& handle, int16_t& status, int16_t closeMode);
+inline constexpr int16_t kCloseAnyway = 1;
 void ReadRecord(TableKit& kit, int16_t handle, int16_t& status, int32_t recordNumber,
                 std::string& record);
 // recordNumber 0 or count + 1 appends; 0 comes back as the new number.

@@ -19,12 +19,10 @@ namespace driver {
 namespace {
 
 constexpr int16_t kDbaseThree = 3;
-constexpr int16_t kOpenToRead = 8;       // open (0), the file for reading alone (8)
 constexpr int16_t kCreateReplacing = 6;  // create replacing (2), records through the page cache (4)
 // The reopened target takes its appends through the page cache too, so that records reach
 // the file a window at a time rather than one write each.
 constexpr int16_t kOpenExistingCached = 4;
-constexpr int16_t kCloseAnyway = 1;
 
 // The record number on the progress line, counted up in its decimal digits. Numbers only
 // grow, so only the digits from the first one that changed are written: mostly the last
@@ -77,7 +75,7 @@ int16_t CopySession::OpenSource(const std::string& sourceName,
                                 std::vector<dbase::FieldTraits>& byRow) {
   int16_t status = 0;
   int16_t version = kDbaseThree;
-  dbase::OpenTable(run_.kit, source_, status, sourceName, version, kOpenToRead);
+  dbase::OpenTable(run_.kit, source_, status, sourceName, version, dbase::kOpenToRead);
   if (status != 0) return status;
   dbase::GetTableTraits(run_.kit, source_, status, sourceTraits_);
   if (status != 0) return status;
@@ -201,9 +199,9 @@ int16_t CopySession::Close() {
   dbase::CloseMemo(memos_.source);
   dbase::CloseMemo(memos_.target);
   int16_t status = 0;
-  if (source_ != 0) dbase::CloseTable(run_.kit, source_, status, kCloseAnyway);
+  if (source_ != 0) dbase::CloseTable(run_.kit, source_, status, dbase::kCloseAnyway);
   status = 0;
-  if (target_ != 0) dbase::CloseTable(run_.kit, target_, status, kCloseAnyway);
+  if (target_ != 0) dbase::CloseTable(run_.kit, target_, status, dbase::kCloseAnyway);
   return status;
 }
 
@@ -263,7 +261,7 @@ void CreateTarget(RunData& run, const std::string& targetName, const dbase::Tabl
   dbase::FinishCreate(run.kit, handle, status);
   if (status != 0) return;
   int16_t closeStatus = 0;
-  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  dbase::CloseTable(run.kit, handle, closeStatus, dbase::kCloseAnyway);
   version = kDbaseThree;
   dbase::OpenTable(run.kit, handle, status, targetName, version, kOpenExistingCached);
 }

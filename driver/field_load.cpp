@@ -4,12 +4,6 @@
 #include "dbase/table_traits.h"
 
 namespace driver {
-namespace {
-
-constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
-constexpr int16_t kCloseAnyway = 1;
-
-}  // namespace
 
 void SetSourceDialect(RunData& run, dbase::Dialect dialect) {
   run.SourceDialect = dialect;
@@ -22,7 +16,7 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
   run.SourceFields.assign(1, SourceField{});
   int16_t handle = 0;
   int16_t version = 3;
-  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, kOpenToRead);
+  dbase::OpenTable(run.kit, handle, loadStatus, sourceName, version, dbase::kOpenToRead);
   if (loadStatus != 0) return false;
 
   int16_t fields = dbase::TableInfoOf(run.kit, handle, loadStatus).fieldCount;
@@ -52,7 +46,7 @@ bool LoadSourceFields(RunData& run, const std::string& sourceName, int16_t& load
   }
 
   int16_t closeStatus = 0;
-  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  dbase::CloseTable(run.kit, handle, closeStatus, dbase::kCloseAnyway);
   if (loadStatus == 0) loadStatus = closeStatus;
   return listed;
 }

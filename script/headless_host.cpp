@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 
 #include "driver/progress_line.h"
@@ -11,6 +10,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
+#include "script/scripted_steps.h"
 
 namespace script {
 namespace {
@@ -24,16 +24,6 @@ int64_t Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a message that cannot be written is not worth failing a save
-    done += static_cast<size_t>(n);
-  }
 }
 
 // The characters of one screen row from a column (from 1) to its end.
@@ -57,6 +47,7 @@ HeadlessHost::HeadlessHost(int errorFd) : errorFd_(errorFd), errorIsTerminal_(is
 void HeadlessHost::WriteLine(const std::string& text) {
   ClearProgress();
   if (driver::Trimmed(text).empty()) return;  // the console's empty lines space the screen only
+  // A message that cannot be written is not worth failing a save.
   WriteAll(errorFd_, kPrefix + std::string(driver::Trimmed(text)) + "\n");
 }
 

@@ -16,9 +16,6 @@
 namespace script {
 namespace {
 
-constexpr int16_t kOpenToRead = 8;  // open (0), the file for reading alone (8)
-constexpr int16_t kCloseAnyway = 1;
-
 struct CodePage {
   uint8_t languageDriver;
   uint16_t codePage;
@@ -66,17 +63,6 @@ std::string TableComment(const dbase::TableTraits& traits) {
   return text;
 }
 
-bool WriteOut(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 int ListStructure(driver::RunData& run) {
@@ -86,10 +72,10 @@ int ListStructure(driver::RunData& run) {
 
   int16_t handle = 0, status = 0, version = 3;
   dbase::TableTraits traits;
-  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, kOpenToRead);
+  dbase::OpenTable(run.kit, handle, status, run.SourceName, version, dbase::kOpenToRead);
   if (status == 0) dbase::GetTableTraits(run.kit, handle, status, traits);
   int16_t closeStatus = 0;
-  dbase::CloseTable(run.kit, handle, closeStatus, kCloseAnyway);
+  dbase::CloseTable(run.kit, handle, closeStatus, dbase::kCloseAnyway);
   if (status != 0) {
     Say("Error #" + std::to_string(status) + " occurred reading the dBase header of " +
         run.SourceName);
@@ -112,7 +98,7 @@ int ListStructure(driver::RunData& run) {
     field.from = field.name;
     text += FieldLineText(field) + "\n";
   }
-  if (!WriteOut(text)) {
+  if (!WriteAll(STDOUT_FILENO, text)) {
     Say(std::string("can't write the structure: ") + std::strerror(errno));
     return kExitRefused;
   }

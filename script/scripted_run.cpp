@@ -172,6 +172,17 @@ std::optional<int> ReadOptions(int argc, char** argv, Options& options) {
 
 void Say(const std::string& text) { std::fprintf(stderr, "fldcopy: %s\n", text.c_str()); }
 
+bool WriteAll(int fd, std::string_view text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 int RunScripted(int argc, char** argv) {
   Options options;
   if (const std::optional<int> usage = ReadOptions(argc, argv, options)) return *usage;

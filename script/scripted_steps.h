@@ -1,6 +1,7 @@
 #pragma once
 // The two jobs of a run without the editor, on a run whose machine is headless.
 #include <string>
+#include <string_view>
 
 #include "driver/run_data.h"
 
@@ -17,6 +18,9 @@ struct ApplyOptions {
 
 // One line on standard error, in the program's words.
 void Say(const std::string& text);
+// All of `text` to the file descriptor, through short writes and interruptions; false,
+// with errno set, when the file takes no more.
+bool WriteAll(int fd, std::string_view text);
 
 // Prints the structure of run.SourceName on standard output; the exit status.
 int ListStructure(driver::RunData& run);

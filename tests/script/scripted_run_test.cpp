@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,18 +19,12 @@
 
 namespace {
 
+using harness::ReadFile;
 using harness::ShellQuoted;
 
 const std::string kProgram = FLDCOPY_BINARY;
 const std::string kData = FLDCOPY_TEST_DATA;
 const std::string kSamples = FLDCOPY_SAMPLES;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

@@ -6,8 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "tests/harness/shell.h"
@@ -22,13 +20,6 @@ std::string WithTtyModes(const std::string& programLine) {
   // No core file of the crash among the files the tests count.
   return "ulimit -c 0; stty -g > before.txt; trap 'true' INT; " + programLine +
          "; echo \"[exit $?]\"; stty -g > after.txt; echo MODES SAVED; exec sleep 600";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 Finished RunWithoutTerminal(const std::string& binary, const std::vector<std::string>& arguments,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/temp_dir.h"
+
 namespace term_e2e {
 
 // A shell line that runs the program, then prints "[exit N]" on the line where the shell's
@@ -27,7 +29,7 @@ struct Finished {
 Finished RunWithoutTerminal(const std::string& binary, const std::vector<std::string>& arguments,
                             const std::string& directory);
 
-std::string ReadFile(const std::string& path);
+using harness::ReadFile;
 
 // What a command printed on standard output.
 std::string Output(const std::vector<std::string>& command);
