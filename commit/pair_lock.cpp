@@ -32,8 +32,12 @@ std::atomic<bool> used[kSlots];
 
 int Open(int directory, const char* name) {
   int fd = openat(directory, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  // Another user's lock file: a lock on it needs reading only.
-  if (fd < 0 && errno == EACCES) fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Another user's lock file: a lock on it needs reading only. With none there, the
+  // directory is one the user may not write to, and the save is refused for that.
+  if (fd < 0 && errno == EACCES) {
+    fd = openat(directory, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) errno = EACCES;
+  }
   return fd;
 }
 

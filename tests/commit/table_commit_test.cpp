@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,30 @@ TEST_F(Commit, LeavesTheSwapOfASaveInProgressAlone) {
   EXPECT_EQ(dir.Read("SUB/" + std::string(busy.data()) + "/NEW-TABLE"), "another's table");
   close(held);
   close(sub);
+}
+
+// A directory the user may not write to: the save is refused as DOS refuses it, access
+// denied, and leaves nothing. Root may write anywhere, so the child saves as nobody.
+TEST(CommitDirectory, ADirectoryTheUserMayNotWriteToIsAccessDenied) {
+  harness::TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  mkdir("RO", 0755);
+  dir.Write("RO/NEW.DBF", "old table");
+  chmod("RO", 0555);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    harness::ScriptedPc pc;
+    commit::TableCommit target(pc.machine);
+    _exit(target.Begin("RO/NEW.DBF"));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), dos_codes::kAccessDenied);
+  EXPECT_EQ(harness::DirectoryNames(dir / "RO"), (Names{"NEW.DBF"}));
+  chmod("RO", 0755);
 }
 
 // A link put in place of the temporary file's name, by someone who may write the directory,
