@@ -2,6 +2,7 @@
 // the source's fields and the hand-over to the editor.
 #include "driver/program.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -257,7 +258,11 @@ void FinishCutSaves(RunData& run) {
   for (const std::string* name : {&run.SourceName, &run.TargetName}) {
     if (!name->empty()) commit::RecoverCutSaves(run.machine, *name, finished);
   }
-  for (const std::string& told : finished) PrintLine(run, told);
+  // Both tables in one directory: a journal that could not be finished is told once.
+  for (size_t i = 0; i < finished.size(); ++i) {
+    if (std::find(finished.begin(), finished.begin() + i, finished[i]) == finished.begin() + i)
+      PrintLine(run, finished[i]);
+  }
 }
 
 int RunFldcopy(pc::Machine& machine, FieldEditor editFields) {

@@ -129,6 +129,27 @@ TEST(DriverChecks, ASaveCutShortBesideTheTablesIsFinishedFirst) {
   EXPECT_FALSE(dir.Exists("FCABC123.TMP"));
 }
 
+// A cut-short save that cannot be finished, beside both tables of the run, is told once.
+TEST(DriverChecks, ASaveThatCannotBeFinishedIsToldOnce) {
+  harness::TempDir dir;
+  dir.Write("OLD.DBF", "the original");
+  ASSERT_EQ(mkdir("FCABC123.TMP", 0700), 0);
+  dir.Write("FCABC123.TMP/NAMES", std::string("NEW.DBF\0NEW.DBT\0NEW.DBT\0", 24));
+  dir.Write("FCABC123.TMP/NEW-TABLE", "the new table");
+  dir.Write("FCABC123.TMP/NEW-MEMO", "the new memo");
+  dir.Write("FCABC123.TMP/OLD-TABLE", "the old table");
+  dir.Write("FCABC123.TMP/OLD-MEMO", "the old memo");
+  dir.Write("NEW.DBT", "a file that took the memo file's name");
+  DriverRun run("old.dbf new.dbf");
+  run.Go();
+  const std::string line =
+      "Could not finish the save of NEW.DBF: its files are in FCABC123.TMP.\r\n";
+  EXPECT_EQ(run.pc.console.rfind(std::string(kTwoBlankLines) + line, 0), 0u) << run.pc.console;
+  EXPECT_EQ(run.pc.console.find(line, std::string(kTwoBlankLines).size() + 1), std::string::npos)
+      << run.pc.console;
+  EXPECT_EQ(dir.Read("FCABC123.TMP/OLD-TABLE"), "the old table");
+}
+
 TEST(DriverChecks, SourceAndTargetMayNotBeOneFile) {
   harness::TempDir dir;
   dir.Write("old.dbf", "x");
