@@ -376,6 +376,58 @@ TEST_F(Scripted, AFileSizeLimitIsAFullDiskAndKeepsTheOldPair) {
   EXPECT_EQ(listing, "NEW.DBF\nNEW.FPT\nOLD.DBF\nOLD.FPT\nerr.txt\nout.txt\ns.txt\n");
 }
 
+// Many scripted saves to one New name at once, from two Originals, round after round, and
+// a round while another holds the pair's lock: the New name always holds one save's table
+// beside that save's memo file; a save that found the pair busy says so and changes
+// nothing; nothing else is left in the directory.
+TEST_F(Scripted, ManySavesAtOnceNeverMixThePairAndABusyPairIsTold) {
+  dir.Write("A.DBF", ReadFile(kData + "/FOXPRO2.DBF"));
+  dir.Write("A.FPT", ReadFile(kData + "/FOXPRO2.FPT"));
+  dir.Write("B.DBF", ReadFile(kData + "/VISUAL.DBF"));
+  dir.Write("B.FPT", ReadFile(kData + "/VISUAL.FPT"));
+  for (const char* source : {"A", "B"}) {
+    dir.Write(std::string("s") + source, Fldcopy(std::string("--list ") + source + ".DBF").out);
+    const Outcome save = Fldcopy(std::string("--structure s") + source + " " + source + ".DBF " +
+                                 "REF" + source + ".DBF");
+    ASSERT_EQ(save.status, 0) << save.err;
+  }
+  const std::string busy = "fldcopy: Error:  Another save is writing NEW.DBF.  Try again later.\n";
+  constexpr int kSaves = 24;
+  for (const bool held : {false, false, false, true}) {
+    SCOPED_TRACE(held ? "the pair's lock held" : "free");
+    // Every save started before any can end; each tells its status and messages after.
+    const std::string saves =
+        "for i in $(seq " + std::to_string(kSaves) + "); do s=A; [ $((i % 2)) = 0 ] && s=B; (" +
+        ShellQuoted(kProgram) +
+        " --structure s$s --replace $s.DBF NEW.DBF 2>e.$i; echo $? >st.$i) & done; wait";
+    std::string ignored;
+    const std::string in = "cd " + ShellQuoted(dir.path()) + " && ";
+    ASSERT_EQ(harness::RunCommand(in + (held ? "flock NEW.LCK sh -c " + ShellQuoted(saves) : saves),
+                                  ignored),
+              0);
+    for (int i = 1; i <= kSaves; ++i) {
+      const std::string status = dir.Read("st." + std::to_string(i));
+      const std::string err = dir.Read("e." + std::to_string(i));
+      if (held) {
+        EXPECT_EQ(status + err, "1\n" + busy) << i;
+      } else {
+        EXPECT_TRUE(status + err == "0\n" || status + err == "1\n" + busy) << status << err;
+      }
+    }
+    // The lock file the holder made is its own; the saves that never held it leave it.
+    ASSERT_EQ(harness::RunCommand(in + "rm e.* st.*" + (held ? " NEW.LCK" : ""), ignored), 0);
+    const std::string table = dir.Read("NEW.DBF");
+    const char* from = table == dir.Read("REFA.DBF") ? "A" : "B";
+    EXPECT_EQ(table, dir.Read(std::string("REF") + from + ".DBF"));
+    EXPECT_EQ(dir.Read("NEW.FPT"), dir.Read(std::string("REF") + from + ".FPT"));
+    std::string listing;
+    harness::RunCommand("LC_ALL=C ls " + ShellQuoted(dir.path()), listing);
+    EXPECT_EQ(listing,
+              "A.DBF\nA.FPT\nB.DBF\nB.FPT\nNEW.DBF\nNEW.FPT\nREFA.DBF\nREFA.FPT\nREFB.DBF\n"
+              "REFB.FPT\nerr.txt\nout.txt\nsA\nsB\n");
+  }
+}
+
 TEST_F(Scripted, DeletedRecordsKeepTheirMarkUnlessDropped) {
   People();
   dir.Write("s.txt", "NAME C 20 0 NAME\n");
