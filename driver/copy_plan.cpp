@@ -5,7 +5,7 @@
 
 #include "dbase/field_types.h"
 #include "dbase/table_traits.h"
-#include "driver/text.h"
+#include "dos_codes/dos_case.h"
 
 namespace driver {
 namespace {
@@ -37,7 +37,7 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     dbase::GetFieldTraits(kit, handle, status, number, entry.traits);
     if (status != 0) return status;
     entry.name = std::move(field.name);
-    entry.type = field.type.empty() ? ' ' : Upper(field.type)[0];
+    entry.type = field.type.empty() ? ' ' : dos_codes::UpperCase(field.type[0]);
     entry.width = static_cast<uint16_t>(field.width);
     entry.places = static_cast<uint8_t>(field.decimals);
     entry.offset = offset;
