@@ -18,6 +18,7 @@
 #include "pc/machine.h"
 #include "script/headless_host.h"
 #include "script/scripted_steps.h"
+#include "script/signal_guard.h"
 
 namespace script {
 
@@ -192,6 +193,7 @@ int RunScripted(int argc, char** argv) {
     }
   }
 
+  const SignalGuard signals;
   HeadlessHost host(STDERR_FILENO);
   pc::Machine machine(host, pc::Adapter::VgaColour);
   driver::RunData run(machine);

@@ -35,6 +35,7 @@ struct Outcome {
 
 struct Scripted : ::testing::Test {
   harness::TempDir dir;
+  std::string limits;  // shell words run before the program, such as a ulimit
 
   // fldcopy with these arguments (words for the shell) in the test's folder, in a new
   // session without a terminal; standard input from `input` written to a file, else
@@ -47,9 +48,9 @@ struct Scripted : ::testing::Test {
     }
     Outcome run;
     std::string ignored;
-    run.status = harness::RunCommand("cd " + ShellQuoted(dir.path()) + " && setsid -w " +
-                                         ShellQuoted(kProgram) + " " + arguments + " <" + in +
-                                         " >out.txt 2>err.txt",
+    run.status = harness::RunCommand("cd " + ShellQuoted(dir.path()) + " && " + limits +
+                                         "setsid -w " + ShellQuoted(kProgram) + " " + arguments +
+                                         " <" + in + " >out.txt 2>err.txt",
                                      ignored);
     run.out = dir.Read("out.txt");
     run.err = dir.Read("err.txt");
@@ -354,6 +355,25 @@ TEST_F(Scripted, TheExitStatuses) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
   }
+}
+
+// Past the file size limit a write fails as on a full disk: the save says so and the old
+// pair stays, with no lock file or temporary file beside it.
+TEST_F(Scripted, AFileSizeLimitIsAFullDiskAndKeepsTheOldPair) {
+  dir.Write("OLD.DBF", ReadFile(kData + "/FOXPRO2.DBF"));
+  dir.Write("OLD.FPT", ReadFile(kData + "/FOXPRO2.FPT"));
+  dir.Write("NEW.DBF", ReadFile(kSamples + "/people.dbf"));
+  dir.Write("NEW.FPT", "the old memo file");
+  dir.Write("s.txt", Fldcopy("--list OLD.DBF").out);
+  limits = "ulimit -f 1 && ";  // 512 bytes, less than either new file
+  const Outcome run = Fldcopy("--replace --structure s.txt OLD.DBF NEW.DBF");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "fldcopy: Error #: 39 occurred.  Check you manual for details.\n");
+  EXPECT_EQ(dir.Read("NEW.DBF"), ReadFile(kSamples + "/people.dbf"));
+  EXPECT_EQ(dir.Read("NEW.FPT"), "the old memo file");
+  std::string listing;
+  harness::RunCommand("LC_ALL=C ls " + ShellQuoted(dir.path()), listing);
+  EXPECT_EQ(listing, "NEW.DBF\nNEW.FPT\nOLD.DBF\nOLD.FPT\nerr.txt\nout.txt\ns.txt\n");
 }
 
 TEST_F(Scripted, DeletedRecordsKeepTheirMarkUnlessDropped) {
