@@ -5,7 +5,7 @@
 
 #include "dbase/field_types.h"
 #include "dbase/table_traits.h"
-#include "driver/text.h"
+#include "dos_codes/dos_case.h"
 
 namespace driver {
 namespace {
@@ -37,7 +37,7 @@ int16_t ListFields(dbase::TableKit& kit, int16_t handle, FieldList& list) {
     dbase::GetFieldTraits(kit, handle, status, number, entry.traits);
     if (status != 0) return status;
     entry.name = std::move(field.name);
-    entry.type = field.type.empty() ? ' ' : Upper(field.type)[0];
+    entry.type = field.type.empty() ? ' ' : dos_codes::UpperCase(field.type[0]);
     entry.width = static_cast<uint16_t>(field.width);
     entry.places = static_cast<uint8_t>(field.decimals);
     entry.offset = offset;
@@ -57,6 +57,13 @@ void AddSpan(CopyPlan& plan, uint32_t targetOffset, uint32_t sourceOffset, uint3
   }
   plan.spans.push_back({targetOffset, sourceOffset, width});
 }
+
+// Where bit `bit` of the hidden _NullFlags field `flags` lies in a record: its byte, and
+// its mask in that byte.
+uint32_t FlagByte(const FieldEntry& flags, int16_t bit) {
+  return flags.offset + static_cast<uint32_t>(bit) / 8;
+}
+uint8_t FlagMask(int16_t bit) { return static_cast<uint8_t>(1u << (bit % 8)); }
 
 // Visual FoxPro's _NullFlags, the one field the kit marks as the system's.
 const FieldEntry* SystemField(const FieldList& list) {
@@ -115,15 +122,13 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     if (convert == CutText && field.width >= from->width) convert = nullptr;
     const bool flags = sourceFlags != nullptr && targetFlags != nullptr;
     const auto bit = [&](int16_t sourceBit, int16_t targetBit) {
-      return FlagBit{sourceFlags->offset + static_cast<uint32_t>(sourceBit) / 8,
-                     targetFlags->offset + static_cast<uint32_t>(targetBit) / 8,
-                     static_cast<uint8_t>(1u << (sourceBit % 8)),
-                     static_cast<uint8_t>(1u << (targetBit % 8))};
+      return FlagBit{FlagByte(*sourceFlags, sourceBit), FlagByte(*targetFlags, targetBit),
+                     FlagMask(sourceBit), FlagMask(targetBit)};
     };
     NullMark null;
     if (sourceFlags != nullptr && from->traits.nullBit >= 0) {
-      null.sourceByte = sourceFlags->offset + static_cast<uint32_t>(from->traits.nullBit) / 8;
-      null.sourceMask = static_cast<uint8_t>(1u << (from->traits.nullBit % 8));
+      null.sourceByte = FlagByte(*sourceFlags, from->traits.nullBit);
+      null.sourceMask = FlagMask(from->traits.nullBit);
       null.targetNullable = targetFlags != nullptr && field.traits.nullBit >= 0;
     }
     // A varchar is laid anew by its length: into itself at another width, into C, and
@@ -153,12 +158,12 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     } else if (relaid) {
       FlagBit length;
       if (fromLength) {
-        length.sourceByte = sourceFlags->offset + static_cast<uint32_t>(from->traits.lengthBit) / 8;
-        length.sourceMask = static_cast<uint8_t>(1u << (from->traits.lengthBit % 8));
+        length.sourceByte = FlagByte(*sourceFlags, from->traits.lengthBit);
+        length.sourceMask = FlagMask(from->traits.lengthBit);
       }
       if (toLength) {
-        length.targetByte = targetFlags->offset + static_cast<uint32_t>(field.traits.lengthBit) / 8;
-        length.targetMask = static_cast<uint8_t>(1u << (field.traits.lengthBit % 8));
+        length.targetByte = FlagByte(*targetFlags, field.traits.lengthBit);
+        length.targetMask = FlagMask(field.traits.lengthBit);
       }
       plan.varying.push_back(
           {field.offset, field.width, from->offset, from->width, length, slot, null});

@@ -15,6 +15,7 @@
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/shell.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 
 namespace {
@@ -185,6 +186,17 @@ struct DialectTables : ::testing::Test {
     driver::LoadFieldTable(run, "OLD.DBF", status);
     ASSERT_EQ(status, 0);
   }
+
+  // The field rows as the load laid them out, for a test to change and set again.
+  std::vector<harness::Field> LoadedRows() const {
+    std::vector<harness::Field> rows;
+    for (int16_t r = 2; r <= run.FieldCount; ++r) {
+      const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
+      rows.push_back({driver::RowName(row), static_cast<char>(driver::RowType(row)),
+                      driver::RowWidth(row), driver::RowPlaces(row)});
+    }
+    return rows;
+  }
 };
 
 TEST_F(DialectTables, AnUnchangedSaveIsByteForByteWithItsMemoFile) {
@@ -203,13 +215,6 @@ TEST_F(DialectTables, AnUnchangedSaveIsByteForByteWithItsMemoFile) {
   }
 }
 
-// What GDAL makes of a table: its fields and its records, as ogrinfo lists them.
-std::string OgrInfo(const std::string& path) {
-  std::string out;
-  harness::RunCommand("ogrinfo -ro -al -q " + harness::ShellQuoted(path) + " 2>&1", out);
-  return out;
-}
-
 TEST_F(DialectTables, ARestructureReadsBackInPeers) {
   for (const DialectTable& t : Tables()) {
     SCOPED_TRACE(t.what);
@@ -223,7 +228,7 @@ TEST_F(DialectTables, ARestructureReadsBackInPeers) {
     // python3-dbfread and GDAL read none of dBase 7's 48-byte descriptors, and take a
     // dBase III header's B as a memo: those tables are checked byte for byte above only.
     if (t.readBack.empty()) continue;
-    const std::string gdal = OgrInfo(dir.path() + "/NEW.DBF");
+    const std::string gdal = harness::OgrInfo("-al -q", dir.path() + "/NEW.DBF");
     EXPECT_EQ(gdal.find("ERROR"), std::string::npos) << gdal;
     for (const harness::Field& f : t.restructured) {
       EXPECT_NE(gdal.find("  " + f.name + " ("), std::string::npos) << f.name << gdal;
@@ -253,14 +258,10 @@ TEST_F(DialectTables, MemoTextsGoIntoCharactersAndCharactersIntoMemos) {
   for (const DialectTable& t : Tables()) {
     SCOPED_TRACE(t.what);
     Save(t);
-    std::vector<harness::Field> rows;
-    for (int16_t r = 2; r <= run.FieldCount; ++r) {
-      const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
-      harness::Field field{driver::RowName(row), static_cast<char>(driver::RowType(row)),
-                           driver::RowWidth(row), driver::RowPlaces(row)};
+    std::vector<harness::Field> rows = LoadedRows();
+    for (harness::Field& field : rows) {
       if (field.name == "NOTE") field = {"NOTE", 'C', 11, 0};
       if (field.name == "NAME") field = {"NAME", 'M', t.table[0] == '\x30' ? 4 : 10, 0};
-      rows.push_back(field);
     }
     copier_testing::SetRows(run, rows);
     pc.Type(pc::kKeyEnter);
@@ -282,13 +283,9 @@ TEST_F(DialectTables, MemoTextsGoIntoCharactersWhenNoMemoFieldIsLeft) {
   for (const DialectTable& t : Tables()) {
     SCOPED_TRACE(t.what);
     Save(t);
-    std::vector<harness::Field> rows;
-    for (int16_t r = 2; r <= run.FieldCount; ++r) {
-      const driver::FieldRow& row = run.FieldTable[static_cast<size_t>(r)];
-      harness::Field field{driver::RowName(row), static_cast<char>(driver::RowType(row)),
-                           driver::RowWidth(row), driver::RowPlaces(row)};
+    std::vector<harness::Field> rows = LoadedRows();
+    for (harness::Field& field : rows) {
       if (field.name == "NOTE") field = {"NOTE", 'C', 11, 0};
-      rows.push_back(field);
     }
     copier_testing::SetRows(run, rows);
     pc.Type(pc::kKeyEnter);

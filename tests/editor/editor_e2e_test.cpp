@@ -15,6 +15,7 @@
 #include "tests/editor/editor_fixture.h"
 #include "tests/harness/dialect_bytes.h"
 #include "tests/harness/shell.h"
+#include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
 
@@ -180,9 +181,7 @@ TEST(EditorE2e, EachKindOfNoteNamesWhatTheSaveChanged) {
     run.Leave();
     const std::string read = DbfRead(dir.path() + "/NEW.DBF");
     EXPECT_EQ(read.find("Traceback"), std::string::npos) << read;
-    std::string gdal;
-    harness::RunCommand(
-        "ogrinfo -ro -al -q " + harness::ShellQuoted(dir.path() + "/NEW.DBF") + " 2>&1", gdal);
+    const std::string gdal = harness::OgrInfo("-al -q", dir.path() + "/NEW.DBF");
     EXPECT_NE(gdal.find("OGRFeature(NEW):2"), std::string::npos) << gdal;
     EXPECT_EQ(gdal.find("ERROR"), std::string::npos) << gdal;
   }
@@ -363,12 +362,6 @@ void InsertAdded(Fldcopy& run, int row) {
   ASSERT_TRUE(run.tmux.WaitForText(std::to_string(row) + "  ADDED")) << run.ScreenText();
 }
 
-std::string OgrInfo(const std::string& options, const std::string& path) {
-  std::string out;
-  harness::RunCommand("ogrinfo -ro " + options + " " + harness::ShellQuoted(path) + " 2>&1", out);
-  return out;
-}
-
 class DialectE2e : public testing::TestWithParam<DialectSource (*)()> {};
 
 // F2, Y, Esc on the table as it is: the same dialect, records and memo file byte for byte.
@@ -422,13 +415,13 @@ TEST(EditorE2e, AVisualFoxProTableIsRestructuredInItsDialect) {
             "*Gel\xC3\xB6scht|-7|0.5|None|-0.25||None|False|weg|0.0\n");
   // GDAL reads I, Y, T and the binary memo numbers raw; the fields changed to N and D it
   // reads as numbers and dates.
-  const std::string fields = OgrInfo("-al -so", dir.path() + "/NEW.DBF");
+  const std::string fields = harness::OgrInfo("-al -so", dir.path() + "/NEW.DBF");
   for (const char* line : {"Feature Count: 3", "NAME: String (16.0)", "QTY: Integer (8.0)",
                            "WHEN: Date (10.0)", "ADDED: String (4.0)", "SMALL: Real (8.3)"}) {
     EXPECT_NE(fields.find(line), std::string::npos) << line << "\n" << fields;
   }
   EXPECT_EQ(fields.find("RATIO"), std::string::npos) << fields;
-  const std::string records = OgrInfo("-al -q", dir.path() + "/NEW.DBF");
+  const std::string records = harness::OgrInfo("-al -q", dir.path() + "/NEW.DBF");
   EXPECT_EQ(records.find("ERROR"), std::string::npos) << records;
   for (const char* line :
        {"NAME (String) = M\xC3\xBCller", "QTY (Integer) = 42", "WHEN (Date) = 2024/02/29",

@@ -72,6 +72,12 @@ std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText
   return out;
 }
 
+std::string OgrInfo(const std::string& options, const std::string& path) {
+  std::string out;
+  RunCommand("ogrinfo -ro " + options + " " + ShellQuoted(path) + " 2>&1", out);
+  return out;
+}
+
 std::vector<std::string> DirectoryNames(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path)) {

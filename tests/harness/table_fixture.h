@@ -37,6 +37,10 @@ void Save(driver::RunData& run, const std::string& sourceName, const std::string
 enum class DeletedShown { Count, Lines };
 std::string DbfRead(const std::string& path, DeletedShown deleted, bool memoText = false);
 
+// What GDAL makes of a table, read only: ogrinfo's output with `options` ("-al -q" the
+// fields and records, "-al -so" the fields alone), its messages included.
+std::string OgrInfo(const std::string& options, const std::string& path);
+
 // The names in a directory, sorted: for checking that nothing else was left behind.
 std::vector<std::string> DirectoryNames(const std::string& path);
 
