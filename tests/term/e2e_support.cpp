@@ -12,6 +12,10 @@
 
 namespace term_e2e {
 
+std::string FldcopyLine(const std::string& words) {
+  return harness::ShellQuoted(FLDCOPY_BINARY) + (words.empty() ? "" : " " + words);
+}
+
 std::string ThenShowExit(const std::string& programLine) {
   return programLine + "; echo \"[exit $?]\"; exec sleep 600";
 }

@@ -9,6 +9,9 @@
 
 namespace term_e2e {
 
+// A shell line that runs the built fldcopy with `words`, which are as the shell reads them.
+std::string FldcopyLine(const std::string& words);
+
 // A shell line that runs the program, then prints "[exit N]" on the line where the shell's
 // prompt would come, and keeps the pane open so that the screen can be read.
 std::string ThenShowExit(const std::string& programLine);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/harness/shell.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
@@ -13,16 +12,12 @@
 
 namespace {
 
-using harness::ShellQuoted;
 using harness::TmuxSession;
+using term_e2e::FldcopyLine;
 using term_e2e::ReadFile;
 using term_e2e::ThenShowExit;
 
 const std::string kFldcopy = FLDCOPY_BINARY;
-
-std::string FldcopyLine(const std::string& words) {
-  return ShellQuoted(kFldcopy) + (words.empty() ? "" : " " + words);
-}
 
 // Row 1 is the banner, bright white on red.
 void ExpectBanner(TmuxSession& tmux) {

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "tests/harness/shell.h"
 #include "tests/harness/table_fixture.h"
 #include "tests/harness/temp_dir.h"
 #include "tests/harness/tmux_session.h"
@@ -13,13 +12,11 @@
 
 namespace {
 
-using harness::ShellQuoted;
 using harness::TmuxSession;
+using term_e2e::FldcopyLine;
 using term_e2e::ThenShowExit;
 
 const std::string kFldcopy = FLDCOPY_BINARY;
-
-std::string FldcopyLine(const std::string& words) { return ShellQuoted(kFldcopy) + " " + words; }
 
 TEST(StartChecksE2e, AnUnknownOptionGivesTheUsageAndStatus2) {
   harness::TempDir dir;
