@@ -121,6 +121,9 @@ struct DialectRules {
   uint8_t memoTableFlag = 0;     // byte 28 of a table with memo fields (Visual FoxPro: 0x02)
   bool nullFlags = false;        // null and length bits in a hidden _NullFlags field
   bool namedWhenRefused = true;  // a table refused is named by its dialect in messages
+  // A field a save cannot create is told by its cell at fault (type, width, places);
+  // dBase II and III tables keep the one message the program always gave them.
+  bool refusedCellNamed = true;
   MemoKind memo = MemoKind::None;
   const char* memoExtension = "";  // ".DBT", ".FPT"; "" none
   uint32_t maxRecordLength;

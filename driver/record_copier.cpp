@@ -27,9 +27,7 @@ void Tell(RunData& run, const std::string& message) {
 // dialects the cell at fault; for dBase II and III tables, and for a name, the one
 // message the program always gave.
 std::string RefusedCell(const RunData& run) {
-  const bool own =
-      run.SourceDialect == dbase::Dialect::DBase2 || run.SourceDialect == dbase::Dialect::DBase3;
-  if (!own) {
+  if (run.TypeRules->refusedCellNamed) {
     switch (run.RefusedFieldStatus) {
       case dbase::kBadVersionOrType: return ". Its type is not one this table can take.";
       case dbase::kBadWidth: return ". Its width is not one its type can take.";
