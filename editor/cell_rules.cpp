@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dbase/field_types.h"
+#include "dos_codes/dos_case.h"
 #include "driver/console_helpers.h"
 #include "driver/row_sources.h"
 #include "editor/editor_state.h"
@@ -313,7 +314,11 @@ void PrepareCell(EditorState& ed) {
 }
 
 void CommitCell(EditorState& ed) {
-  ed.CellUntouched = ed.CellText == ed.PreparedText;
+  // The cell shows a name's letters upper-cased and gives back what it shows, so a name
+  // that comes back as it was shown is one the user did not change, whatever its case.
+  ed.CellUntouched = ed.CurrentColumn == kNameColumn
+                         ? dos_codes::SameIgnoringCase(ed.CellText, ed.PreparedText)
+                         : ed.CellText == ed.PreparedText;
   TrimCellText(ed.CellText);
   // The deletion-flag row is never changed, even while the cursor rests on it.
   if (NoFieldRow(ed)) return;

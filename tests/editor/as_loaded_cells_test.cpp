@@ -129,4 +129,25 @@ TEST(LoadedCells, CellsPassedThroughKeepWhatTheSourceHas) {
   EXPECT_EQ(zero.CursorCell(), 3);
 }
 
+// The cell shows a name's letters upper-cased, so a lower-case name the cell gives back as
+// it showed it was not changed: it keeps its bytes. One typed anew is upper-cased.
+TEST(LoadedCells, ALowerCaseNamePassedThroughKeepsItsBytes) {
+  const std::vector<uint8_t> bytes =
+      harness::DialectBytes(Layout(0x03), {{"pointm_ID", 'N', 9}, {"city", 'C', 8}}, {});
+  LoadedRun passed(bytes);
+  passed.Keys({kTab, kTab, kTab, kTab});
+  EXPECT_FALSE(passed.Go());
+  EXPECT_EQ(passed.pc.Beeps(), 0) << passed.Message();
+  EXPECT_EQ(passed.Name(2), "pointm_ID");
+  EXPECT_TRUE(driver::NameAsLoaded(passed.run, 2));
+
+  LoadedRun typed(bytes);
+  typed.Keys({pc::kKeyDown});
+  typed.Replace("town");
+  typed.Keys({kTab});
+  EXPECT_FALSE(typed.Go());
+  EXPECT_EQ(typed.Name(3), "TOWN");
+  EXPECT_EQ(typed.Name(2), "pointm_ID");
+}
+
 }  // namespace

@@ -376,8 +376,8 @@ TEST(NameCell, KeepsWhatIsTypedUpperCased) {
   e.Keys({pc::kKeyDown, pc::kKeyDown});
   EXPECT_FALSE(e.Go());
   EXPECT_EQ(e.Name(2), "B-C D.E");
-  EXPECT_EQ(e.Name(3), "B");  // leading blanks trimmed; two rows may share a name
-  EXPECT_EQ(e.Name(4), "LOWER");
+  EXPECT_EQ(e.Name(3), "B");      // leading blanks trimmed; two rows may share a name
+  EXPECT_EQ(e.Name(4), "lower");  // passed through, not typed: kept as the source has it
   EXPECT_EQ(e.pc.Beeps(), 0);
 }
 
