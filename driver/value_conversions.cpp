@@ -258,7 +258,9 @@ NumberCarry DateTimeToDate(const char* value, size_t length, char* out, size_t w
   char text[40];
   std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
   std::memcpy(out, text, 8);
-  return NumberCarry::Kept;
+  // A date holds the day alone: a time of day after midnight is lost, and so counted.
+  const bool timeOfDay = Little(value + 4, 4) != 0;
+  return timeOfDay ? NumberCarry::Cut : NumberCarry::Kept;
 }
 
 // As "YYYY-MM-DD hh:mm:ss", 19 characters.

@@ -98,8 +98,12 @@ TEST_F(VisualFoxProCopy, BinaryFieldsConvertByMeaning) {
                                 {"WHEN", 'D', 8, 0},
                                 {"AMOUNT", 'I', 4, 0},
                                 {"ADDED", 'I', 4, 0}});
+  pc.Type(pc::kKeyEnter);  // the note's key
   harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
-  EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+  // A date holds no time of day: the datetime that had one is told as cut.
+  std::string note = "Note:  1 cut to fit (WHEN).";
+  note.resize(70, ' ');
+  EXPECT_EQ(run.MessageLine, note);
   // NAME keeps its null flag, so the target has _NullFlags too.
   using namespace std::string_literals;
   EXPECT_EQ(

@@ -72,7 +72,10 @@ TEST(ValueConversions, ConvertByMeaning) {
       {Dialect::VisualFoxPro, 'N', 'Y', "   -0.5", 8, 0,
        LittleEndian(static_cast<uint64_t>(-5000), 8), NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'N', 'B', " 2.5e-3", 8, 0, DoubleBytes(0.0025), NumberCarry::Kept},
-      {Dialect::VisualFoxPro, 'T', 'D', kLeapDay, 8, 0, "20240229", NumberCarry::Kept},
+      // A date holds no time of day: one that had it is cut to its day, and told.
+      {Dialect::VisualFoxPro, 'T', 'D', kLeapDay, 8, 0, "20240229", NumberCarry::Cut},
+      {Dialect::VisualFoxPro, 'T', 'D', LittleEndian(2460370, 4) + LittleEndian(0, 4), 8, 0,
+       "20240229", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'T', 'D', std::string(8, '\0'), 8, 0, "        ", NumberCarry::Blank},
       {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 20, 0, "2024-02-29 13:45:30 ", NumberCarry::Kept},
       {Dialect::VisualFoxPro, 'T', 'C', kLeapDay, 10, 0, "          ", NumberCarry::Overflow},

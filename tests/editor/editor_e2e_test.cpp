@@ -400,6 +400,9 @@ TEST(EditorE2e, AVisualFoxProTableIsRestructuredInItsDialect) {
   ASSERT_NO_FATAL_FAILURE(InsertAdded(*run, 7));
   ExpectListed(*run, {{3, "QTY", 'N', 8, 0}, {5, "WHEN", 'D', 8, 0}, {8, "BORN", 'D', 8, 0}});
   run->Save("y");
+  // A date holds no time of day: the one datetime that had one is told as cut.
+  ASSERT_TRUE(run->tmux.WaitForText("Note:  1 cut to fit (WHEN).")) << run->ScreenText();
+  run->TakeMessage();
   run->Leave();
 
   const std::string target = dir.Read("NEW.DBF");
