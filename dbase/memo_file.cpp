@@ -58,19 +58,21 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
   uint8_t header[kHeaderBytes] = {};
   uint32_t got = 0;
   if (const uint16_t error = files.Read(memo.handle, 0, header, kHeaderBytes, got)) return error;
-  uint32_t next = got >= 4 ? Little32(header) : 0;
   if (kind == MemoKind::Dbt4 && got >= 22) {
     const uint32_t size = uint32_t{header[20]} | uint32_t{header[21]} << 8;
     if (size != 0) memo.blockSize = size;
   } else if (kind == MemoKind::Fpt && got >= 8) {
-    next = Big32(header);
     const uint32_t size = uint32_t{header[6]} << 8 | header[7];
     if (size != 0) memo.blockSize = size;
   }
   uint64_t& fileSize = memo.size;
   if (const uint16_t error = files.Size(memo.handle, fileSize)) return error;
-  memo.nextBlock = static_cast<uint32_t>(std::max<uint64_t>(
-      {next, BlocksFor(fileSize, memo.blockSize), BlocksFor(kHeaderBytes, memo.blockSize)}));
+  // The header's next free block is not taken: one past the end of the file would put new
+  // texts after a stretch of nothing, up to 2 TB of it, and one within it after texts
+  // that records may still point at; the block after the file's last is always free.
+  memo.nextBlock = static_cast<uint32_t>(std::min<uint64_t>(
+      std::max(BlocksFor(fileSize, memo.blockSize), BlocksFor(kHeaderBytes, memo.blockSize)),
+      UINT32_MAX));
   return dos_codes::kOk;
 }
 
@@ -159,6 +161,8 @@ uint16_t AppendMemo(MemoFile& memo, std::string_view text, uint32_t& block) {
     case MemoKind::None: return dos_codes::kInvalidHandle;
   }
   std::memcpy(out + head, text.data(), text.size());
+  // Block numbers are 32 bits: a file that would need more is as full as a disk.
+  if (uint64_t{memo.nextBlock} + bytes / memo.blockSize > UINT32_MAX) return dos_codes::kDiskFull;
   uint32_t put = 0;
   const uint64_t offset = uint64_t{memo.nextBlock} * memo.blockSize;
   if (const uint16_t error =

@@ -33,7 +33,7 @@ struct MemoFile {
 
 // Opens a memo file and reads its block size from the header: 512 for dBase III, the
 // header's own for dBase IV and 7 (bytes 20-21) and FoxPro (bytes 6-7, big-endian). The
-// next free block is the header's, or past the end of the file if that is further.
+// next free block is the one after the file's last, whatever the header counts.
 uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, MemoFile& memo);
 // A memo file open on `handle` (which the MemoFile then owns) whose first `size` bytes a
 // copy will write later, block size taken from `blockSize` (0: the kind's default): texts

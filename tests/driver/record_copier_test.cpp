@@ -14,6 +14,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -539,6 +540,30 @@ TEST_F(Copier, MemoTextsAndCharactersChangePlaces) {
   const uint32_t next = static_cast<uint8_t>(target[0]) | static_cast<uint8_t>(target[1]) << 8 |
                         static_cast<uint8_t>(target[2]) << 16;
   EXPECT_EQ(next * 512, target.size());
+}
+
+// A memo file's header may count more blocks than the file holds, as far as 2^32 - 1: the
+// new memos still go right after the file's last block, so that the target is not
+// stretched to terabytes of nothing, nor its block numbers wrapped round onto the old texts.
+TEST_F(Copier, NewMemosGoAfterTheFileWhateverItsHeaderCounts) {
+  const std::vector<Field> fields{{"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}};
+  for (const uint32_t next : {0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    Source({fields, {Record(fields, {"Ann", "         1"}), Record(fields, {"Bo", ""})}, 0x83});
+    std::string memo = MemoFile("Hello memo");
+    for (int i = 0; i < 4; ++i) memo[static_cast<size_t>(i)] = static_cast<char>(next >> (8 * i));
+    WriteFile("OLD.DBT", memo);
+    SetRows(run, {{"NAME", 'M', 10, 0}, {"NOTE", 'M', 10, 0}});
+    Copy();
+    ExpectQuietSuccess();
+    EXPECT_EQ(DbfRead(dir.path() + "/NEW.DBF", true),
+              "NAME:M:10:0 NOTE:M:10:0\nAnn|Hello memo\nBo|None\ndeleted 0\n")
+        << next;
+    ASSERT_EQ(std::filesystem::file_size(dir.path() + "/NEW.DBT"), 4u * 512) << next;
+    const std::string target = ReadFile("NEW.DBT");
+    EXPECT_EQ(target.substr(0, 4), std::string("\x04\0\0\0", 4)) << next;
+    EXPECT_EQ(target.substr(512, 512), memo.substr(512)) << next;
+    EXPECT_EQ(target.substr(1024, 5), "Ann\x1A\x1A") << next;
+  }
 }
 
 // A memo of blanks holds no value, as a character field of blanks holds none: into a
