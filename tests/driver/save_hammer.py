@@ -107,7 +107,7 @@ def mutate_memo(r, data):
     k = r.randrange(10)
     if k == 0:
         del data[r.randrange(len(data)):]
-    elif k in (1, 8, 9):  # next free block
+    elif k in (1, 8, 9) and len(data) >= 4:  # next free block
         struct.pack_into("<I", data, 0, r.choice([0, 1, 0xFFFFFFFF, 0x7FFFFFFF]))
     elif k == 2 and len(data) >= 8:  # FPT block size / DBT block size
         if r.random() < 0.5: struct.pack_into(">H", data, 6, r.choice([0, 1, 0xFFFF, 32, 512]))
