@@ -27,14 +27,14 @@ void Edit(driver::RunData& run, int mode, std::mt19937& r) {
     const uint16_t width = driver::RowWholeWidth(row);
     switch (mode) {
       case 1:
-        if (width > 1) driver::SetRowWholeWidth(row, static_cast<uint16_t>(width - 1 - r() % 3 % width));
+        if (width > 1)
+          driver::SetRowWholeWidth(row, static_cast<uint16_t>(width - 1 - r() % 3 % width));
         break;
-      case 2:
-        driver::SetRowWholeWidth(row, static_cast<uint16_t>(width + 1 + r() % 300));
-        break;
+      case 2: driver::SetRowWholeWidth(row, static_cast<uint16_t>(width + 1 + r() % 300)); break;
       case 3: {
         const std::string letters = run.TypeLetters;
-        if (!letters.empty()) driver::SetRowType(row, static_cast<uint8_t>(letters[r() % letters.size()]));
+        if (!letters.empty())
+          driver::SetRowType(row, static_cast<uint8_t>(letters[r() % letters.size()]));
         const uint16_t widths[] = {1, 4, 8, 10, 20, 254, 255, 256, 1000, 65535};
         if (r() % 2) driver::SetRowWholeWidth(row, widths[r() % 10]);
         if (r() % 3 == 0) driver::SetRowPlaces(row, static_cast<uint8_t>(r() % 20));
@@ -52,12 +52,12 @@ void Edit(driver::RunData& run, int mode, std::mt19937& r) {
       case 5:
         if (r() % 2 && i < count) {
           std::swap(row, run.FieldTable[static_cast<size_t>(i + 1)]);
-          std::swap(run.RowOrigin[static_cast<size_t>(i)], run.RowOrigin[static_cast<size_t>(i + 1)]);
+          std::swap(run.RowOrigin[static_cast<size_t>(i)],
+                    run.RowOrigin[static_cast<size_t>(i + 1)]);
         }
         if (r() % 3 == 0) driver::SetRowName(row, "R" + driver::RowName(row));
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (mode == 5 && count > 2 && r() % 2) run.FieldCount = static_cast<int16_t>(count - 1);
