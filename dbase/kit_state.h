@@ -47,10 +47,10 @@ Settings ReadSettings(TableFiles& files);
 
 // What of a field's descriptor is written as the table it came from stores it.
 enum class Kept : uint8_t {
-  None,   // laid out from the slot
-  Name,   // the name's bytes; the rest from the slot
-  Whole,  // every byte but the ones that place it in the record
-  Spec,   // every byte but the name's, which are the slot's, and the placing ones
+  None,        // laid out from the slot
+  Name,        // the name's bytes; the rest from the slot
+  Whole,       // every byte but the ones that place it in the record
+  AllButName,  // every byte but the name's, which are the slot's, and the placing ones
 };
 
 struct FieldSlot {

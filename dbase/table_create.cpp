@@ -121,7 +121,7 @@ void BuildHeader(Table& table, uint32_t recordLength) {
   for (int i = 0; i < table.fieldCount; ++i) {
     FieldSlot& field = table.fields[static_cast<size_t>(i)];
     uint8_t* descriptor = header + first + step * i;
-    if (field.kept == Kept::Whole || field.kept == Kept::Spec) {
+    if (field.kept == Kept::Whole || field.kept == Kept::AllButName) {
       std::memcpy(descriptor, field.descriptor.data(), static_cast<size_t>(step));
       if (rules.addressAt >= 0) std::memset(descriptor + rules.addressAt, 0, 2);
     }
@@ -174,7 +174,7 @@ bool AddNullFlags(Table& table, int16_t& status) {
   if (bits == 0) return false;
   if (table.withoutNullFlags) {
     const auto stored = [](const FieldSlot& field) {
-      return field.kept == Kept::Whole || field.kept == Kept::Spec ||
+      return field.kept == Kept::Whole || field.kept == Kept::AllButName ||
              (field.nullBit < 0 && field.lengthBit < 0);
     };
     if (std::all_of(table.fields.begin(), table.fields.end(), stored)) return false;
@@ -303,7 +303,7 @@ void AddStoredField(TableKit& kit, int16_t handle, int16_t& status, int16_t& pos
   if (!name.empty()) {
     status = CheckedName(*table, name, field);
     if (status != kStatusOk) return;
-    field.kept = Kept::Spec;
+    field.kept = Kept::AllButName;
   }
   InsertField(*table, status, position, field);
 }

@@ -217,8 +217,8 @@ void AddRowField(RunData& run, int16_t handle, int16_t& status, int16_t& positio
   const bool asStored =
       origin != nullptr && dbase::RulesOf(origin->stored.dialect).savedAs == origin->stored.dialect;
   const bool name = asStored && NameAsLoaded(run, r);
-  const bool spec = asStored && SpecAsLoaded(run, r);
-  if (spec) {
+  const bool shape = asStored && ShapeAsLoaded(run, r);
+  if (shape) {
     dbase::AddStoredField(run.kit, handle, status, position, origin->stored,
                           name ? std::string() : RowName(row));
   } else if (name) {

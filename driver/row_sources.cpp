@@ -60,7 +60,7 @@ bool NameAsLoaded(const RunData& run, int16_t row) {
          NameCellAsLoaded(run.FieldTable[static_cast<size_t>(row)], origin->row);
 }
 
-bool SpecAsLoaded(const RunData& run, int16_t row) {
+bool ShapeAsLoaded(const RunData& run, int16_t row) {
   const SourceField* origin = OriginOf(run, row);
   if (origin == nullptr) return false;
   const FieldRow& cells = run.FieldTable[static_cast<size_t>(row)];

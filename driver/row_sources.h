@@ -17,9 +17,9 @@ int16_t SourceFieldOfName(const RunData& run, const std::string& name);
 // The source field a row came from, while the load's description of it holds (nullptr
 // for a row the user inserted).
 const SourceField* OriginOf(const RunData& run, int16_t row);
-// Whether a row's Name cell, and its Type, Width and Places cells, are as the load laid
+// Whether a row's Name cell, and its Type, Width and Places cells (its shape), are as the load laid
 // them for its origin field: what the user did not change is written as it came.
 bool NameAsLoaded(const RunData& run, int16_t row);
-bool SpecAsLoaded(const RunData& run, int16_t row);
+bool ShapeAsLoaded(const RunData& run, int16_t row);
 
 }  // namespace driver

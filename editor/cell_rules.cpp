@@ -176,7 +176,7 @@ void CommitWidth(EditorState& ed, FieldRow& row) {
   int32_t limit = 0;
   bool fixed = false;
   WidthLimit(ed, type, limit, fixed);
-  if (ed.CellUntouched && driver::SpecAsLoaded(ed.run, ed.CurrentRow)) {
+  if (ed.CellUntouched && driver::ShapeAsLoaded(ed.run, ed.CurrentRow)) {
     // Passed through on a row as the source has it: the width stays what it came as,
     // such as a D of 10 or a C of 0 (whose cell shows 1).
   } else if (fixed && n != limit) {
@@ -335,7 +335,7 @@ void LeaveRowCheck(EditorState& ed) {
   if (ed.CurrentRow == ed.PreviousRow || ed.PreviousRow < ed.FirstEditRow) return;
   if (driver::RowWholeWidth(ed.run.FieldTable[ed.PreviousRow]) != 0) return;
   // A field of width 0 that came so from the source is written as it came.
-  if (driver::SpecAsLoaded(ed.run, ed.PreviousRow)) return;
+  if (driver::ShapeAsLoaded(ed.run, ed.PreviousRow)) return;
   ed.CurrentRow = ed.PreviousRow;
   SetMessageText(ed, kZeroWidthRefusal);
   ShowRefusal(ed);

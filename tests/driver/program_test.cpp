@@ -105,17 +105,24 @@ TEST(DriverChecks, SourceMustExistAsTheKitWouldOpenIt) {
   }
 }
 
+// The journal of a save of NAME.DBF that a kill cut short once both pairs were in it: the
+// old table and memo file set aside, the new ones whole.
+void WriteCutShortSave(harness::TempDir& dir, const std::string& name) {
+  ASSERT_EQ(mkdir("FCABC123.TMP", 0700), 0);
+  dir.Write("FCABC123.TMP/NAMES",
+            name + ".DBF" + '\0' + name + ".DBT" + '\0' + name + ".DBT" + '\0');
+  dir.Write("FCABC123.TMP/NEW-TABLE", "the new table");
+  dir.Write("FCABC123.TMP/NEW-MEMO", "the new memo");
+  dir.Write("FCABC123.TMP/OLD-TABLE", "the old table");
+  dir.Write("FCABC123.TMP/OLD-MEMO", "the old memo");
+}
+
 // A save that a kill cut short in the Original's directory, its table and memo file set
 // aside in the swap's journal, is finished before the checks, which then find the table;
 // the run says so in one line.
 TEST(DriverChecks, ASaveCutShortBesideTheTablesIsFinishedFirst) {
   harness::TempDir dir;
-  ASSERT_EQ(mkdir("FCABC123.TMP", 0700), 0);
-  dir.Write("FCABC123.TMP/NAMES", std::string("OLD.DBF\0OLD.DBT\0OLD.DBT\0", 24));
-  dir.Write("FCABC123.TMP/NEW-TABLE", "the new table");
-  dir.Write("FCABC123.TMP/NEW-MEMO", "the new memo");
-  dir.Write("FCABC123.TMP/OLD-TABLE", "the old table");
-  dir.Write("FCABC123.TMP/OLD-MEMO", "the old memo");
+  ASSERT_NO_FATAL_FAILURE(WriteCutShortSave(dir, "OLD"));
   DriverRun run("old.dbf new.dbf");
   run.Go();
   EXPECT_EQ(run.pc.console.rfind(std::string(kTwoBlankLines) +
@@ -133,12 +140,7 @@ TEST(DriverChecks, ASaveCutShortBesideTheTablesIsFinishedFirst) {
 TEST(DriverChecks, ASaveThatCannotBeFinishedIsToldOnce) {
   harness::TempDir dir;
   dir.Write("OLD.DBF", "the original");
-  ASSERT_EQ(mkdir("FCABC123.TMP", 0700), 0);
-  dir.Write("FCABC123.TMP/NAMES", std::string("NEW.DBF\0NEW.DBT\0NEW.DBT\0", 24));
-  dir.Write("FCABC123.TMP/NEW-TABLE", "the new table");
-  dir.Write("FCABC123.TMP/NEW-MEMO", "the new memo");
-  dir.Write("FCABC123.TMP/OLD-TABLE", "the old table");
-  dir.Write("FCABC123.TMP/OLD-MEMO", "the old memo");
+  ASSERT_NO_FATAL_FAILURE(WriteCutShortSave(dir, "NEW"));
   dir.Write("NEW.DBT", "a file that took the memo file's name");
   DriverRun run("old.dbf new.dbf");
   run.Go();

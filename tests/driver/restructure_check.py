@@ -119,7 +119,7 @@ def rnd_value(r, f, dialect):
         return r.choice([0.1, 1.5, -2.25, 1e20, 1e-5, 123456.789, r.uniform(1, 1e6)])
 
 
-def spec(f, dialect, nullable):
+def field_text(f, dialect, nullable):
     name, t, w, p = f
     if t in "CNF":
         s = "%s %s(%d%s)" % (name, t, w, ",%d" % p if t in "NF" else "")
@@ -228,8 +228,8 @@ def make_source(r, path, dialect):
     if dialect == "fp" and not any(f[1] == "M" for f in fields):
         dialect = "db3"  # a FoxPro 2 table without memo fields is dBase III's, version 03
     nullable = [dialect == "vfp" and r.random() < 0.5 for _ in fields]
-    specs = [spec(f, dialect, n) for f, n in zip(fields, nullable)]
-    t = dbf.Table(path, specs, dbf_type=dialect, codepage="cp437")
+    texts = [field_text(f, dialect, n) for f, n in zip(fields, nullable)]
+    t = dbf.Table(path, texts, dbf_type=dialect, codepage="cp437")
     t.open(dbf.READ_WRITE)
     nulls = []
     for _ in range(r.randint(0, 8)):

@@ -100,7 +100,7 @@ TEST(LoadedCells, CellsPassedThroughKeepWhatTheSourceHas) {
   EXPECT_EQ(passed.Width(3), 0);
   EXPECT_EQ(passed.Name(4), "");
   EXPECT_EQ(passed.Width(4), 2);
-  EXPECT_TRUE(driver::SpecAsLoaded(passed.run, 2) && driver::SpecAsLoaded(passed.run, 3));
+  EXPECT_TRUE(driver::ShapeAsLoaded(passed.run, 2) && driver::ShapeAsLoaded(passed.run, 3));
 
   LoadedRun typed(bytes);
   typed.Keys({kTab, kTab});
