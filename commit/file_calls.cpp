@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace commit {
 namespace {
 
@@ -26,6 +28,18 @@ const FileCalls kSystem = {
 FileCalls calls = kSystem;
 
 }  // namespace
+
+int MoveToFreeName(int from, const char* name, int to, const char* as) {
+  if (calls.renameat2(from, name, to, as, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (calls.linkat(from, name, to, as, 0) == 0)
+    return calls.unlinkat(from, name, 0) == 0 ? 0 : errno;
+  if (!NoLinksHere(errno)) return errno;
+  struct stat st;
+  if (fstatat(to, as, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return calls.renameat2(from, name, to, as, 0) == 0 ? 0 : errno;
+}
 
 FileCalls& Calls() { return calls; }
 const FileCalls& SystemCalls() { return kSystem; }

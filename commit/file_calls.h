@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
+
 namespace commit {
 
 struct FileCalls {
@@ -21,6 +23,22 @@ struct FileCalls {
   int (*linkat)(int from, const char* name, int to, const char* as, int flags);
   int (*unlinkat)(int directory, const char* name, int flags);
 };
+
+// Whether a call failed because the file system has no such thing, as a FAT file system
+// (a USB stick, a memory card) has neither owners and modes to change (chmod and chown
+// fail so through FUSE; the kernel's driver lets them pass, changing nothing) nor hard
+// links: the file keeps what the file system gives every file, or goes by a move.
+inline bool NoModesHere(int error) { return error == ENOSYS || error == EOPNOTSUPP; }
+inline bool NoLinksHere(int error) {
+  return error == EPERM || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+// A move through the table that never replaces: the name it goes to must be free (EEXIST
+// otherwise). Where the file system has no RENAME_NOREPLACE, a new link and the old name's
+// removal; where it has no links either (FAT through FUSE), the name looked at and found
+// free, then the move, which only a file made under that name in between could meet.
+// Gives errno, 0 when moved.
+int MoveToFreeName(int from, const char* name, int to, const char* as);
 
 // The table the commit calls through: the system's own calls unless a test changed them.
 FileCalls& Calls();

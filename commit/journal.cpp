@@ -118,12 +118,13 @@ bool MemoNameOf(const std::string& table, const std::string& memo) {
                      });
 }
 
-// The sidecars' names: the new one's as the table spells it, the old one's in any case,
-// the backup's as its backup's names are spelled and only where there is a backup; none of
-// them a name of the pair's or of its backup's.
+// The sidecars' names: the new one's and the old one's the table's in any case (the new
+// one spelled as the old one, or as the table spells it), the backup's as its backup's
+// names are, in any case, and only where there is a backup; none of them a name of the
+// pair's or of its backup's.
 bool SidecarsOfThePair(const SwapNames& names) {
   const std::string own = dbase::MemoFileName(names.table, dbase::kCodePageFileExtension);
-  if (!names.sidecar.empty() && names.sidecar != own) return false;
+  if (!names.sidecar.empty() && !dos_codes::SameIgnoringCase(names.sidecar, own)) return false;
   if (!names.oldSidecar.empty() && !dos_codes::SameIgnoringCase(names.oldSidecar, own))
     return false;
   if (names.KeepsBackup() != !names.backupSidecar.empty()) return false;
@@ -233,11 +234,22 @@ bool LinkedAsMade(int directory, const std::string& placed, const struct stat& s
 }
 
 // The entries of the journal: only the swap's, each a regular file linked as the swap
-// links it; NAMES alone (or nothing) in `onlyNames`.
+// links it (and MOVES, empty, where it moves them); NAMES alone (or nothing) in
+// `onlyNames`.
 bool EntriesAreTheSwaps(int directory, int journal, const SwapNames& names, bool& onlyNames) {
   onlyNames = true;
   for (const std::string& name : EntryNames(journal)) {
     if (name == kNames) continue;
+    if (name == kMoves) {
+      // Empty, and a regular file of one link.
+      struct stat st;
+      if (fstatat(journal, kMoves, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+          st.st_nlink != 1 || st.st_size != 0) {
+        onlyNames = false;
+        return false;
+      }
+      continue;
+    }
     onlyNames = false;
     const bool newTable = name == kNewTable, newMemo = name == kNewMemo;
     const bool oldTable = name == kOldTable, oldMemo = name == kOldMemo;
@@ -327,7 +339,7 @@ int ClearJournal(int directory, const char* name, int journal) {
   // In this order, and no further than a removal that failed: what stays is a journal that
   // the next run reads as it reads this one.
   for (const char* entry : {kNewTable, kNewMemo, kNewSidecar, kOldTable, kOldMemo, kOldSidecar,
-                            kOlderTable, kOlderMemo, kOlderSidecar, kNames}) {
+                            kOlderTable, kOlderMemo, kOlderSidecar, kMoves, kNames}) {
     if (Calls().unlinkat(journal, entry, 0) != 0 && errno != ENOENT) return errno;
   }
   return Calls().unlinkat(directory, name, AT_REMOVEDIR) == 0 ? 0 : errno;

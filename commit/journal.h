@@ -23,6 +23,11 @@ inline constexpr char kNewSidecar[] = "NEW-CPG";
 inline constexpr char kOldSidecar[] = "OLD-CPG";
 inline constexpr char kOlderSidecar[] = "OLDER-CPG";
 
+// A swap where the file system has no hard links (FAT) moves each new file from the
+// journal to its name, where it is linked elsewhere; this empty file in the journal says
+// so, so that a new file that is no longer in the journal is the one under its name.
+inline constexpr char kMoves[] = "MOVES";
+
 struct SwapNames {
   std::string table;    // the table's last part
   std::string memo;     // the new memo file's; empty when none is carried
@@ -70,9 +75,9 @@ enum class JournalFound {
 // any case), in place the two of its backup after them (as the table spells them, or
 // both empty), and where it keeps the sidecars the three of theirs (the table's name with
 // .CPG, as it spells it or in any case, and the backup's where there is one); no entry but
-// the swap's, each a regular file, a new file linked nowhere but under the name the swap
-// gives it; a NEW-TABLE that opens as a table, named with a memo file where it has memo
-// fields. No read waits.
+// the swap's (MOVES among them, empty), each a regular file, a new file linked nowhere but under
+// the name the swap gives it; a NEW-TABLE that opens as a table, named with a memo file where it
+// has memo fields. No read waits.
 JournalFound ReadJournal(int directory, int journal, SwapNames& names);
 
 // Removes the journal's files, the new pair's first (a journal without NEW-TABLE is one

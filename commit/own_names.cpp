@@ -42,11 +42,17 @@ void NewName(OwnName& name) {
 }
 
 // Locked and still the entry of its name: a leftover's clearer may have taken the name
-// between its creation and the lock. A directory must be the user's own, mode 0700, as made.
+// between its creation and the lock. A directory must be the user's own, mode 0700, as made,
+// or what the file system gives every directory where it keeps no modes of its own (FAT:
+// 0755 under a dmask of 022), which a chmod there leaves as it is.
 bool Hold(int directory, const char* name, int fd) {
   struct stat st;
-  return flock(fd, LOCK_EX | LOCK_NB) == 0 && IsFile(directory, name, fd) && fstat(fd, &st) == 0 &&
-         st.st_uid == geteuid() && (S_ISREG(st.st_mode) || (st.st_mode & 077) == 0);
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !IsFile(directory, name, fd) || fstat(fd, &st) != 0 ||
+      st.st_uid != geteuid()) {
+    return false;
+  }
+  if (S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return true;
+  return Calls().fchmod(fd, 0700) == 0 || NoModesHere(errno);
 }
 
 }  // namespace
@@ -138,11 +144,26 @@ bool FileAsMade(const struct stat& st, mode_t made, const KeptElsewhere& kept) {
   return (st.st_nlink == 1 && (st.st_mode & 07777) == made) || (st.st_nlink == 2 && kept(st));
 }
 
-bool JournalAsMade(const struct stat& st) {
+bool JournalAsMade(int directory, const struct stat& st, JournalModeHere& here) {
   // Made 0700, as the umask leaves it, and held only with nothing for the group and others;
   // two links, its name and its ".", where the file system counts them so.
-  return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777 & ~0700) == 0 &&
-         st.st_nlink <= 2;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || st.st_nlink > 2) return false;
+  const mode_t mode = st.st_mode & 07777;
+  if ((mode & ~0700) == 0) return true;
+  // Where the file system gives every directory one mode (FAT), the mode a journal made
+  // here gets, as a new one made to see shows it: on any other file system that is 0700.
+  if (!here.looked) {
+    here.looked = true;
+    OwnName name;
+    const int fd = MakeOwnEntry(directory, true, name);
+    struct stat made;
+    if (fd >= 0 && fstat(fd, &made) == 0) here.mode = made.st_mode & 07777;
+    if (fd >= 0) {
+      Calls().unlinkat(directory, name.data(), AT_REMOVEDIR);
+      close(fd);
+    }
+  }
+  return here.mode && (*here.mode & ~0700) != 0 && mode == *here.mode;
 }
 
 }  // namespace
@@ -161,14 +182,14 @@ int TakeLeftoverFile(int directory, const char* name, mode_t made, const KeptEls
   return fd;
 }
 
-int TakeLeftoverJournal(int directory, const char* name) {
+int TakeLeftoverJournal(int directory, const char* name, JournalModeHere& here) {
   struct stat st;
   if (!IsOwnName(name) || fstatat(directory, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !JournalAsMade(st)) {
+      !JournalAsMade(directory, st, here)) {
     return -1;
   }
   const int fd = Taken(directory, name, O_RDONLY | O_DIRECTORY, st);
-  if (fd >= 0 && !JournalAsMade(st)) {
+  if (fd >= 0 && !JournalAsMade(directory, st, here)) {
     close(fd);
     return -1;
   }

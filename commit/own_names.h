@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,19 @@ using KeptElsewhere = std::function<bool(const struct stat&)>;
 // in use or anything else.
 int TakeLeftoverFile(int directory, const char* name, mode_t made, const KeptElsewhere& kept);
 
+// The mode a directory MakeOwnEntry makes in a directory gets there, looked at once, by
+// making one, and only where a journal found is not 0700 or less.
+struct JournalModeHere {
+  bool looked = false;
+  std::optional<mode_t> mode;
+};
+
 // A journal of an own name in `directory` that nobody holds, as MakeOwnEntry makes one: a
-// directory of the user's, mode 0700 (or less, as the umask leaves it), with no directory
-// in it. Gives its descriptor, locked, for the caller to read and clear; -1 when it is in
-// use or anything else.
-int TakeLeftoverJournal(int directory, const char* name);
+// directory of the user's, mode 0700 (or less, as the umask leaves it; or, where the file
+// system gives every directory one mode, as FAT does, the mode one made there gets), with no
+// directory in it. Gives its descriptor, locked, for the caller to read and clear; -1 when
+// it is in use or anything else.
+int TakeLeftoverJournal(int directory, const char* name, JournalModeHere& here);
 
 // Whether `name` in `directory` is the file `fd` holds.
 bool IsFile(int directory, const char* name, int fd);

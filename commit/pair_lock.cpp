@@ -97,7 +97,7 @@ int PairLock::Take(int directory, const std::string& table, int waitMilliseconds
           // Any user who may save the pair may take its lock. A lock file that cannot be
           // made one goes again while it is held, as a lock file does when its save ends.
           errno = 0;
-          if (Calls().fchmod(fd, 0644) != 0 ||
+          if ((Calls().fchmod(fd, 0644) != 0 && !NoModesHere(errno)) ||
               Calls().pwrite(fd, kSignature, sizeof kSignature - 1, 0) !=
                   static_cast<ssize_t>(sizeof kSignature - 1)) {
             error = errno != 0 ? errno : EIO;

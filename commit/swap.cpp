@@ -61,13 +61,8 @@ bool Is(const There& there, const There& file) {
 // commit says so with EINVAL; every other failure is one.
 int Sync(int fd) { return Calls().fsync(fd) == 0 || errno == EINVAL ? 0 : errno; }
 
-// A move that never replaces: the name it goes to must be free.
 int MoveToFreeName(int from, const std::string& name, int to, const std::string& as) {
-  if (Calls().renameat2(from, name.c_str(), to, as.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the flag: a new link never replaces either.
-  if (Calls().linkat(from, name.c_str(), to, as.c_str(), 0) != 0) return errno;
-  return Calls().unlinkat(from, name.c_str(), 0) == 0 ? 0 : errno;
+  return commit::MoveToFreeName(from, name.c_str(), to, as.c_str());
 }
 
 void Step(const SwapSeam& seam, SwapStep step) {
@@ -87,7 +82,23 @@ struct Pair {
   // The journal and the directory are on the disk as they stand: the save synced them once
   // the new pair was in the journal, and no entry of either has changed since.
   bool synced = false;
+  // The file system has no links: each new file moves from the journal to its name, and
+  // MOVES in the journal says so.
+  bool moves = false;
 };
+
+// MOVES into the journal, once: from here on a new file that is not in the journal is the
+// one under its name.
+int MarkMoves(Pair& pair) {
+  if (pair.moves) return 0;
+  const int fd = Calls().openat(pair.journal, kMoves,
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  close(fd);
+  pair.moves = true;
+  pair.synced = false;
+  return 0;
+}
 
 // Whether the file under a name may be set aside as the old pair's.
 bool MayReplace(const There& there, const std::optional<FileId>& agreed, const Pair& pair) {
@@ -108,18 +119,18 @@ int TakeAttributes(int fd, int directory, const std::string& replaced) {
       if (errno != ENOENT) return errno;
     } else if (S_ISREG(old.st_mode)) {
       // The owner first: a change of owner clears the set-id bits that fchmod then gives.
-      if (Calls().fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (Calls().fchown(fd, old.st_uid, old.st_gid) != 0 && !NoModesHere(errno)) {
         if (errno != EPERM) return errno;
         // Only root gives a file away: the user's own, in the old group if the user is in it.
         if (Calls().fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
           return errno;
       }
-      return Calls().fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+      return Calls().fchmod(fd, old.st_mode & 07777) == 0 || NoModesHere(errno) ? 0 : errno;
     }
   }
   const mode_t mask = umask(0);
   umask(mask);
-  return Calls().fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+  return Calls().fchmod(fd, 0666 & ~mask) == 0 || NoModesHere(errno) ? 0 : errno;
 }
 
 // Step 2 for one file: its attributes, and its link into the journal as `entry`.
@@ -130,9 +141,12 @@ int LinkNew(Pair& pair, int& slot, const char* entry, const std::string& attribu
   if (Calls().fstat(fd, &st) != 0) return errno;
   file = {true, {st.st_dev, st.st_ino}};
   if (const int error = TakeAttributes(fd, pair.directory, attributesOf)) return error;
-  if (const int error = LinkTemporary(slot, pair.journal, entry)) return error;
+  // Where the file system has no links, MOVES comes with the first new file, on the disk
+  // with the new pair before any file of it leaves the journal.
+  bool moved = false;
+  if (const int error = LinkTemporary(slot, pair.journal, entry, &moved)) return error;
   slot = -1;
-  return 0;
+  return moved ? MarkMoves(pair) : 0;
 }
 
 // Step 3 for a file that goes with the table (its memo file, its sidecar): the one of its
@@ -268,13 +282,21 @@ int PlaceBackup(Pair& pair) {
   return error;
 }
 
-// Steps 4 and 5: a new file of the journal linked under its name, unless it is there.
+// Steps 4 and 5: a new file of the journal linked under its name, unless it is there;
+// moved there where the file system has no links.
 int PlaceNew(Pair& pair, const char* entry, const std::string& name, const There& file) {
   There there;
   if (const int error = Look(pair.directory, name, there)) return error;
   if (Is(there, file)) return 0;
-  if (Calls().linkat(pair.journal, entry, pair.directory, name.c_str(), 0) == 0) return 0;
-  return Failed(pair, name, errno);
+  if (!pair.moves) {
+    if (Calls().linkat(pair.journal, entry, pair.directory, name.c_str(), 0) == 0) return 0;
+    if (!NoLinksHere(errno)) return Failed(pair, name, errno);
+    // A file system without links for the new files' names alone: say so on the disk
+    // before the first one leaves the journal.
+    if (const int error = MarkMoves(pair)) return error;
+    if (const int error = Sync(pair.journal)) return error;
+  }
+  return Failed(pair, name, MoveToFreeName(pair.journal, entry, pair.directory, name));
 }
 
 // A table without a memo file: the old table stays under its name, and a link to it in the
@@ -288,8 +310,14 @@ int PlaceLoneTable(Pair& pair) {
   if (there.present && !kept.present) {
     if (!MayReplace(there, pair.replaceable ? pair.replaceable->table : std::nullopt, pair))
       return Failed(pair, table, EEXIST);
-    if (Calls().linkat(pair.directory, table.c_str(), pair.journal, kOldTable, 0) != 0)
-      return errno;
+    if (Calls().linkat(pair.directory, table.c_str(), pair.journal, kOldTable, 0) != 0) {
+      if (!NoLinksHere(errno)) return errno;
+      // No links here: the old table moves aside and its name is free for a moment, as it
+      // is for a table with a memo file.
+      error = MoveToFreeName(pair.directory, table, pair.journal, kOldTable);
+      if (error != 0) return error;
+      there.present = false;
+    }
     pair.synced = false;
   } else if (there.present && !Is(there, kept)) {
     // Not the table the journal kept: another file took the name after a crash.
@@ -334,11 +362,14 @@ int FinishSwap(Pair& pair, const SwapSeam& seam) {
   return error;
 }
 
-// A new file of the journal out of a name it was linked under; it stays in the journal.
-int Unplace(Pair& pair, const std::string& name, const There& file) {
-  There there;
+// A new file of the journal out of a name it was linked under; it stays in the journal
+// (or goes back to it, where it moved from there).
+int Unplace(Pair& pair, const char* entry, const std::string& name, const There& file) {
+  There there, kept;
   if (const int error = Look(pair.directory, name, there)) return error;
   if (!Is(there, file)) return 0;
+  if (const int error = Look(pair.journal, entry, kept)) return error;
+  if (!Is(kept, file)) return MoveToFreeName(pair.directory, name, pair.journal, entry);
   return Calls().unlinkat(pair.directory, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
@@ -384,9 +415,9 @@ bool PutBackLoneTable(Pair& pair) {
 bool PutBackPair(Pair& pair) {
   const SwapNames& names = pair.names;
   if (names.Lone()) return PutBackLoneTable(pair);
-  if (Unplace(pair, names.table, pair.newTable) != 0 ||
-      Unplace(pair, names.memo, pair.newMemo) != 0 ||
-      Unplace(pair, names.sidecar, pair.newSidecar) != 0) {
+  if (Unplace(pair, kNewTable, names.table, pair.newTable) != 0 ||
+      Unplace(pair, kNewMemo, names.memo, pair.newMemo) != 0 ||
+      Unplace(pair, kNewSidecar, names.sidecar, pair.newSidecar) != 0) {
     return false;
   }
   bool memoBack = false, sidecarBack = false, tableBack = false;
@@ -436,6 +467,26 @@ bool Touches(int directory, const SwapNames& names, const std::vector<FileId>& k
       return true;
   }
   return false;
+}
+
+// Where the swap moved its new files (MOVES in the journal), one that left the journal
+// while its new table is still in it is the file under its name: steps 4 and 5 go in order.
+// False when a name cannot be looked at.
+bool LookMoved(Pair& pair) {
+  There moves;
+  if (Look(pair.journal, kMoves, moves) != 0) return false;
+  pair.moves = moves.present;
+  if (!pair.moves || !pair.newTable.present) return true;
+  const auto underItsName = [&](const std::string& name, There& file) {
+    struct stat st;
+    if (file.present || name.empty()) return true;
+    if (fstatat(pair.directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT;
+    if (S_ISREG(st.st_mode)) file = {true, {st.st_dev, st.st_ino}};
+    return true;
+  };
+  return underItsName(pair.names.memo, pair.newMemo) &&
+         underItsName(pair.names.sidecar, pair.newSidecar);
 }
 
 // A journal of this program's, found with its new pair in it (or, in place, its new table
@@ -497,10 +548,10 @@ bool Before(const struct timespec& a, const struct timespec& b) {
 
 // The whole journals in the directory that nobody holds, as a first look finds them.
 std::vector<WholeJournal> WholeJournals(const std::vector<std::string>& entries, int directory,
-                                        const std::vector<FileId>& keepOff) {
+                                        const std::vector<FileId>& keepOff, JournalModeHere& here) {
   std::vector<WholeJournal> whole;
   for (const std::string& name : entries) {
-    const int journal = TakeLeftoverJournal(directory, name.c_str());
+    const int journal = TakeLeftoverJournal(directory, name.c_str(), here);
     if (journal < 0) continue;
     SwapNames names;
     There newTable;
@@ -521,9 +572,9 @@ std::vector<WholeJournal> WholeJournals(const std::vector<std::string>& entries,
 // another's to give way to it once it stands (`newer`, by the older journal's name). The
 // entries in the order they are to be looked at: those newest ones first.
 std::vector<std::string> NewestFirst(const std::vector<std::string>& entries, int directory,
-                                     const std::vector<FileId>& keepOff,
+                                     const std::vector<FileId>& keepOff, JournalModeHere& here,
                                      std::vector<std::pair<std::string, std::string>>& newer) {
-  const std::vector<WholeJournal> whole = WholeJournals(entries, directory, keepOff);
+  const std::vector<WholeJournal> whole = WholeJournals(entries, directory, keepOff, here);
   std::vector<std::string> first;
   for (const WholeJournal& journal : whole) {
     const auto ofThePair = [&](const WholeJournal& other) { return other.table == journal.table; };
@@ -610,22 +661,23 @@ void RecoverSwaps(const pc::Machine& machine, int directory, const std::string& 
                   std::vector<std::string>& told) {
   std::vector<std::pair<std::string, std::string>> newer;  // an older journal, the newest
   std::vector<std::string> finished;                       // the journals finished here
+  JournalModeHere here;
   const std::vector<std::string> entries =
-      NewestFirst(OwnEntries(machine, directory), directory, keepOff, newer);
+      NewestFirst(OwnEntries(machine, directory), directory, keepOff, here, newer);
   for (const std::string& name : entries) {
     const auto older = std::find_if(newer.begin(), newer.end(),
                                     [&](const auto& pair) { return pair.first == name; });
     const bool givesWay = older != newer.end() && std::find(finished.begin(), finished.end(),
                                                             older->second) != finished.end();
     // A temporary file of the name is removed by the next temporary file in the directory.
-    const int journal = TakeLeftoverJournal(directory, name.c_str());
+    const int journal = TakeLeftoverJournal(directory, name.c_str(), here);
     if (journal < 0) continue;
     SwapNames names;
     const JournalFound found = ReadJournal(directory, journal, names);
     Pair pair{directory, journal, names, {}, {}, {}, {}, nullptr};
     const bool looked = Look(journal, kNewTable, pair.newTable) == 0 &&
                         Look(journal, kNewMemo, pair.newMemo) == 0 &&
-                        Look(journal, kNewSidecar, pair.newSidecar) == 0;
+                        Look(journal, kNewSidecar, pair.newSidecar) == 0 && LookMoved(pair);
     PairLock lock;
     if (found == JournalFound::Empty ||
         (found == JournalFound::Ours && looked && !pair.newTable.present && !BackupDue(pair))) {

@@ -25,6 +25,12 @@
 // a name the swap needs stops the swap, the old pair goes back as far as its names are
 // free, and a journal that could not give the old pair back keeps both.
 //
+// Where the file system has no hard links (FAT, exFAT), each link of these steps is a move:
+// the temporary files move into the journal at step 2, MOVES (empty) with them, and at steps
+// 4 and 5 each new file moves from the journal to its name, so that a new file of a journal
+// with MOVES that is no longer in it while NEW-TABLE is, is the one under its name; the old
+// table of a table alone moves aside, its name free for a moment.
+//
 // A save in place of the Original that keeps a backup (BackupNamesOf) makes the backup in
 // the same swap, so that the new pair never stands without it:
 //

@@ -148,8 +148,11 @@ int16_t TableCommit::Begin(const std::string& targetName, const std::string& ori
     sidecarThereAtBegin_ = FileAt(directory_, pc::LastPart(sidecar));
   }
   if (inPlace_ && inPlace_->backup) {
-    // An older backup is replaced under the name it has, in any case.
-    const BackupNames spelled = BackupNamesOf(table_);
+    // An older backup is replaced under the name it has, in any case; a new one is spelled
+    // as the table spells its name, its .CPG file's as that file spells its own (a
+    // shapefile's "d.cpg" beside "D.DBF" is kept as "D.cbk").
+    BackupNames spelled = BackupNamesOf(table_);
+    if (sidecarThereAtBegin_) spelled.sidecar = BackupSidecarOf(std::string(pc::LastPart(sidecar)));
     std::string* names[] = {&backup_.table, &backup_.memo, &backup_.sidecar};
     const std::string* asSpelled[] = {&spelled.table, &spelled.memo, &spelled.sidecar};
     for (size_t i = 0; i < std::size(names); ++i) {
@@ -243,7 +246,9 @@ int16_t TableCommit::Commit() {
         return static_cast<int16_t>(error);
     }
     names.sidecars = true;
-    if (sidecarSlot_ >= 0) names.sidecar = sidecar;
+    // The new one keeps the spelling of the one it replaces (a shapefile's other files stay
+    // as they are); only a new name is spelled as the table spells it.
+    if (sidecarSlot_ >= 0) names.sidecar = sidecarThere_.empty() ? sidecar : sidecarThere_;
     names.oldSidecar = sidecarThere_;
   }
   if (const uint16_t error = CommitData(machine_, TemporaryDescriptor(tableSlot_)))

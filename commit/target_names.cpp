@@ -43,6 +43,10 @@ constexpr char kBackupSidecar[] = ".CBK";
 
 }  // namespace
 
+std::string BackupSidecarOf(const std::string& sidecarFile) {
+  return dbase::MemoFileName(sidecarFile, kBackupSidecar);
+}
+
 BackupNames BackupNamesOf(const std::string& tableFile) {
   return {dbase::MemoFileName(tableFile, kBackupTable), dbase::MemoFileName(tableFile, kBackupMemo),
           dbase::MemoFileName(tableFile, kBackupSidecar)};

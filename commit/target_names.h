@@ -24,5 +24,7 @@ struct BackupNames {
   std::string sidecar;
 };
 BackupNames BackupNamesOf(const std::string& tableFile);
+// The backup's name of a .CPG file, as that file spells its name: "D.cbk" for "D.cpg".
+std::string BackupSidecarOf(const std::string& sidecarFile);
 
 }  // namespace commit

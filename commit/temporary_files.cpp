@@ -135,8 +135,9 @@ uint16_t CreateTemporary(pc::Machine& machine, int directory, const std::string&
 
 int TemporaryDescriptor(int slot) { return temporaries[slot].fd; }
 
-int LinkTemporary(int slot, int into, const char* as) {
+int LinkTemporary(int slot, int into, const char* as, bool* moved) {
   Temporary& file = temporaries[slot];
+  if (moved != nullptr) *moved = false;
   // linkat never replaces nor follows the name it makes, so whatever has been put at the
   // temporary's own name is left out.
   char self[32];
@@ -145,6 +146,15 @@ int LinkTemporary(int slot, int into, const char* as) {
   if (linked != 0 && errno == ENOENT) {
     // No /proc: the descriptor itself, where the process may link one.
     linked = Calls().linkat(file.fd, "", into, as, AT_EMPTY_PATH);
+  }
+  if (linked != 0 && NoLinksHere(errno) && file.named &&
+      IsFile(file.directory, file.name.data(), file.fd)) {
+    // No links here: its own name moves, which leaves it one name as a link and the
+    // removal of the other would.
+    if (const int error = MoveToFreeName(file.directory, file.name.data(), into, as)) return error;
+    if (moved != nullptr) *moved = true;
+    Release(slot);
+    return 0;
   }
   if (linked != 0) return errno;
   // The temporary's own name goes, if it is still ours.

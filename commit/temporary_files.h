@@ -23,9 +23,10 @@ uint16_t CreateTemporary(pc::Machine& machine, int directory, const std::string&
 // The descriptor of a temporary file.
 int TemporaryDescriptor(int slot);
 // Links a temporary file into the open directory `into` as `as`, a name that is not there
-// yet, and lets its own name go: the file is done with as a temporary then. Gives errno, 0
-// when it is linked; on failure it is still a temporary file.
-int LinkTemporary(int slot, int into, const char* as);
+// yet, and lets its own name go: the file is done with as a temporary then. Where the file
+// system has no links (FAT), a named one is moved there instead (`moved` says so). Gives
+// errno, 0 when it is linked; on failure it is still a temporary file.
+int LinkTemporary(int slot, int into, const char* as, bool* moved = nullptr);
 // Deletes a temporary file.
 void DeleteTemporary(int slot);
 

@@ -194,7 +194,6 @@ const CodePage* OfNumber(std::string_view digits) {
 }  // namespace
 
 std::span<const CodePage> CodePages() { return kCodePages; }
-std::span<const LanguageDriver> LanguageDrivers() { return kDrivers; }
 
 const CodePage* CodePageNumbered(uint16_t number) { return Numbered(number); }
 

@@ -33,7 +33,6 @@ struct LanguageDriver {
 };
 
 std::span<const CodePage> CodePages();
-std::span<const LanguageDriver> LanguageDrivers();
 
 // The code page of that number, or nullptr.
 const CodePage* CodePageNumbered(uint16_t number);

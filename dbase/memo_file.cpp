@@ -1,9 +1,9 @@
 #include "dbase/memo_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "dbase/character_words.h"
 #include "dos_codes/dos_codes.h"
 
 namespace dbase {
@@ -88,26 +88,20 @@ uint16_t WriteWindow(MemoFile& memo) {
 // A block number as dBase lays it out, blanks (or zero bytes) and then up to eight digits,
 // read in one word: false for any other, which the characters one at a time read.
 bool BlockInWord(const char* value, size_t width, uint32_t& block) {
-  constexpr uint64_t kHigh = 0x8080808080808080u;
-  constexpr uint64_t kOnes = 0x0101010101010101u;
   if (width < 8) return false;
   for (size_t i = 0; i + 8 < width; ++i) {
     if (value[i] != ' ' && value[i] != '\0') return false;
   }
-  uint64_t word = 0;
-  std::memcpy(&word, value + width - 8, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  if ((word & kHigh) != 0) return false;
-  const uint64_t digits = ((word | kHigh) - kOnes * '0') & ~(word + kOnes * (0x7F - '9')) & kHigh;
-  const uint64_t blanks = word ^ (kOnes * ' ');
-  const uint64_t pads =
-      (~(((blanks & ~kHigh) + ~kHigh) | blanks) | ~(((word & ~kHigh) + ~kHigh) | word)) & kHigh;
-  if ((digits | pads) != kHigh) return false;
+  const uint64_t word = LoadEight(value + width - 8);
+  if ((word & kHighBits) != 0) return false;
+  const uint64_t digits = DigitBytes(word);
+  const uint64_t pads = BytesOf(word, ' ') | BytesOf(word, '\0');
+  if ((digits | pads) != kHighBits) return false;
   // The pads before the digits, none after: the bytes that are no digits are the first ones.
-  const uint64_t padBytes = ((~digits & kHigh) >> 7) * 0xFF;
+  const uint64_t padBytes = ((~digits & kHighBits) >> 7) * 0xFF;
   if ((padBytes & (padBytes + 1)) != 0) return false;
   // Eight digits (a pad counts as 0), the first the most significant: pairs, fours, all.
-  uint64_t n = word & (kOnes * 0x0F);
+  uint64_t n = word & EveryByte(0x0F);
   n = (n * (10 * 256 + 1)) >> 8 & 0x00FF00FF00FF00FFu;
   n = (n * (100 * 65536 + 1)) >> 16 & 0x0000FFFF0000FFFFu;
   n = (n * (10000 * (uint64_t{1} << 32) + 1)) >> 32;

@@ -126,11 +126,9 @@ void AddEntry(CopyPlan& plan, const FieldRoute& route, const FieldPair& pair,
               std::min(pair.sourceWidth, pair.targetWidth));
       break;
     case Way::Convert:
-      // A number whose field only gains places or digits keeps its characters, moved
-      // along: the general carry is for the values dBase would not have laid out so.
       if (NumberShift shift;
-          route.convert == CarryNumber && OnlyAddsDigits(pair.sourceWidth, pair.sourcePlaces,
-                                                         pair.targetWidth, pair.places, shift)) {
+          route.movedAlong && OnlyAddsDigits(pair.sourceWidth, pair.sourcePlaces, pair.targetWidth,
+                                             pair.places, shift)) {
         plan.shifted.push_back({pair, shift});
         break;
       }
@@ -236,8 +234,8 @@ bool SpansFill(std::vector<ByteSpan> spans, uint32_t recordLength) {
 }  // namespace
 
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
-                 std::span<const int16_t> sourceOfField, CopyPlan& plan, bool countLeftOut,
-                 bool recoding) {
+                 std::span<const int16_t> sourceOfField, CopyPlan& plan,
+                 const PlanOptions& options) {
   FieldList sourceFields, targetFields;
   if (const int16_t status = ListFields(kit, source, sourceFields)) return status;
   if (const int16_t status = ListFields(kit, target, targetFields)) return status;
@@ -268,7 +266,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     const FieldSide toSide = SideOf(field, flags.target);
     // A field marked binary (Visual FoxPro's NOCPTRANS) holds bytes, no text of a code
     // page: they go as they are.
-    const bool text = recoding && (from->traits.flags & dbase::kFieldBinary) == 0;
+    const bool text = options.recoding && (from->traits.flags & dbase::kFieldBinary) == 0;
     const FieldRoute route = RouteOf(rules, fromSide, toSide, text);
     const FieldPair pair{.targetOffset = field.offset,
                          .targetWidth = field.width,
@@ -281,7 +279,7 @@ int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
     AddEntry(plan, route, pair, LengthBitsOf(fromSide, toSide, *from, field, flags));
     AddFlagBits(plan, route.way, *from, field, flags);
   }
-  if (countLeftOut)
+  if (options.countLeftOut)
     PlanLeftOut(rules, sourceFields, sourceOfField, targetFields.size(), flags, plan);
   // The padding at the end of each record, which the target keeps from the source.
   dbase::TableTraits sourceTraits;

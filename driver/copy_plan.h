@@ -204,14 +204,21 @@ struct MemoTexts {
   uint16_t error = 0;  // the first write that failed: the save fails with it
 };
 
+// What a plan is for, beside its two tables.
+struct PlanOptions {
+  // Lists the source's fields that no target field takes too, so that a copy counts the
+  // values left out with them.
+  bool countLeftOut = false;
+  // The save carries the text into another code page.
+  bool recoding = false;
+};
+
 // Matches every target field with the source field sourceOfField gives by its number
-// (0 or beyond the span: none, the field stays blank); with countLeftOut, lists the source's
-// fields that none of them takes too, so that a copy counts the values left out with them;
-// with `recoding`, the save carries the text into another code page. The status is that of
-// the failing field operation.
+// (0 or beyond the span: none, the field stays blank), as `options` ask. The status is that
+// of the failing field operation.
 int16_t PlanCopy(dbase::TableKit& kit, int16_t source, int16_t target,
-                 std::span<const int16_t> sourceOfField, CopyPlan& plan, bool countLeftOut = false,
-                 bool recoding = false);
+                 std::span<const int16_t> sourceOfField, CopyPlan& plan,
+                 const PlanOptions& options = {});
 
 // For each row from 2 to lastRow, the traits of the source field rowSource gives it when
 // that field has the row's type (Visual FoxPro's field flags, autoincrement next value and
@@ -223,7 +230,7 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
 // One target record from one source record, each the bytes of a whole record. A target
 // field the source has no field for is blank. Memo texts go through `memos`; without it a
 // memo text that a field would take is not converted. Texts into another code page go
-// through `recoder` (a plan made `recoding` needs it).
+// through `recoder` (a plan made with PlanOptions::recoding needs it).
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos = nullptr,
                  TextRecoder* recoder = nullptr);

@@ -131,7 +131,7 @@ int16_t CopySession::PlanRecords() {
   if (status != 0) return status;
   // Target field n is row n + 1's.
   status = PlanCopy(run_.kit, source_, target_, std::span<const int16_t>(run_.RowSource).subspan(1),
-                    plan_, run_.CountLeftOut, recoder_.IsOpen());
+                    plan_, {.countLeftOut = run_.CountLeftOut, .recoding = recoder_.IsOpen()});
   if (status != 0) return status;
   CountChangesOf(plan_, changed_);
   dbase::StreamRecords(run_.kit, source_, status, sourceCount_);

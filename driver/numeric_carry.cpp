@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dbase/character_words.h"
+
 namespace driver {
 namespace {
 
@@ -244,30 +246,13 @@ PlainRead ReadPlain(const char* value, size_t length, PlainDecimal& number) {
   return at == end && digits ? PlainRead::Number : PlainRead::Other;
 }
 
-// A word of eight characters, the first in its lowest byte.
-uint64_t LoadEight(const char* at) {
-  uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-void StoreEight(char* at, uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(at, &word, sizeof word);
-}
+using dbase::BytesOf;
+using dbase::DigitBytes;
+using dbase::EveryByte;
+using dbase::kHighBits;
+using dbase::LoadEight;
+using dbase::StoreEight;
 
-constexpr uint64_t kHighBits = 0x8080808080808080u;
-constexpr uint64_t EveryByte(uint8_t c) { return 0x0101010101010101u * c; }
-
-// The high bit of each byte that is a digit, or a blank, of a word of 7-bit characters:
-// no byte's sum or difference reaches into the next.
-uint64_t DigitBytes(uint64_t word) {
-  return ((word | kHighBits) - EveryByte('0')) & ~(word + EveryByte(0x7F - '9')) & kHighBits;
-}
-uint64_t BlankBytes(uint64_t word) {
-  const uint64_t x = word ^ EveryByte(' ');
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
 // One bit a byte from their high bits: bit i for byte i.
 uint32_t ByteBits(uint64_t highBits) {
   return static_cast<uint32_t>(((highBits >> 7) * 0x0102040810204080u) >> 56);
@@ -303,7 +288,7 @@ bool LaidOutAsANumber(uint64_t low, uint64_t high, const char* value, size_t wid
   if (((low | high) & kHighBits) != 0) return false;
   const size_t highFrom = width - kWordsFrom;
   const uint32_t digits = ByteBits(DigitBytes(low)) | ByteBits(DigitBytes(high)) << highFrom;
-  const uint32_t blanks = ByteBits(BlankBytes(low)) | ByteBits(BlankBytes(high)) << highFrom;
+  const uint32_t blanks = ByteBits(BytesOf(low, ' ')) | ByteBits(BytesOf(high, ' ')) << highFrom;
   const size_t point = width - (places > 0 ? places + 1 : 0);
   const uint32_t fraction = places > 0 ? ((1u << width) - 1) & ~((2u << point) - 1) : 0;
   if ((digits & fraction) != fraction || (places > 0 && value[point] != '.')) return false;
@@ -335,7 +320,7 @@ bool LaidOutInWords(const NumberShift& shift, uint64_t first, uint64_t last) {
   if (static_cast<size_t>(at) + 1 >= whole) return false;
   const uint64_t before = ((uint64_t{1} << (8 * at)) - 1) & kHighBits;
   const char sign = static_cast<char>(first >> (8 * at));
-  if ((BlankBytes(first) & before) != before || (sign != ' ' && sign != '-')) return false;
+  if ((BytesOf(first, ' ') & before) != before || (sign != ' ' && sign != '-')) return false;
   const char digit = static_cast<char>(first >> (8 * (at + 1)));
   return digit != '0' || (static_cast<size_t>(at) + 2 == whole && sign != '-');
 }

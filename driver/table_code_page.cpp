@@ -1,7 +1,9 @@
 #include "driver/table_code_page.h"
 
+#include "commit/target_names.h"
 #include "dbase/table_kit.h"
 #include "dbase/table_traits.h"
+#include "dos_codes/dos_case.h"
 #include "dos_codes/dos_codes.h"
 #include "driver/text.h"
 #include "driver/text_recoder.h"
@@ -25,11 +27,23 @@ std::string NoneTold(const std::string& shownTable, const TableCodePage& said) {
 }  // namespace
 
 std::string CodePageFileName(const std::string& tableFile) {
+  // The backup a save in place keeps, NAME.BAK, has the old .CPG file beside it as NAME.CBK.
+  const commit::BackupNames backup = commit::BackupNamesOf(tableFile);
+  if (dos_codes::SameIgnoringCase(backup.table, tableFile)) return backup.sidecar;
   return dbase::MemoFileName(tableFile, dbase::kCodePageFileExtension);
 }
 
+std::string CodePageFileOf(const RunData& run, const std::string& tableFile) {
+  // From the table's name as it is spelled there, as the commit finds the one it carries.
+  std::string table;
+  if (pc::ResolveDosName(run.machine, tableFile, false, table) != dos_codes::kOk) table = tableFile;
+  const std::string name = CodePageFileName(table);
+  std::string found;
+  return pc::ResolveDosName(run.machine, name, false, found) == dos_codes::kOk ? found : name;
+}
+
 std::optional<std::string> ReadCodePageFile(RunData& run, const std::string& tableFile) {
-  const std::string name = CodePageFileName(tableFile);
+  const std::string name = CodePageFileOf(run, tableFile);
   // A pipe or a device would never end, or never begin.
   if (pc::DosIsDevice(run.machine, name)) return std::nullopt;
   uint16_t handle = 0;
@@ -46,9 +60,8 @@ std::optional<std::string> ReadCodePageFile(RunData& run, const std::string& tab
 TableCodePage ReadSourceCodePage(RunData& run) {
   TableCodePage said;
   dbase::TableFileName(run.SourceName, said.tableFile);
-  said.fileName = std::string(pc::LastPart(CodePageFileName(said.tableFile)));
+  said.fileName = std::string(pc::LastPart(CodePageFileOf(run, said.tableFile)));
   const dbase::TableTraits& traits = run.SourceTraits;
-  said.driverByte = dbase::RulesOf(traits.dialect).codePage;
   said.languageDriver = traits.languageDriver;
   said.byDriver = dbase::CodePageOfDriver(traits.languageDriver);
   said.file = ReadCodePageFile(run, said.tableFile);

@@ -14,7 +14,6 @@ namespace driver {
 // What a table says of its code page.
 struct TableCodePage {
   std::string tableFile;                      // as the kit names it: "PEOPLE.DBF"
-  bool driverByte = false;                    // its dialect has byte 29
   uint8_t languageDriver = 0;                 // byte 29
   std::optional<std::string> file;            // the text of the .CPG file beside it, if any
   std::string fileName;                       // that file's name: "PEOPLE.CPG"
@@ -26,8 +25,11 @@ struct TableCodePage {
 };
 
 // The .CPG file beside a table file, named as its memo file is (lower case beside
-// "people.dbf").
+// "people.dbf"); beside a backup that a save in place kept, NAME.BAK, its NAME.CBK.
 std::string CodePageFileName(const std::string& tableFile);
+// That file as it is found beside the table (in any case, the table's own spelling first,
+// as the commit finds the one it carries), or its name where there is none.
+std::string CodePageFileOf(const RunData& run, const std::string& tableFile);
 
 // The text of the .CPG file beside a table file; none when there is no such file, or it
 // is a device, a pipe or a directory, or cannot be read. A few KB at most: the file names

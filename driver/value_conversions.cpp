@@ -458,9 +458,13 @@ constexpr Facts kNoNarrower = 0x08;    // the target at least as wide as the sou
 constexpr Facts kSourceLength = 0x10;  // the source's values have a length bit
 constexpr Facts kTargetLength = 0x20;  // the target's values have one
 constexpr Facts kRecoded = 0x40;       // the save carries text into another code page
+// The target's shape only adds places or integer digits to the source's (OnlyAddsDigits).
+constexpr Facts kOnlyAddsDigits = 0x80;
 
 // Whether a route's values are text in the table's code page.
 constexpr bool kText = true;
+// Whether a route's numbers laid out as dBase lays them are moved along (ShiftNumber).
+constexpr bool kMovedAlong = true;
 
 struct Route {
   Kinds from;
@@ -469,6 +473,7 @@ struct Route {
   Way way;
   ConvertValue convert = nullptr;  // Way::Convert's routine
   bool text = false;               // kText: through a change of code page on the way
+  bool movedAlong = false;         // kMovedAlong
 };
 
 constexpr Way kBytes = Way::Bytes;
@@ -506,7 +511,10 @@ constexpr Route kRoutes[] = {
     // record; a narrower one is cut.
     {Of(Text), Of(Text), kNoNarrower, kBytes},
     {Of(Text), Of(Text), 0, kConvert, CutText},
-    // Values by meaning.
+    // Values by meaning. A number whose field only gains places or digits keeps its
+    // characters, moved along: the general carry is for the values dBase would not have
+    // laid out so.
+    {Of(Number), Of(Number), kOnlyAddsDigits, kConvert, CarryNumber, !kText, kMovedAlong},
     {Of(Number), Of(Number), 0, kConvert, CarryNumber},
     {Of(Text), Of(Number), 0, kConvert, TextToNumber},
     {Of(Number), Of(Text), 0, kConvert, TextOfValue},
@@ -583,6 +591,8 @@ Facts FactsOf(const dbase::TypeRule* fromRule, const dbase::TypeRule* toRule, co
   if (to.width >= from.width) facts |= kNoNarrower;
   if (from.lengthBit) facts |= kSourceLength;
   if (to.lengthBit) facts |= kTargetLength;
+  if (NumberShift shift; OnlyAddsDigits(from.width, from.places, to.width, to.places, shift))
+    facts |= kOnlyAddsDigits;
   return facts;
 }
 
@@ -616,7 +626,7 @@ FieldRoute RouteOf(const dbase::DialectRules& rules, const FieldSide& from, cons
     if ((route.from & fromKind) == 0 || (route.to & toKind) == 0) continue;
     if ((route.when & facts) != route.when) continue;
     if (route.way == Way::NotConverted) return {route.way, Unconverted(fromRule, toRule)};
-    return {route.way, route.convert, recoding && route.text};
+    return {route.way, route.convert, recoding && route.text, route.movedAlong};
   }
   return {Way::NotConverted, Unconverted(fromRule, toRule)};  // as the last row
 }

@@ -49,6 +49,10 @@ struct FieldRoute {
   // The values are text that goes through the save's change of code page on its way
   // (Recode, MemoRecode; Varying, MemoTextOut and MemoTextIn of a save that recodes).
   bool recode = false;
+  // Convert of a number into a field that only gains places or integer digits: a value
+  // laid out as dBase lays it has its characters moved along (ShiftNumber), any other goes
+  // through the routine.
+  bool movedAlong = false;
 };
 
 // The route of the values of field `from` into field `to`, both of the dialect `rules`,

@@ -63,10 +63,9 @@ struct EditorState {
   // The cell being edited: its text (its length is the cell's width), screen position and
   // whether only number characters may be typed.
   std::string CellText;
-  // The text as prepared, and whether the edit gave it back unchanged: a value the user
-  // did not touch is kept as the source has it, even where typing it would be refused.
+  // The text as prepared, which the commit holds the edit's text to: a value the user did
+  // not touch is kept as the source has it, even where typing it would be refused.
   std::string PreparedText;
-  bool CellUntouched = false;
   int16_t CellRow = kWindowTop;
   int16_t CellColumn = kNameScreenColumn;
   int16_t NumericOnly = 0;

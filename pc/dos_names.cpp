@@ -48,17 +48,26 @@ std::string HostSeparators(const std::string& name) {
   return s;
 }
 
-// The words of the command tail, as HostSeparators gives them.
-std::vector<std::string> TypedNames(const Machine& machine) {
-  std::vector<std::string> words;
-  const std::string& tail = machine.dos.commandTail;
+// Each word of the command tail, parted by blanks and tabs, until `visit` gives true.
+template <typename Visit>
+void EachTailWord(const Machine& machine, Visit visit) {
+  const std::string_view tail = machine.dos.commandTail;
   for (size_t i = 0; i < tail.size();) {
     while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
     size_t end = i;
     while (end < tail.size() && tail[end] != ' ' && tail[end] != '\t') ++end;
-    if (end > i) words.push_back(HostSeparators(tail.substr(i, end - i)));
+    if (end > i && visit(tail.substr(i, end - i))) return;
     i = end;
   }
+}
+
+// The words of the command tail, as HostSeparators gives them.
+std::vector<std::string> TypedNames(const Machine& machine) {
+  std::vector<std::string> words;
+  EachTailWord(machine, [&](std::string_view word) {
+    words.push_back(HostSeparators(std::string(word)));
+    return false;
+  });
   return words;
 }
 
@@ -79,17 +88,12 @@ std::string_view TypedPart(const std::vector<std::string>& typed, std::string_vi
 }  // namespace
 
 std::string DosTypedWord(const Machine& machine, std::string_view name) {
-  const std::string& tail = machine.dos.commandTail;
-  size_t i = 0;
-  while (i < tail.size()) {
-    while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
-    size_t end = i;
-    while (end < tail.size() && tail[end] != ' ' && tail[end] != '\t') ++end;
-    const std::string_view word(tail.data() + i, end - i);
-    i = end;
-    if (!word.empty() && SameIgnoringCase(word, name)) return std::string(word);
-  }
-  return {};
+  std::string typed;
+  EachTailWord(machine, [&](std::string_view word) {
+    if (SameIgnoringCase(word, name)) typed = word;
+    return !typed.empty();
+  });
+  return typed;
 }
 
 std::string_view LastPart(std::string_view name) {

@@ -34,7 +34,10 @@ bool Fails(const char* call) {
   return true;
 }
 
-const commit::FileCalls& System() { return commit::SystemCalls(); }
+// The calls the counted ones go on to: those in place when they were installed (the
+// system's, or a test's file system without links or modes).
+commit::FileCalls below = commit::SystemCalls();
+const commit::FileCalls& System() { return below; }
 
 }  // namespace
 
@@ -43,6 +46,7 @@ void Install(const Plan& given) {
   made = 0;
   actedAt = "";
   commit::FileCalls& calls = commit::Calls();
+  below = calls;
   calls.openat = [](int directory, const char* name, int flags, mode_t mode) {
     return Fails("open") ? -1 : System().openat(directory, name, flags, mode);
   };

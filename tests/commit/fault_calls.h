@@ -19,7 +19,8 @@ struct Plan {
   int fromParent = -1;
 };
 
-// Puts the counting calls in front of the commit's.
+// Puts the counting calls in front of the commit's (once in a process: those in place go
+// on below them).
 void Install(const Plan& plan);
 // The calls made since Install, and the name of the one acted at ("" before it came).
 int CallsMade();

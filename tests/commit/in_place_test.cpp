@@ -28,6 +28,7 @@
 #include "pc/keys.h"
 #include "tests/commit/fault_calls.h"
 #include "tests/harness/dialect_bytes.h"
+#include "tests/harness/fat_volume.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/table_fixture.h"
@@ -78,13 +79,23 @@ void PrintTo(const Files& files, std::ostream* out) {
        << " bytes, backup code page \"" << files.backupCodePage << "\"";
 }
 
-class InPlace : public testing::TestWithParam<std::tuple<Kind, bool, bool>> {
+class InPlace : public testing::TestWithParam<std::tuple<Kind, bool, bool, harness::Volume>> {
  protected:
   const Kind& Pair() const { return std::get<0>(GetParam()); }
   bool OlderBackup() const { return std::get<1>(GetParam()); }
   // The table's code page named by a .CPG file beside it, 1252, which the save carries
   // into UTF-8 and so names anew.
   bool CodePage() const { return std::get<2>(GetParam()); }
+  // Where the table is: a directory as any, or a file system as a USB stick's.
+  harness::Volume Volume() const { return std::get<3>(GetParam()); }
+  const std::string& Parent() {
+    have_ = harness::PrepareVolume(Volume(), parent_, why_);
+    return parent_;
+  }
+  void SetUp() override {
+    if (!have_) GTEST_SKIP() << "No exFAT volume to save on: " << why_ << ".";
+  }
+  void TearDown() override { harness::RestoreCalls(); }
 
   // The Original, and the older backup when the case has one; nothing else.
   void Reset() {
@@ -158,8 +169,11 @@ class InPlace : public testing::TestWithParam<std::tuple<Kind, bool, bool>> {
   const Files& New() const { return new_; }
   std::vector<std::string> Journals() const {
     std::vector<std::string> found;
+    // A temporary file of an own name, where the file system has no files without one, is
+    // the next save's to remove.
     for (const std::string& name : harness::DirectoryNames(dir.path())) {
-      if (commit::IsOwnName(name.c_str())) found.push_back(name);
+      if (commit::IsOwnName(name.c_str()) && std::filesystem::is_directory(dir / name))
+        found.push_back(name);
     }
     return found;
   }
@@ -171,22 +185,33 @@ class InPlace : public testing::TestWithParam<std::tuple<Kind, bool, bool>> {
     return told;
   }
 
-  harness::TempDir dir;
+  bool have_ = false;
+  std::string parent_, why_;
+  harness::TempDir dir{Parent()};
 
  private:
   Files old_, new_;
 };
 
-std::string CaseName(const testing::TestParamInfo<std::tuple<Kind, bool, bool>>& info) {
+std::string CaseName(
+    const testing::TestParamInfo<std::tuple<Kind, bool, bool, harness::Volume>>& info) {
   return std::string(std::get<0>(info.param).name) +
          (std::get<1>(info.param) ? "OverAnOlderBackup" : "WithoutAnOlderBackup") +
-         (std::get<2>(info.param) ? "WithACodePageFile" : "");
+         (std::get<2>(info.param) ? "WithACodePageFile" : "") +
+         harness::VolumeName(std::get<3>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, InPlace,
                          testing::Combine(testing::ValuesIn(kKinds), testing::Bool(),
-                                          testing::Bool()),
+                                          testing::Bool(), testing::Values(harness::Volume::Local)),
                          CaseName);
+// On a USB stick's file system, with the older backup and the .CPG files that make the
+// most moves.
+INSTANTIATE_TEST_SUITE_P(
+    Stick, InPlace,
+    testing::Combine(testing::ValuesIn(kKinds), testing::Values(true), testing::Values(true),
+                     testing::Values(harness::Volume::WithoutLinksOrModes, harness::Volume::ExFat)),
+    CaseName);
 
 struct StepCase {
   SwapStep step;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,8 +43,9 @@ const std::string kPairNames = std::string("NEW.DBF\0NEW.DBT\0NEW.DBT\0", 24);
 const std::string kWithCodePageFiles = kPairNames + std::string("NEW.CPG\0new.cpg\0\0", 17);
 
 // A journal as a swap that keeps the .CPG files leaves it after step 3.
-void WriteJournalWithCodePageFiles(harness::TempDir& dir) {
-  WriteJournal(dir, kWithCodePageFiles);
+void WriteJournalWithCodePageFiles(harness::TempDir& dir,
+                                   const std::string& names = kWithCodePageFiles) {
+  WriteJournal(dir, names);
   dir.Write(InJournal("NEW-CPG"), "UTF-8");
   dir.Write(InJournal("OLD-CPG"), "1252");
 }
@@ -183,16 +185,30 @@ TEST(Journal, ANewTableWithoutItsMemoFileIsNotPutInPlace) {
 
 // A journal that keeps the .CPG files is finished with them: the new table beside its own,
 // the old one's going with the old pair.
+// The new .CPG file is spelled as the table spells it, or as the one it replaces spells its
+// name (a shapefile's "new.cpg" stays so).
 TEST(Journal, OneWithTheCodePageFilesIsFinishedWithThem) {
-  harness::TempDir dir;
-  ASSERT_NO_FATAL_FAILURE(WriteJournalWithCodePageFiles(dir));
-  harness::ScriptedPc pc;
-  std::vector<std::string> told;
-  commit::RecoverCutSaves(pc.machine, "NEW.DBF", "", told);
-  EXPECT_EQ(told, (Names{"The save of NEW.DBF that was cut short is now complete."}));
-  EXPECT_EQ(harness::DirectoryNames(dir.path()), (Names{"NEW.CPG", "NEW.DBF", "NEW.DBT"}));
-  EXPECT_EQ(dir.Read("NEW.CPG"), "UTF-8");
-  EXPECT_EQ(dir.Read("NEW.DBF"), kNewTable);
+  const struct {
+    std::string names;
+    const char* placed;
+  } cases[] = {
+      {kWithCodePageFiles, "NEW.CPG"},
+      {kPairNames + std::string("new.cpg\0new.cpg\0\0", 17), "new.cpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.placed);
+    harness::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteJournalWithCodePageFiles(dir, c.names));
+    harness::ScriptedPc pc;
+    std::vector<std::string> told;
+    commit::RecoverCutSaves(pc.machine, "NEW.DBF", "", told);
+    EXPECT_EQ(told, (Names{"The save of NEW.DBF that was cut short is now complete."}));
+    Names left = {c.placed, "NEW.DBF", "NEW.DBT"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(harness::DirectoryNames(dir.path()), left);
+    EXPECT_EQ(dir.Read(c.placed), "UTF-8");
+    EXPECT_EQ(dir.Read("NEW.DBF"), kNewTable);
+  }
 }
 
 // A new table whose .CPG file the names promise and the journal lacks would stand beside

@@ -5,6 +5,7 @@
 #include "commit/swap.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "commit/table_commit.h"
 #include "commit/temporary_files.h"
 #include "pc/dos.h"
+#include "tests/harness/fat_volume.h"
 #include "tests/harness/scripted_pc.h"
 #include "tests/harness/table_bytes.h"
 #include "tests/harness/table_fixture.h"
@@ -49,10 +51,18 @@ const StepCase kSteps[] = {
     {SwapStep::TablePlaced, "TablePlaced", true, false},
 };
 
-class Swap : public testing::TestWithParam<std::tuple<const char*, bool>> {
+class Swap : public testing::TestWithParam<std::tuple<const char*, bool, harness::Volume>> {
  protected:
   const char* Extension() const { return std::get<0>(GetParam()); }
   bool CodePage() const { return std::get<1>(GetParam()); }
+  const std::string& Parent() {
+    have = harness::PrepareVolume(std::get<2>(GetParam()), parent, why);
+    return parent;
+  }
+  void SetUp() override {
+    if (!have) GTEST_SKIP() << "No exFAT volume to save on: " << why << ".";
+  }
+  void TearDown() override { harness::RestoreCalls(); }
   std::string Memo() const { return std::string("NEW") + Extension(); }
   Names Left() const {
     return CodePage() ? Names{"NEW.CPG", "NEW.DBF", Memo()} : Names{"NEW.DBF", Memo()};
@@ -106,17 +116,29 @@ class Swap : public testing::TestWithParam<std::tuple<const char*, bool>> {
     }
   }
 
-  harness::TempDir dir;
+  bool have = false;
+  std::string parent, why;
+  harness::TempDir dir{Parent()};
   int stopped[2] = {-1, -1};
   int go[2] = {-1, -1};
 };
 
+using SwapCase = std::tuple<const char*, bool, harness::Volume>;
+std::string SwapCaseName(const testing::TestParamInfo<SwapCase>& memo) {
+  return std::string(std::get<0>(memo.param) + 1) +
+         (std::get<1>(memo.param) ? "WithACodePageFile" : "") +
+         harness::VolumeName(std::get<2>(memo.param));
+}
 INSTANTIATE_TEST_SUITE_P(MemoFiles, Swap,
-                         testing::Combine(testing::Values(".DBT", ".FPT"), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<const char*, bool>>& memo) {
-                           return std::string(std::get<0>(memo.param) + 1) +
-                                  (std::get<1>(memo.param) ? "WithACodePageFile" : "");
-                         });
+                         testing::Combine(testing::Values(".DBT", ".FPT"), testing::Bool(),
+                                          testing::Values(harness::Volume::Local)),
+                         SwapCaseName);
+// On a USB stick's file system.
+INSTANTIATE_TEST_SUITE_P(Stick, Swap,
+                         testing::Combine(testing::Values(".DBT"), testing::Bool(),
+                                          testing::Values(harness::Volume::WithoutLinksOrModes,
+                                                          harness::Volume::ExFat)),
+                         SwapCaseName);
 
 TEST_P(Swap, ASignalAtAnyStepWaitsForTheSwapToEnd) {
   for (const StepCase& c : kSteps) {
@@ -155,6 +177,33 @@ TEST_P(Swap, AKillAtAnyStepIsFinishedByTheNextRun) {
     EXPECT_TRUE(next.Told().empty());
     next.Abandon();
     EXPECT_EQ(harness::DirectoryNames(dir.path()), Left());
+  }
+}
+
+// A directory of the journals' form that the user made, a file in it, is the user's on every
+// file system, also where the file system gives every directory the journals' mode; a
+// user's file of the temporary files' form is left where the file system can tell it from
+// one of the save's (its mode is not theirs).
+TEST_P(Swap, TheUsersFilesOfTheFormAreLeftAsTheyAre) {
+  ASSERT_EQ(mkdir((dir / "FCBBBBBB.TMP").c_str(), 0755), 0);
+  dir.Write("FCBBBBBB.TMP/NOTES.TXT", "important");
+  dir.Write("FCCCCCCC.TMP", "important too");
+  const bool modesTell = std::get<2>(GetParam()) == harness::Volume::Local;
+  if (modesTell) {
+    ASSERT_EQ(chmod((dir / "FCCCCCCC.TMP").c_str(), 0644), 0);
+  }
+  const pid_t child = StartSave(SwapStep::TablePlaced);
+  ASSERT_GT(child, 0);
+  WaitUntilStopped();
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  EXPECT_EQ(Wait(child), 0);
+  harness::ScriptedPc pc;
+  std::vector<std::string> told;
+  commit::RecoverCutSaves(pc.machine, "NEW.DBF", "", told);
+  ExpectPair(true);
+  EXPECT_EQ(dir.Read("FCBBBBBB.TMP/NOTES.TXT"), "important");
+  if (modesTell) {
+    EXPECT_EQ(dir.Read("FCCCCCCC.TMP"), "important too");
   }
 }
 

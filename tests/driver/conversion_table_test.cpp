@@ -81,8 +81,9 @@ Converted ThroughThePlan(driver::RunData& run, Dialect dialect, const FieldOf& f
   const int16_t target = MakeTable(run.kit, "TO.DBF", dialect, to);
   driver::CopyPlan plan;
   const int16_t sourceOfField[] = {0, 1};  // target field 1 from source field 1
-  EXPECT_EQ(
-      driver::PlanCopy(run.kit, source, target, sourceOfField, plan, false, recoder != nullptr), 0);
+  EXPECT_EQ(driver::PlanCopy(run.kit, source, target, sourceOfField, plan,
+                             {.recoding = recoder != nullptr}),
+            0);
   int16_t status = 0;
   dbase::TableTraits fromTraits, toTraits;
   dbase::GetTableTraits(run.kit, source, status, fromTraits);

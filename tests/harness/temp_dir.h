@@ -11,6 +11,8 @@ std::string ReadFile(const std::string& path);
 class TempDir {
  public:
   TempDir();
+  // Made in another directory (the usual temporary directory where it is empty).
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/fat_volume.h"
 #include "tests/harness/program_run.h"
 #include "tests/harness/shell.h"
 #include "tests/harness/table_bytes.h"
@@ -197,6 +198,133 @@ TEST_F(InPlace, AShapefilesFilesAndTheIndexFilesAreLeftAsTheyWere) {
   EXPECT_EQ(read,
             "NAME:C:10:0 LANES:N:2:0 ADDED:C:5:0\nMain St   | 2|     \nHigh St   | 4|     \n"
             "deleted 0\n");
+}
+
+// A .CPG file keeps its own spelling, as a shapefile's other files do: the new one takes the
+// old one's name (a lower-case "D.cpg" beside "D.DBF"), its backup the same spelling, and only
+// where there is none is a new one spelled as the table's extension is. Of two in different
+// cases, the one read is the one carried and kept as the backup; and a backup, NAME.BAK, has
+// its code page in its NAME.CBK.
+TEST_F(InPlace, ACodePageFileKeepsItsSpellingAndTheOneReadIsTheOneCarried) {
+  const std::string people = ReadFile(kSamples + "/people.dbf");
+  const auto names = [&] {
+    Names found;
+    for (const std::string& name : harness::DirectoryNames(dir.path()))
+      if (name != "s.txt") found.push_back(name);
+    return found;
+  };
+  const auto clear = [&] {
+    for (const std::string& name : harness::DirectoryNames(dir.path()))
+      std::filesystem::remove(dir / name);
+  };
+  const auto firstLine = [&](const std::string& table) {
+    const Outcome list = Fldcopy("--list " + table);
+    return list.out.substr(0, list.out.find('\n'));
+  };
+  {
+    SCOPED_TRACE("a shapefile's lower-case .cpg");
+    dir.Write("D.DBF", people);
+    dir.Write("D.cpg", "UTF-8");
+    ASSERT_NO_FATAL_FAILURE(WriteStructure("D.DBF"));
+    const Outcome apply = Fldcopy("--structure s.txt --in-place D.DBF");
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    EXPECT_EQ(names(), (Names{"D.BAK", "D.DBF", "D.cbk", "D.cpg"}));
+    EXPECT_EQ(dir.Read("D.cpg"), "UTF-8");
+    EXPECT_EQ(dir.Read("D.cbk"), "UTF-8");
+    EXPECT_EQ(firstLine("D.BAK"), "# D.BAK: dBase III, UTF-8 (D.cbk, language driver 0x00)");
+  }
+  clear();
+  {
+    SCOPED_TRACE("two .CPG files of one name in different cases");
+    dir.Write("p.dbf", people);
+    dir.Write("p.cpg", "1252");
+    dir.Write("P.CPG", "866");
+    EXPECT_EQ(firstLine("p.dbf"),
+              "# P.DBF: dBase III, code page 1252 (p.cpg, language driver 0x00)");
+    ASSERT_NO_FATAL_FAILURE(WriteStructure("p.dbf"));
+    const Outcome apply = Fldcopy("--structure s.txt --in-place p.dbf");
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    EXPECT_EQ(names(), (Names{"P.CPG", "p.bak", "p.cbk", "p.cpg", "p.dbf"}));
+    EXPECT_EQ(dir.Read("p.cpg"), "1252");
+    EXPECT_EQ(dir.Read("p.cbk"), "1252");
+    EXPECT_EQ(dir.Read("P.CPG"), "866");
+  }
+  clear();
+  {
+    SCOPED_TRACE("an ordinary save over a pair with a lower-case .cpg");
+    dir.Write("O.DBF", people);
+    dir.Write("O.CPG", "1252");
+    dir.Write("N.DBF", people);
+    dir.Write("n.cpg", "866");
+    ASSERT_NO_FATAL_FAILURE(WriteStructure("O.DBF"));
+    const Outcome apply = Fldcopy("--replace --structure s.txt O.DBF N.DBF");
+    ASSERT_EQ(apply.status, 0) << apply.err;
+    EXPECT_EQ(names(), (Names{"N.DBF", "O.CPG", "O.DBF", "n.cpg"}));
+    EXPECT_EQ(dir.Read("n.cpg"), "1252");
+    std::filesystem::remove(dir / "n.cpg");
+    const Outcome again = Fldcopy("--replace --structure s.txt O.DBF N.DBF");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(dir.Read("N.CPG"), "1252");
+  }
+  clear();
+  {
+    SCOPED_TRACE("a backup beside the live table's .CPG file");
+    dir.Write("T.BAK", people);
+    dir.Write("T.CBK", "866");
+    dir.Write("T.CPG", "1252");
+    EXPECT_EQ(firstLine("T.BAK"),
+              "# T.BAK: dBase III, code page 866 (T.CBK, language driver 0x00)");
+  }
+}
+
+// On a USB stick's file system (exFAT through FUSE: one mode for every file, no links), a
+// save into a new name, one over the old pair and one in place each leave the new pair, the
+// backup the old pair byte for byte, and none of the save's own names.
+TEST(OnAStick, ASaveANewPairOverTheOldAndInPlace) {
+  std::string why;
+  const std::string volume = harness::ExFatVolume(why);
+  if (volume.empty()) GTEST_SKIP() << "No exFAT volume to save on: " << why << ".";
+  harness::TempDir dir(volume);
+  const auto fldcopy = [&](const std::string& arguments) {
+    Outcome run = harness::RunWithoutTerminal(kProgram, dir, arguments);
+    std::filesystem::remove(dir / "out.txt");
+    std::filesystem::remove(dir / "err.txt");
+    return run;
+  };
+  const DialectTable three = script_testing::EveryDialect()[1];
+  dir.Write("T.DBF", three.table);
+  dir.Write("T.DBT", three.memo);
+  dir.Write("T.CPG", "1252");
+  const Outcome list = fldcopy("--list T.DBF");
+  ASSERT_EQ(list.status, 0) << list.err;
+  dir.Write("s.txt", list.out + "ADDED       C         5       0\n");
+  for (const char* arguments :
+       {"--structure s.txt T.DBF N.DBF", "--replace --structure s.txt T.DBF N.DBF",
+        "--structure s.txt --in-place T.DBF"}) {
+    SCOPED_TRACE(arguments);
+    const std::string table = dir.Read("T.DBF"), memo = dir.Read("T.DBT");
+    const Outcome save = fldcopy(arguments);
+    ASSERT_EQ(save.status, 0) << save.err;
+    const bool inPlace = std::string(arguments).find("--in-place") != std::string::npos;
+    const std::string saved = inPlace ? "T.DBF" : "N.DBF";
+    // The values and memo texts, as the peers read them.
+    std::string read;
+    harness::RunCommand("/usr/bin/python3 -c " +
+                            ShellQuoted("import sys, dbfread\n"
+                                        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                        "  print(r['NAME'], r['QTY'], r['NOTE'], r['ADDED'])\n") +
+                            " " + ShellQuoted(dir / saved) + " 2>&1",
+                        read);
+    EXPECT_EQ(read, "Caf\xC3\xA9 12.5 erste \n");  // the other record is deleted
+    EXPECT_EQ(dir.Read(inPlace ? "T.CPG" : "N.CPG"), "1252");
+    if (inPlace) {
+      EXPECT_EQ(dir.Read("T.BAK"), table);
+      EXPECT_EQ(dir.Read("T.TBK"), memo);
+      EXPECT_EQ(dir.Read("T.CBK"), "1252");
+    }
+    for (const std::string& name : harness::DirectoryNames(dir.path()))
+      EXPECT_FALSE(name.starts_with("FC") || name.ends_with(".LCK")) << name;
+  }
 }
 
 TEST_F(InPlace, UsageErrors) {
