@@ -71,9 +71,8 @@ int RunWithEditor(const process::CommandLine& line, char** argv) {
   }
   const driver::SaveWay way{.inPlace = line.Given(OptionNamed("--in-place")),
                             .backup = !line.Given(OptionNamed("--no-backup"))};
-  std::vector<char*> words{argv[0]};
-  for (std::string_view name : line.names) words.push_back(const_cast<char*>(name.data()));
-  return term::RunOnTerminal(static_cast<int>(words.size()), words.data(),
+  std::vector<char*> words = process::NameArguments(argv[0], line);
+  return term::RunOnTerminal(static_cast<int>(words.size() - 1), words.data(),
                              [way](pc::Machine& machine) {
                                return driver::RunFldcopy(machine, editor::EditFieldList, way);
                              });
@@ -96,13 +95,10 @@ int main(int argc, char** argv) {
                stderr);
     return driver::kExitUsage;
   }
-  // The runs see the names as given, without the "--" that ended the options.
-  std::vector<char*> arguments = process::RunArguments(argc, argv, line);
-  const int count = static_cast<int>(arguments.size() - 1);
   switch (line.RunAsked()) {
     case process::Run::Help: return Print(Usage());
     case process::Run::Version: return Print(kVersion);
-    case process::Run::WithoutEditor: return script::RunScripted(line, count, arguments.data());
+    case process::Run::WithoutEditor: return script::RunScripted(line, argv[0]);
     case process::Run::Editor:
     case process::Run::Either: break;
   }

@@ -84,11 +84,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   return line;
 }
 
-std::vector<char*> RunArguments(int argc, char** argv, const CommandLine& line) {
-  std::vector<char*> arguments;
-  for (int i = 0; i < argc; ++i) {
-    if (i != line.endOfOptions || i == 0) arguments.push_back(argv[i]);
-  }
+std::vector<char*> NameArguments(char* program, const CommandLine& line) {
+  std::vector<char*> arguments{program};
+  // The views point into argv, whose words end in their NUL.
+  for (std::string_view name : line.names) arguments.push_back(const_cast<char*>(name.data()));
   arguments.push_back(nullptr);  // as argv ends
   return arguments;
 }

@@ -105,9 +105,9 @@ struct CommandLine {
 // The words after the program's name, read against kOptions. The views point into argv.
 CommandLine ReadCommandLine(int argc, char** argv);
 
-// The arguments as the runs take them, the program's name first: argv without the "--"
-// that ended the options.
-std::vector<char*> RunArguments(int argc, char** argv, const CommandLine& line);
+// The arguments as the runs take them: the program's name, then the names alone, as the DOS
+// command tail is made of them (no option, no option's value, no "--"), ending in nullptr.
+std::vector<char*> NameArguments(char* program, const CommandLine& line);
 
 // A usage error as standard error tells it: "fldcopy: " and what is wrong, then a line
 // that points to --help.

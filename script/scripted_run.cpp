@@ -232,7 +232,7 @@ bool WriteAll(int fd, std::string_view text) {
   return true;
 }
 
-int RunScripted(const process::CommandLine& line, int argc, char** argv) {
+int RunScripted(const process::CommandLine& line, char* program) {
   Options options;
   if (const std::optional<int> usage = ReadOptions(line, options)) return *usage;
   if (options.structure) {
@@ -249,8 +249,11 @@ int RunScripted(const process::CommandLine& line, int argc, char** argv) {
   driver::RunData run(machine);
   pc::DosResizeMemory(machine);
   driver::ClearScreen(run);
-  // A New table is made in the spelling it was given, as the editor makes it.
-  machine.dos.commandTail = pc::CommandTailOf(argc, argv);
+  // A New table is made in the spelling it was given, as the editor makes it. The tail holds
+  // the names alone, as the editor's does: a word of an option (a structure file's name)
+  // must never be taken for the New table's spelling.
+  std::vector<char*> names = process::NameArguments(program, line);
+  machine.dos.commandTail = pc::CommandTailOf(static_cast<int>(names.size() - 1), names.data());
   run.SourceName = DosName(options.names[0]);
   if (!options.list && !options.saves.inPlace) run.TargetName = DosName(options.names[1]);
   driver::NameTheSaves(run, options.saves);

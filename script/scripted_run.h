@@ -25,8 +25,8 @@ std::string ScriptedUsage();
 // --in-place, or --in-place with other than one name. Empty when nothing is.
 std::string InPlaceMistake(const process::CommandLine& line);
 
-// The whole run, for a command line whose options are all known (`line`, read from argv);
-// gives the exit status.
-int RunScripted(const process::CommandLine& line, int argc, char** argv);
+// The whole run, for a command line whose options are all known (`line`, read from argv;
+// `program` is argv[0]); gives the exit status.
+int RunScripted(const process::CommandLine& line, char* program);
 
 }  // namespace script

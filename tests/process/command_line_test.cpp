@@ -99,17 +99,16 @@ TEST(CommandLine, TellsOptionsValuesNamesAndMistakesApart) {
   }
 }
 
-// The runs take the arguments without the "--" that ended the options, and only that one.
-TEST(CommandLine, TheRunsTakeTheArgumentsWithoutTheEndOfTheOptions) {
-  Read read({"--list", "--", "--", "A"});
-  const std::vector<char*> arguments =
-      process::RunArguments(static_cast<int>(read.argv.size()), read.argv.data(), read.line);
-  ASSERT_EQ(arguments.size(), 5u);
+// The runs take the names alone, as the DOS command tail is made of them: no option, no
+// option's value, and no "--" but one that follows the end of the options as a name.
+TEST(CommandLine, TheRunsTakeTheNamesAlone) {
+  Read read({"--structure", "new.dbf", "--list", "--", "--", "A"});
+  const std::vector<char*> arguments = process::NameArguments(read.argv[0], read.line);
+  ASSERT_EQ(arguments.size(), 4u);
   EXPECT_STREQ(arguments[0], "fldcopy");
-  EXPECT_STREQ(arguments[1], "--list");
-  EXPECT_STREQ(arguments[2], "--");
-  EXPECT_STREQ(arguments[3], "A");
-  EXPECT_EQ(arguments[4], nullptr);
+  EXPECT_STREQ(arguments[1], "--");
+  EXPECT_STREQ(arguments[2], "A");
+  EXPECT_EQ(arguments[3], nullptr);
   EXPECT_EQ(process::UsageError("unknown option --x"),
             "fldcopy: unknown option --x\nTry 'fldcopy --help' for more information.\n");
 }

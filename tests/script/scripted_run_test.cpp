@@ -207,6 +207,22 @@ TEST_F(Scripted, TheNewTableAndItsMemoFileKeepTheSpellingTheyWereGiven) {
                                       "out.txt", "s.txt"}));
 }
 
+// A name is spelled by the names alone: a structure file whose name reads as the Original's
+// in another case (both there, on a file system that tells them apart) never stands in for
+// the table.
+TEST_F(Scripted, AStructureFileNamedAsTheOriginalInAnotherCaseIsNotTakenForIt) {
+  People();
+  const Outcome listed = Fldcopy("--list PEOPLE.DBF");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  dir.Write("people.dbf", listed.out);
+  const Outcome apply = Fldcopy("--structure people.dbf PEOPLE.DBF NEW.DBF");
+  ASSERT_EQ(apply.status, 0) << apply.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/people.dbf"), listed.out);
+  const Outcome made = Fldcopy("--list NEW.DBF");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out.substr(made.out.find('\n')), listed.out.substr(listed.out.find('\n')));
+}
+
 TEST_F(Scripted, AStructureWithNoFieldLineIsRefusedAndNothingIsWritten) {
   People();
   for (const char* text : {"", "# only a comment\n\n"}) {
