@@ -156,7 +156,12 @@ void TakeNotices(DirectoryListings& listings) {
   for (;;) {
     const ssize_t got = read(listings.notices, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
+    if (got < 0 && errno == EAGAIN) return;  // every notice taken
+    if (got <= 0) {
+      // The notices cannot be read: what they would have told is lost.
+      while (!listings.kept.empty()) Drop(listings, listings.kept.begin());
+      return;
+    }
     for (ssize_t at = 0; at < got;) {
       const auto* notice = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + notice->len);
@@ -191,10 +196,11 @@ bool TellsEachChange(int directory) {
     case F2FS_SUPER_MAGIC: break;
     default: return false;
   }
-  // Not a directory whose names are folded (ext4's, f2fs's and tmpfs's casefold).
+  // Not a directory whose names are folded (ext4's, f2fs's and tmpfs's casefold), nor an
+  // encrypted one, whose names change untold when its key is added or removed.
   unsigned int flags = 0;
   if (ioctl(directory, FS_IOC_GETFLAGS, &flags) != 0) return errno == ENOTTY;
-  return (flags & FS_CASEFOLD_FL) == 0;
+  return (flags & (FS_CASEFOLD_FL | FS_ENCRYPT_FL)) == 0;
 }
 
 // Watches the open directory for the listing about to be read; false where it cannot.

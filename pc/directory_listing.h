@@ -6,10 +6,12 @@
 // entry made, removed or renamed there, by this process or any other (inotify), and the
 // listing takes each name it tells of as the directory now holds it: the program's own
 // lock, temporary and journal files, or another program's, cost no second reading.
-// Elsewhere (a network file system, where another computer's changes go untold, or one
-// that ignores case) the names are kept while the directory's time of last change stays
-// as it was read, which any change moves on; a change in the clock tick of the reading
-// could leave that time as it is, so a directory changed in its last tick is read again.
+// Where notices are lost (a queue that ran over, a directory gone), it is read again.
+// Elsewhere (a network file system, where another computer's changes go untold, one that
+// ignores case, an encrypted directory, no watch to be had) the names are kept while the
+// directory's time of last change stays as it was read, which any change moves on; a
+// change in the clock tick of the reading could leave that time as it is, so a directory
+// changed in its last tick is read again.
 #include <string>
 #include <string_view>
 #include <vector>
