@@ -203,9 +203,11 @@ bool TellsEachChange(int directory) {
   return (flags & (FS_CASEFOLD_FL | FS_ENCRYPT_FL)) == 0;
 }
 
-// Watches the open directory for the listing about to be read; false where it cannot.
-bool Watch(DirectoryListings& listings, int directory, DirectoryListing& listing) {
-  if (!listings.watching || !TellsEachChange(directory)) return false;
+// Watches the open directory (`st` its status) for the listing about to be read; false
+// where it cannot, or for one small enough to read again.
+bool Watch(DirectoryListings& listings, int directory, const struct stat& st,
+           DirectoryListing& listing) {
+  if (st.st_size < listings.watchedFrom || !TellsEachChange(directory)) return false;
   if (listings.notices == -1) {
     listings.notices = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (listings.notices < 0) listings.notices = -2;
@@ -278,7 +280,7 @@ const DirectoryListing* Listing(const Machine& machine, Look look, Open open) {
   if (fstat(directory, &st) == 0) {
     listing.device = st.st_dev;
     listing.inode = st.st_ino;
-    if (Watch(listings, directory, listing)) {
+    if (Watch(listings, directory, st, listing)) {
       // Watched before it is read: a change while it is read is told after.
       listing.directory = directory;
       const int scan = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -2,16 +2,17 @@
 // A directory's entries, read once a run. A name looked up in another case than the
 // directory spells it needs the directory's names, and a crowded directory costs a long
 // reading each time: so each directory is read once, and its names are kept true for the
-// run. On a local file system that tells names apart by case, the kernel tells each
-// entry made, removed or renamed there, by this process or any other (inotify), and the
-// listing takes each name it tells of as the directory now holds it: the program's own
-// lock, temporary and journal files, or another program's, cost no second reading.
-// Where notices are lost (a queue that ran over, a directory gone), it is read again.
-// Elsewhere (a network file system, where another computer's changes go untold, one that
-// ignores case, an encrypted directory, no watch to be had) the names are kept while the
-// directory's time of last change stays as it was read, which any change moves on; a
-// change in the clock tick of the reading could leave that time as it is, so a directory
-// changed in its last tick is read again.
+// run. For a crowded directory (pc/machine.h: kWatchedFrom) on a local file system that
+// tells names apart by case, the kernel tells each entry made, removed or renamed there,
+// by this process or any other (inotify), and the listing takes each name it tells of as
+// the directory now holds it: the program's own lock, temporary and journal files, or
+// another program's, cost no second reading. Where notices are lost (a queue that ran
+// over, a directory gone), it is read again. Elsewhere (a smaller directory, a network
+// file system, where another computer's changes go untold, one that ignores case, an
+// encrypted directory, no watch to be had) the names are kept while the directory's time
+// of last change stays as it was read, which any change moves on; a change in the clock
+// tick of the reading could leave that time as it is, so a directory changed in its last
+// tick is read again.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -54,6 +54,12 @@ struct DirectoryListing {
   size_t removedBytes = 0;       // of names removed since the reading, now '/' (in no name)
 };
 
+// The size (bytes of entries) from which a directory is watched: some 35,000 names, which
+// take longer to read than the end of the kernel's notices can take. Closing them, at the
+// latest as the run ends, waits for the kernel to let go of every watch of the machine that
+// is being dropped: nothing to tens of milliseconds, where a small save takes five.
+constexpr int64_t kWatchedFrom = 1 << 20;
+
 // The directories read for a name in another case, kept for the run, and the descriptor
 // of the kernel's notices of their changes (inotify), which closes with them.
 struct DirectoryListings {
@@ -63,9 +69,9 @@ struct DirectoryListings {
   ~DirectoryListings();
 
   std::vector<DirectoryListing> kept;
-  int notices = -1;       // opened with the first watch; -2 where it cannot be
-  bool watching = true;   // tests: false keeps each by its time of change, as unwatched
-  uint64_t readings = 0;  // directories read whole, for tests
+  int notices = -1;                    // opened with the first watch; -2 where it cannot be
+  int64_t watchedFrom = kWatchedFrom;  // tests: 0 watches each, INT64_MAX none
+  uint64_t readings = 0;               // directories read whole, for tests
 };
 
 struct DosState {

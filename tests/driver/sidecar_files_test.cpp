@@ -112,6 +112,7 @@ TEST(SidecarFiles, ASaveBesideManyFilesReadsTheirDirectoryOnce) {
   dir.Write("old.mdx", "");
   for (int i = 0; i < 2000; ++i) dir.Write("F" + std::to_string(i) + ".TXT", "");
   harness::ScriptedPc pc;
+  pc.machine.dos.listings.watchedFrom = 0;  // watched as a crowded directory is
   driver::RunData run(pc.machine);
   harness::SetRows(run, {{"NAME", 'C', 12, 0}, {"QTY", 'N', 5, 0}});
   pc.Type(pc::kKeyEnter);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <time.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "pc/dos.h"
@@ -121,7 +122,8 @@ TEST(DosNames, ADirectoryReadOnceStillSeesWhatOthersChangeInIt) {
         nanosleep(&pause, nullptr);
       }
       harness::ScriptedPc pc;
-      pc.machine.dos.listings.watching = watching;
+      // Watched at the size of this directory too, as a crowded one is; or by its time.
+      pc.machine.dos.listings.watchedFrom = watching ? 0 : INT64_MAX;
       std::string path;
       ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
       EXPECT_EQ(path, "old.dbf");
@@ -168,13 +170,14 @@ TEST(DosNames, ADirectoryReadOnceStillSeesWhatOthersChangeInIt) {
   }
 }
 
-// The program's own files made, renamed and removed keep the directory's names true with
-// no second reading.
+// The program's own files made, renamed and removed keep a watched directory's names true
+// with no second reading.
 TEST(DosNames, TheProgramsOwnChangesCostNoSecondReading) {
   harness::TempDir dir;
   for (int i = 0; i < 1000; ++i) dir.Write("f" + std::to_string(i) + ".txt", "");
   dir.Write("old.dbf", "x");
   harness::ScriptedPc pc;
+  pc.machine.dos.listings.watchedFrom = 0;  // as a crowded directory is
   pc.machine.dos.commandTail = "old.dbf new.dbf";
   std::string path;
   ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
@@ -189,6 +192,20 @@ TEST(DosNames, TheProgramsOwnChangesCostNoSecondReading) {
   ASSERT_EQ(pc::DosDelete(pc.machine, "RENAMED.DBF"), dos_codes::kOk);
   EXPECT_EQ(pc::DosFindFirst(pc.machine, "RENAMED.DBF", 0x27), dos_codes::kFileNotFound);
   EXPECT_EQ(pc.machine.dos.listings.readings, 1u);
+}
+
+// A directory of a few names is read again after a change rather than watched: the end of
+// the kernel's notices, at the latest as the run ends, can cost more than a small save.
+TEST(DosNames, ASmallDirectoryIsReadAgainRatherThanWatched) {
+  harness::TempDir dir;
+  dir.Write("old.dbf", "x");
+  harness::ScriptedPc pc;
+  std::string path;
+  ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+  dir.Write("New.Dbf", "");
+  ASSERT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kOk);
+  EXPECT_EQ(path, "New.Dbf");
+  EXPECT_EQ(pc.machine.dos.listings.notices, -1);  // never opened
 }
 
 // Of two spellings of a name that the directory holds, neither the one asked for, the
