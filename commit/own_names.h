@@ -24,8 +24,8 @@ bool IsOwnName(const char* name);
 // The names of an open directory's entries, but "." and "..".
 std::vector<std::string> EntryNames(int directory);
 // The entries of an open directory whose names have that form, from the names of the
-// directory as the machine last read them while it has not changed since
-// (pc/directory_listing.h): a crowded directory is not read again by every step of a save.
+// directory as the machine keeps them (pc/directory_listing.h): a crowded directory is not
+// read again by every step of a save.
 std::vector<std::string> OwnEntries(const pc::Machine& machine, int directory);
 
 // Makes a file (read and write, mode 0600) or a directory (mode 0700) of a new own name in

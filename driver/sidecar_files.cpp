@@ -99,18 +99,25 @@ std::vector<std::string> OriginalIndexFiles(RunData& run, const std::string& sou
   const pc::DirectoryListing* listing =
       pc::ListDirectory(run.machine, directory.empty() ? "." : directory);
   if (listing == nullptr) return found;
-  const std::string dosDirectory = DirectoryPart(tableFile);
+  // The index files by their names first: opening one to read its key may look up names
+  // again, which the listing does not outlive.
+  std::vector<std::string> indexFiles;
   pc::EachEntry(*listing, [&](std::string_view name) {
     const size_t dot = name.rfind('.');
-    const IndexKind* kind = dot == std::string_view::npos ? nullptr : KindOf(name.substr(dot));
-    if (kind == nullptr) return false;
-    if (SameIgnoringCase(name.substr(0, dot), base) ||
-        (kind->keyAt != 0 &&
-         KeyNamesAField(KeyOf(run, dosDirectory + std::string(name), *kind), run.SourceFields))) {
-      found.emplace_back(name);
-    }
+    if (dot != std::string_view::npos && KindOf(name.substr(dot)) != nullptr)
+      indexFiles.emplace_back(name);
     return false;
   });
+  const std::string dosDirectory = DirectoryPart(tableFile);
+  for (std::string& name : indexFiles) {
+    const size_t dot = name.rfind('.');
+    const IndexKind& kind = *KindOf(std::string_view(name).substr(dot));
+    if (SameIgnoringCase(std::string_view(name).substr(0, dot), base) ||
+        (kind.keyAt != 0 &&
+         KeyNamesAField(KeyOf(run, dosDirectory + name, kind), run.SourceFields))) {
+      found.push_back(std::move(name));
+    }
+  }
   std::sort(found.begin(), found.end());
   return found;
 }

@@ -38,16 +38,34 @@ struct DosFile {
 };
 
 // A directory's entry names as one reading gave them, so that names looked up in any case
-// cost no second reading while the directory stays as it was read: its device and inode,
-// and the time of its last change, which any entry made, removed or renamed moves on
-// (pc/directory_listing.h).
+// cost no second reading (pc/directory_listing.h): kept true by the kernel's notices of
+// each change of the directory, or, where it gives none, while the time of its last
+// change stays as it was when it was read.
 struct DirectoryListing {
   uint64_t device = 0;
   uint64_t inode = 0;
-  int64_t changed = 0;           // nanoseconds
-  bool settled = false;          // the change was before the clock's last tick: another would show
-  std::string names;             // every entry but "." and "..", each ended by a zero byte
+  int watch = -1;        // the notices' watch of the directory; -1: kept by its time of change
+  int directory = -1;    // with a watch: the directory, where each name changed is looked up
+  int64_t changed = 0;   // without a watch: nanoseconds
+  bool settled = false;  // the change was before the clock's last tick: another would show
+  uint32_t noticed = 0;  // changes told in one look at the notices
+  std::string names;     // every entry but "." and "..", each ended by a zero byte
   std::vector<uint64_t> byName;  // the hash of the upper-cased name << 32 | its offset, sorted
+  size_t removedBytes = 0;       // of names removed since the reading, now '/' (in no name)
+};
+
+// The directories read for a name in another case, kept for the run, and the descriptor
+// of the kernel's notices of their changes (inotify), which closes with them.
+struct DirectoryListings {
+  DirectoryListings() = default;
+  DirectoryListings(const DirectoryListings&) = delete;
+  DirectoryListings& operator=(const DirectoryListings&) = delete;
+  ~DirectoryListings();
+
+  std::vector<DirectoryListing> kept;
+  int notices = -1;       // opened with the first watch; -2 where it cannot be
+  bool watching = true;   // tests: false keeps each by its time of change, as unwatched
+  uint64_t readings = 0;  // directories read whole, for tests
 };
 
 struct DosState {
@@ -56,9 +74,9 @@ struct DosState {
   InterruptVector criticalError;             // interrupt 24h
   DiskTransferArea* transferArea = nullptr;  // function 1Ah
   bool failNextWithCriticalError = false;    // tests: the next disk access meets a bad drive
-  // The directories read for a name in another case, kept for the run (a lookup is no
-  // change of the machine the caller sees, so a const one may read and keep them).
-  mutable std::vector<DirectoryListing> listings;
+  // A lookup is no change of the machine the caller sees, so a const one may read and
+  // keep them.
+  mutable DirectoryListings listings;
 };
 
 struct Machine {

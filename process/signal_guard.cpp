@@ -1,8 +1,14 @@
 #include "process/signal_guard.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace process {
@@ -52,12 +58,13 @@ void ListSignals() {
   }
 }
 
-void SetHandler(int signal, Handler handler) {
+// Puts the handler in place, and what was there in `was` where asked, in one call.
+bool SetHandler(int signal, Handler handler, struct sigaction* was = nullptr) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  return sigaction(signal, &action, was) == 0;
 }
 
 void OnEnding(int signal) {
@@ -114,31 +121,94 @@ bool OursToTake(const struct sigaction& action, Kind kind) {
   return action.sa_handler == SIG_IGN && (kind == Kind::Continue || kind == Kind::Resize);
 }
 
+// The signals with a handler and those ignored, each a bit (signal 1 the lowest), as the
+// kernel tells them for the whole process in one reading; false where it cannot be read.
+bool Dispositions(uint64_t& caught, uint64_t& ignored) {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[16 * 1024];
+  size_t length = 0;
+  for (;;) {
+    const ssize_t got = read(fd, text + length, sizeof text - 1 - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    length += static_cast<size_t>(got);
+  }
+  close(fd);
+  text[length] = '\0';
+  const auto mask = [&](const char* label, uint64_t& bits) {
+    const char* line = std::strstr(text, label);
+    if (line == nullptr) return false;
+    const char* digits = line + std::strlen(label);
+    char* end = nullptr;
+    bits = std::strtoull(digits, &end, 16);
+    return end == digits + 16;  // a digit for each four signals
+  };
+  return mask("\nSigCgt:\t", caught) && mask("\nSigIgn:\t", ignored);
+}
+
+// Whether a signal that the reading tells as `caught` and `ignored` is ours to take.
+bool OursToTake(uint64_t caught, uint64_t ignored, int signal, Kind kind) {
+  const uint64_t bit = uint64_t{1} << (signal - 1);
+  if ((caught & bit) != 0) return false;
+  return (ignored & bit) == 0 || kind == Kind::Continue || kind == Kind::Resize;
+}
+
 }  // namespace
 
 void SignalGuard::Take(const SignalHooks& given) {
   Release();
   hooks = given;
   ListSignals();
+  // What each signal has, read for all at once: a call a signal, to install its handler.
+  uint64_t caught = 0;
+  uint64_t ignored = 0;
+  const bool known = Dispositions(caught, ignored);
   for (size_t i = 0; i < handledCount; ++i) {
     installed[i] = nullptr;
-    if (sigaction(handled[i].signal, nullptr, &previous[i]) != 0) continue;
-    if (!OursToTake(previous[i], handled[i].kind)) continue;
-    installed[i] = HandlerFor(handled[i].kind);
-    if (installed[i] != nullptr) SetHandler(handled[i].signal, installed[i]);
+    const Handled signal = handled[i];
+    const Handler mine = HandlerFor(signal.kind);
+    if (mine == nullptr) continue;
+    if (known) {
+      if (!OursToTake(caught, ignored, signal.signal, signal.kind) ||
+          !SetHandler(signal.signal, mine, &previous[i])) {
+        continue;
+      }
+      // A handler put in since the reading (by another thread) stays.
+      if (!OursToTake(previous[i], signal.kind)) {
+        sigaction(signal.signal, &previous[i], nullptr);
+        continue;
+      }
+    } else {
+      if (sigaction(signal.signal, nullptr, &previous[i]) != 0) continue;
+      if (!OursToTake(previous[i], signal.kind)) continue;
+      SetHandler(signal.signal, mine);
+    }
+    installed[i] = mine;
   }
   taken_ = true;
 }
 
 void SignalGuard::Release() {
   if (!taken_) return;
+  // Each signal gets back what it had in one call, and a handler that was put in place of
+  // the guard's meanwhile goes back in at once: with the signals held off between, none
+  // meets the one it should not.
+  sigset_t all;
+  sigset_t held;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &held);
   for (size_t i = 0; i < handledCount; ++i) {
     struct sigaction current {};
-    if (installed[i] == nullptr || sigaction(handled[i].signal, nullptr, &current) != 0) continue;
+    if (installed[i] == nullptr || sigaction(handled[i].signal, &previous[i], &current) != 0) {
+      installed[i] = nullptr;
+      continue;
+    }
     const bool ours = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == installed[i];
-    if (ours) sigaction(handled[i].signal, &previous[i], nullptr);
+    if (!ours) sigaction(handled[i].signal, &current, nullptr);
     installed[i] = nullptr;
   }
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
   taken_ = false;
 }
 

@@ -103,6 +103,25 @@ TEST(SidecarFiles, ASaveTellsTheOriginalsIndexFilesItDidNotRebuild) {
   EXPECT_EQ(dir.Read("OLD.MDX"), "");
 }
 
+// Beside many other files, a save reads the directory once: its checks, its lock and
+// temporary files, the commit and the line of index files all find their names in it.
+TEST(SidecarFiles, ASaveBesideManyFilesReadsTheirDirectoryOnce) {
+  harness::TempDir dir;
+  const std::vector<uint8_t> table = harness::Bytes(harness::SmallTable());
+  dir.Write("OLD.DBF", std::string(table.begin(), table.end()));
+  dir.Write("old.mdx", "");
+  for (int i = 0; i < 2000; ++i) dir.Write("F" + std::to_string(i) + ".TXT", "");
+  harness::ScriptedPc pc;
+  driver::RunData run(pc.machine);
+  harness::SetRows(run, {{"NAME", 'C', 12, 0}, {"QTY", 'N', 5, 0}});
+  pc.Type(pc::kKeyEnter);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kTrue);
+  EXPECT_FALSE(run.LastSave.Failed());
+  EXPECT_EQ(run.IndexNote, "Note:  old.mdx not rebuilt: rebuild it before use.");
+  EXPECT_TRUE(dir.Exists("NEW.DBF"));
+  EXPECT_EQ(pc.machine.dos.listings.readings, 1u);
+}
+
 TEST(SidecarFiles, AShapefileBesideTheTableOfItsBaseName) {
   harness::TempDir dir;
   dir.Write("roads.dbf", "");

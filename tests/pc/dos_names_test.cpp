@@ -1,5 +1,7 @@
 // DOS names on the Linux file system: case, separators, drive letters, created spelling.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <time.h>
 
 #include <filesystem>
@@ -100,37 +102,93 @@ TEST(DosNames, CreatingOverAFileOfAnotherCaseReplacesIt) {
 }
 
 // A name in another case is found from the directory's names, which a run reads once:
-// whatever another program makes, removes or renames there meanwhile is seen at the next
-// lookup, in a directory changed long ago and in one changed a moment before.
+// whatever another program makes, removes, renames or swaps there meanwhile is seen at the
+// next lookup, where the kernel tells each change (with no second reading, unless the
+// changes come by the hundred) and where the names are kept by the directory's time of
+// change, changed long ago or a moment before.
 TEST(DosNames, ADirectoryReadOnceStillSeesWhatOthersChangeInIt) {
-  for (const bool settled : {false, true}) {
-    harness::TempDir dir;
-    for (int i = 0; i < 1000; ++i) dir.Write("f" + std::to_string(i) + ".txt", "");
-    dir.Write("old.dbf", "x");
-    if (settled) {
-      const timespec pause{0, 50'000'000};
-      nanosleep(&pause, nullptr);
-    }
-    harness::ScriptedPc pc;
-    std::string path;
-    ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
-    EXPECT_EQ(path, "old.dbf");
-    EXPECT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kFileNotFound);
-    EXPECT_EQ(pc::ResolveDosName(pc.machine, "F999.TXT", false, path), dos_codes::kOk);
+  for (const bool watching : {true, false}) {
+    for (const bool settled : {false, true}) {
+      SCOPED_TRACE(std::string(watching ? "watched" : "by its time") +
+                   (settled ? ", settled" : ", changed a moment before"));
+      harness::TempDir dir;
+      for (int i = 0; i < 1000; ++i) dir.Write("f" + std::to_string(i) + ".txt", "");
+      dir.Write("old.dbf", "x");
+      std::filesystem::create_directory("sub");
+      dir.Write("sub/a.dbf", "");
+      if (settled) {
+        const timespec pause{0, 50'000'000};
+        nanosleep(&pause, nullptr);
+      }
+      harness::ScriptedPc pc;
+      pc.machine.dos.listings.watching = watching;
+      std::string path;
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "old.dbf");
+      EXPECT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kFileNotFound);
+      EXPECT_EQ(pc::ResolveDosName(pc.machine, "F999.TXT", false, path), dos_codes::kOk);
 
-    dir.Write("New.Dbf", "made by another program");
-    ASSERT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kOk) << settled;
-    EXPECT_EQ(path, "New.Dbf");
-    std::filesystem::rename("old.dbf", "Old.Dbf");
-    ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk) << settled;
-    EXPECT_EQ(path, "Old.Dbf");
-    std::filesystem::remove("New.Dbf");
-    EXPECT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kFileNotFound)
-        << settled;
-    EXPECT_EQ(pc::DosFindFirst(pc.machine, "NEW.DBF", 0x27), dos_codes::kFileNotFound) << settled;
-    dir.Write("nEW.dbf", "");
-    EXPECT_EQ(pc::DosFindFirst(pc.machine, "NEW.DBF", 0x27), dos_codes::kOk) << settled;
+      dir.Write("New.Dbf", "made by another program");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "New.Dbf");
+      std::filesystem::rename("old.dbf", "Old.Dbf");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "Old.Dbf");
+      std::filesystem::remove("New.Dbf");
+      EXPECT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kFileNotFound);
+      EXPECT_EQ(pc::DosFindFirst(pc.machine, "NEW.DBF", 0x27), dos_codes::kFileNotFound);
+      dir.Write("nEW.dbf", "");
+      EXPECT_EQ(pc::DosFindFirst(pc.machine, "NEW.DBF", 0x27), dos_codes::kOk);
+      // Two names swapped by one rename: both are there still.
+      dir.Write("Swap.Dbf", "");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "SWAP.DBF", false, path), dos_codes::kOk);
+      ASSERT_EQ(renameat2(AT_FDCWD, "Old.Dbf", AT_FDCWD, "Swap.Dbf", RENAME_EXCHANGE), 0);
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "Old.Dbf");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "SWAP.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "Swap.Dbf");
+      // A directory put in the place of another under its name.
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "SUB/A.DBF", false, path), dos_codes::kOk);
+      std::filesystem::rename("sub", "sub.old");
+      std::filesystem::create_directory("sub");
+      dir.Write("sub/B.dbf", "");
+      EXPECT_EQ(pc::ResolveDosName(pc.machine, "SUB/A.DBF", false, path), dos_codes::kFileNotFound);
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "SUB/B.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "sub/B.dbf");
+      if (watching) {
+        EXPECT_EQ(pc.machine.dos.listings.readings, 3u);  // ., sub, the new sub
+      }
+      // Hundreds of changes at once: read again rather than taken one by one.
+      for (int i = 0; i < 300; ++i) dir.Write("g" + std::to_string(i) + ".txt", "");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "G299.TXT", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "g299.txt");
+      ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+      EXPECT_EQ(path, "Old.Dbf");
+    }
   }
+}
+
+// The program's own files made, renamed and removed keep the directory's names true with
+// no second reading.
+TEST(DosNames, TheProgramsOwnChangesCostNoSecondReading) {
+  harness::TempDir dir;
+  for (int i = 0; i < 1000; ++i) dir.Write("f" + std::to_string(i) + ".txt", "");
+  dir.Write("old.dbf", "x");
+  harness::ScriptedPc pc;
+  pc.machine.dos.commandTail = "old.dbf new.dbf";
+  std::string path;
+  ASSERT_EQ(pc::ResolveDosName(pc.machine, "OLD.DBF", false, path), dos_codes::kOk);
+  uint16_t handle = 0;
+  ASSERT_EQ(pc::DosCreate(pc.machine, "NEW.DBF", handle), dos_codes::kOk);
+  pc::DosClose(pc.machine, handle);
+  ASSERT_EQ(pc::ResolveDosName(pc.machine, "New.Dbf", false, path), dos_codes::kOk);
+  EXPECT_EQ(path, "new.dbf");
+  ASSERT_EQ(pc::DosRename(pc.machine, "NEW.DBF", "Renamed.Dbf"), dos_codes::kOk);
+  EXPECT_EQ(pc::ResolveDosName(pc.machine, "NEW.DBF", false, path), dos_codes::kFileNotFound);
+  EXPECT_EQ(pc::DosFindFirst(pc.machine, "RENAMED.DBF", 0x27), dos_codes::kOk);
+  ASSERT_EQ(pc::DosDelete(pc.machine, "RENAMED.DBF"), dos_codes::kOk);
+  EXPECT_EQ(pc::DosFindFirst(pc.machine, "RENAMED.DBF", 0x27), dos_codes::kFileNotFound);
+  EXPECT_EQ(pc.machine.dos.listings.readings, 1u);
 }
 
 // Of two spellings of a name that the directory holds, neither the one asked for, the
