@@ -186,7 +186,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options, HeadlessHo
     Say(ShownName(run.SaveMessage));
     return kExitRefused;
   }
-  if (options.check) return CheckReport(run, options.json) ? kExitValuesChange : kExitDone;
+  if (options.check) return CheckReport(run, options.json);
   // Every field the note counts is named, however long the line.
   const std::string note = driver::WholeNotice(run.Changes, run.ChangedFields, QuoteWord);
   if (options.strict && !note.empty()) {

@@ -34,8 +34,9 @@ bool WriteAll(int fd, std::string_view text);
 int ListStructure(driver::RunData& run, bool json);
 
 // Prints what the last save (a check's) would lose or change, by field and kind, as text
-// or JSON, and its whole note; true when it would lose or change any value.
-bool CheckReport(const driver::RunData& run, bool json);
+// or JSON, and its whole note; the exit status: kExitValuesChange when it would lose or
+// change any value, kExitRefused when standard output did not take the whole report.
+int CheckReport(const driver::RunData& run, bool json);
 // Tells how many deleted records a pack left out (or, for a check, would leave out), and the
 // first of them; nothing when it left out none.
 void TellDeletedLeftOut(const driver::ChangedValues& changes, bool check);

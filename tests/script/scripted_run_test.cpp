@@ -534,6 +534,33 @@ TEST_F(Scripted, CheckTellsTheFieldsLeftOutTheNewBlankOnesAndTheValuesRoundedToF
   EXPECT_FALSE(dir.Exists("NEW.DBF"));
 }
 
+// A check whose report standard output does not take (a full disk) fails and says so, as a
+// listing does: a script never takes its status for what the lost report said.
+TEST_F(Scripted, ACheckWhoseReportCannotBeWrittenFails) {
+  People();
+  dir.Write("same.txt", Fldcopy("--list PEOPLE.DBF").out);
+  dir.Write("typo.txt", kTypo);
+  // The text report of a check that finds nothing has no line to lose.
+  const struct {
+    const char* options;
+    const char* structure;
+  } cases[] = {
+      {"--check", "typo.txt"}, {"--check --json", "typo.txt"}, {"--check --json", "same.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.structure);
+    std::string ignored;
+    const int status = harness::RunCommand(
+        "cd " + ShellQuoted(dir.path()) + " && setsid -w " + ShellQuoted(kProgram) + " " +
+            c.options + " --structure " + c.structure + " PEOPLE.DBF NEW.DBF </dev/null" +
+            " >/dev/full 2>err.txt",
+        ignored);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dir.Read("err.txt"),
+              "fldcopy: can't write the check's report: No space left on device\n");
+    EXPECT_FALSE(dir.Exists("NEW.DBF"));
+  }
+}
+
 // A value left out is any but its field's blank: not blanks or zero bytes, a logical's "?"
 // or a memo block of 0; a deleted record's values count as well when its mark is kept.
 TEST_F(Scripted, AValueLeftOutIsAnyButItsFieldsBlank) {
