@@ -41,13 +41,15 @@ int16_t SourceField(const driver::RunData& run, const std::string& name, std::ve
 
 // Why the kit refused a row, as a line of the file is told: a width wider than its type
 // takes (one the row kept through a change of its type, which the kit holds to the widest
-// the dialect's programs open) as a typed width is; anything else as the editor says it.
+// the dialect's programs open) as a typed width is; anything else by the cell at fault, as
+// the editor of a later dialect says it, in a dBase III table too (whose editor's message
+// for every refused row speaks of the name), and a name as the editor says it.
 std::string RefusedRowReason(const driver::RunData& run, int16_t row) {
   const driver::FieldRow& field = run.FieldTable[static_cast<size_t>(row)];
   const rules::WidthLimit limit = rules::WidthLimitOf(*run.TypeRules, driver::RowType(field));
   if (run.LastSave.status != dbase::kBadWidth || !run.RefusedFieldWhy.empty() || limit.fixed ||
       driver::RowWholeWidth(field) <= limit.largest) {
-    return driver::RefusedFieldReason(run, run.LastSave.status);
+    return driver::RefusedFieldReason(run, run.LastSave.status, true);
   }
   std::string text;
   rules::WriteLineMessage({rules::MessageKind::NumberRange, 0, limit.largest}, false,

@@ -446,6 +446,7 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
        "A_VERY_LONG_NAME: A name has at most 10 characters; this one has 16."},
       {"NAME C 20 0 NOSUCH", "NAME: PEOPLE.DBF has no field NOSUCH."},
       {"BAD-NAME C 5 0", "BAD-NAME: Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"SALARY N 9 9 SALARY", "SALARY: Its places must be fewer than its width."},
   };
   People();
   for (const auto& c : cases) {
