@@ -136,6 +136,15 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options, HeadlessHo
                                               : driver::ExistingTarget::Refuse;
   driver::FinishCutSaves(run);
   if (driver::CheckNames(run, existing) != driver::Checks::Pass) return kExitRefused;
+  // The structure file is the user's too: one that is also a file of the New pair (in
+  // another case, by a link) is never written over by the table it describes.
+  if (options.structureFile && !options.check && !run.TargetName.empty()) {
+    const std::string same = driver::NewPairFileThatIs(run, *options.structureFile);
+    if (!same.empty()) {
+      Say(ShownName(same) + " is the structure file.  Give the New table another name.");
+      return kExitRefused;
+    }
+  }
   // A shapefile's shapes go with its table's records one for one, by their order.
   if (options.deleted == driver::DeletedRecords::LeftOut &&
       driver::BesideAShapefile(run, run.SourceName)) {

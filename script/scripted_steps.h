@@ -1,9 +1,11 @@
 #pragma once
 // The two jobs of a run without the editor, on a run whose machine is headless.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/run_data.h"
+#include "pc/dos.h"
 #include "script/headless_host.h"
 
 namespace script {
@@ -11,6 +13,8 @@ namespace script {
 struct ApplyOptions {
   std::string structureName;  // as given: a file, or "-" for standard input
   std::string structureText;
+  // The structure file's device and inode, when it is a file (not standard input).
+  std::optional<pc::FileStamp> structureFile;
   bool check = false;
   bool strict = false;
   driver::DeletedRecords deleted = driver::DeletedRecords::KeepTheirMark;

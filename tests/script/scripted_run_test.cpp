@@ -223,6 +223,26 @@ TEST_F(Scripted, AStructureFileNamedAsTheOriginalInAnotherCaseIsNotTakenForIt) {
   EXPECT_EQ(made.out.substr(made.out.find('\n')), listed.out.substr(listed.out.find('\n')));
 }
 
+// A structure file that is the New table in another case (the same name to DOS), or its
+// memo file by a link, is the user's file: --replace never writes the table over it.
+TEST_F(Scripted, TheStructureFileIsNeverWrittenOverByTheNewTable) {
+  People();
+  const Outcome listed = Fldcopy("--list PEOPLE.DBF");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  dir.Write("new.dbf", listed.out);
+  Outcome apply = Fldcopy("--structure new.dbf PEOPLE.DBF NEW.DBF");
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.err, "fldcopy: NEW.DBF exists.  Give --replace to replace it.\n");
+  apply = Fldcopy("--structure new.dbf --replace PEOPLE.DBF NEW.DBF");
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.err,
+            "fldcopy: NEW.DBF is the structure file.  Give the New table another name.\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/new.dbf"), listed.out);
+  // A check writes nothing, so it may read the structure from the file it names.
+  EXPECT_EQ(Fldcopy("--structure new.dbf --check PEOPLE.DBF NEW.DBF").status, 0);
+  EXPECT_EQ(ReadFile(dir.path() + "/new.dbf"), listed.out);
+}
+
 TEST_F(Scripted, AStructureWithNoFieldLineIsRefusedAndNothingIsWritten) {
   People();
   for (const char* text : {"", "# only a comment\n\n"}) {
