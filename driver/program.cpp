@@ -213,6 +213,18 @@ std::string ReplaceRefused(const std::string& existingFile) {
   return existingFile + " exists.  Give --replace to replace it.";
 }
 
+std::string NewPairFileThatIs(RunData& run, const pc::FileStamp& file) {
+  const auto target = PairFiles(KitFile(run.TargetName));
+  for (size_t i = 0; i < kPairFiles; ++i) {
+    pc::FileStamp stamp;
+    if (pc::DosFileStamp(run.machine, target[i], stamp) == dos_codes::kOk &&
+        stamp.device == file.device && stamp.inode == file.inode) {
+      return i == 0 ? run.TargetName : target[i];
+    }
+  }
+  return "";
+}
+
 Checks CheckSource(RunData& run) {
   if (RefusedWildcard(run, run.SourceName, "Original")) return Checks::Refused;
   return CheckOriginalPair(run, PairFiles(KitFile(run.SourceName)));

@@ -51,6 +51,9 @@ Checks CheckNames(RunData& run, ExistingTarget existingTarget);
 std::string ExistingNewFile(RunData& run);
 // The refusal of a run that may not replace that file.
 std::string ReplaceRefused(const std::string& existingFile);
+// The file of the New pair (the table or its memo file) that is the file of this device
+// and inode, by any name; empty when none is.
+std::string NewPairFileThatIs(RunData& run, const pc::FileStamp& file);
 
 // Finishes a save that a crash cut short beside either table (commit::RecoverCutSaves),
 // telling each on DOS standard output, so that the checks see the tables as they are to

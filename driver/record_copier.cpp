@@ -32,8 +32,12 @@ void Tell(RunData& run, const std::string& message) {
 }  // namespace
 
 std::string RefusedFieldReason(const RunData& run, int16_t fieldStatus) {
+  return RefusedFieldReason(run, fieldStatus, run.TypeRules->refusedCellNamed);
+}
+
+std::string RefusedFieldReason(const RunData& run, int16_t fieldStatus, bool cellNamed) {
   if (!run.RefusedFieldWhy.empty()) return run.RefusedFieldWhy;
-  if (run.TypeRules->refusedCellNamed) {
+  if (cellNamed) {
     switch (fieldStatus) {
       case dbase::kBadVersionOrType: return "Its type is not one this table can take.";
       case dbase::kBadWidth: return "Its width is not one its type can take.";

@@ -18,5 +18,8 @@ void CopyRecords(RunData& run, const std::string& sourceName, const std::string&
 // "Error:  field #N. " says it: in the later dialects the cell at fault; for dBase II and
 // III tables, and for a name, the one message the program always gave.
 std::string RefusedFieldReason(const RunData& run, int16_t fieldStatus);
+// The same, the cell at fault named in every dialect where `cellNamed`, as a line of a
+// structure file is told: no screen of the program's ever showed those words.
+std::string RefusedFieldReason(const RunData& run, int16_t fieldStatus, bool cellNamed);
 
 }  // namespace driver

@@ -41,13 +41,15 @@ int16_t SourceField(const driver::RunData& run, const std::string& name, std::ve
 
 // Why the kit refused a row, as a line of the file is told: a width wider than its type
 // takes (one the row kept through a change of its type, which the kit holds to the widest
-// the dialect's programs open) as a typed width is; anything else as the editor says it.
+// the dialect's programs open) as a typed width is; anything else by the cell at fault, as
+// the editor of a later dialect says it, in a dBase III table too (whose editor's message
+// for every refused row speaks of the name), and a name as the editor says it.
 std::string RefusedRowReason(const driver::RunData& run, int16_t row) {
   const driver::FieldRow& field = run.FieldTable[static_cast<size_t>(row)];
   const rules::WidthLimit limit = rules::WidthLimitOf(*run.TypeRules, driver::RowType(field));
   if (run.LastSave.status != dbase::kBadWidth || !run.RefusedFieldWhy.empty() || limit.fixed ||
       driver::RowWholeWidth(field) <= limit.largest) {
-    return driver::RefusedFieldReason(run, run.LastSave.status);
+    return driver::RefusedFieldReason(run, run.LastSave.status, true);
   }
   std::string text;
   rules::WriteLineMessage({rules::MessageKind::NumberRange, 0, limit.largest}, false,
@@ -134,6 +136,15 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options, HeadlessHo
                                               : driver::ExistingTarget::Refuse;
   driver::FinishCutSaves(run);
   if (driver::CheckNames(run, existing) != driver::Checks::Pass) return kExitRefused;
+  // The structure file is the user's too: one that is also a file of the New pair (in
+  // another case, by a link) is never written over by the table it describes.
+  if (options.structureFile && !options.check && !run.TargetName.empty()) {
+    const std::string same = driver::NewPairFileThatIs(run, *options.structureFile);
+    if (!same.empty()) {
+      Say(ShownName(same) + " is the structure file.  Give the New table another name.");
+      return kExitRefused;
+    }
+  }
   // A shapefile's shapes go with its table's records one for one, by their order.
   if (options.deleted == driver::DeletedRecords::LeftOut &&
       driver::BesideAShapefile(run, run.SourceName)) {
@@ -184,7 +195,7 @@ int ApplyStructure(driver::RunData& run, const ApplyOptions& options, HeadlessHo
     Say(ShownName(run.SaveMessage));
     return kExitRefused;
   }
-  if (options.check) return CheckReport(run, options.json) ? kExitValuesChange : kExitDone;
+  if (options.check) return CheckReport(run, options.json);
   // Every field the note counts is named, however long the line.
   const std::string note = driver::WholeNotice(run.Changes, run.ChangedFields, QuoteWord);
   if (options.strict && !note.empty()) {

@@ -1,13 +1,17 @@
 // --check: what a save would lose or change, on standard output: a line for each field
 // the New table leaves out, each new field that starts blank, and each field and kind of
 // changed value, with its count and the first records; or the same as one JSON document.
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "driver/copy_notice.h"
 #include "driver/text.h"
 #include "script/json_text.h"
+#include "script/scripted_run.h"
 #include "script/scripted_steps.h"
 #include "script/structure_file.h"
 
@@ -132,18 +136,24 @@ void TellDeletedLeftOut(const driver::ChangedValues& changes, bool check) {
       RecordNumbers(count, changes.firstDeletedLeftOut) + ").");
 }
 
-bool CheckReport(const driver::RunData& run, bool json) {
+int CheckReport(const driver::RunData& run, bool json) {
   const std::vector<ReportLine> lines = LinesOf(run);
   const std::string note = driver::WholeNotice(run.Changes, run.ChangedFields, QuoteWord);
+  std::string report;
   if (json) {
-    std::fputs(JsonReport(run, lines, note).c_str(), stdout);
+    report = JsonReport(run, lines, note);
   } else {
-    for (const ReportLine& line : lines) std::printf("%s\n", TextLine(run, line).c_str());
+    for (const ReportLine& line : lines) report += TextLine(run, line) + "\n";
   }
-  std::fflush(stdout);
+  // A report that did not reach its reader is no check: a script must not take the
+  // status for what it says.
+  if (!WriteAll(STDOUT_FILENO, report)) {
+    Say(std::string("can't write the check's report: ") + std::strerror(errno));
+    return kExitRefused;
+  }
   Say(note.empty() ? "Check: a save would change no value." : note);
   TellDeletedLeftOut(run.Changes, true);
-  return !note.empty();
+  return note.empty() ? kExitDone : kExitValuesChange;
 }
 
 }  // namespace script

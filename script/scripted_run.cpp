@@ -1,6 +1,7 @@
 #include "script/scripted_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,13 +81,20 @@ bool ReadAll(int fd, std::string& text) {
   }
 }
 
-// The structure file's text; false, having said why, when it cannot be read.
-bool ReadStructureFile(const std::string& name, std::string& text) {
+// The structure file's text, and the file's device and inode; false, having said why, when
+// it cannot be read.
+bool ReadStructureFile(const std::string& name, std::string& text,
+                       std::optional<pc::FileStamp>& file) {
   if (name == kStandardInput) {
     if (ReadAll(STDIN_FILENO, text)) return true;
   } else {
     const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
+      struct stat st;
+      if (fstat(fd, &st) == 0) {
+        file = pc::FileStamp{.device = static_cast<uint64_t>(st.st_dev),
+                             .inode = static_cast<uint64_t>(st.st_ino)};
+      }
       const bool read = ReadAll(fd, text);
       const int error = errno;
       close(fd);
@@ -237,7 +245,8 @@ int RunScripted(const process::CommandLine& line, char* program) {
   if (const std::optional<int> usage = ReadOptions(line, options)) return *usage;
   if (options.structure) {
     options.apply.structureName = *options.structure;
-    if (!ReadStructureFile(options.apply.structureName, options.apply.structureText)) {
+    if (!ReadStructureFile(options.apply.structureName, options.apply.structureText,
+                           options.apply.structureFile)) {
       return kExitUsage;
     }
   }

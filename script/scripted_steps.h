@@ -1,9 +1,11 @@
 #pragma once
 // The two jobs of a run without the editor, on a run whose machine is headless.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/run_data.h"
+#include "pc/dos.h"
 #include "script/headless_host.h"
 
 namespace script {
@@ -11,6 +13,8 @@ namespace script {
 struct ApplyOptions {
   std::string structureName;  // as given: a file, or "-" for standard input
   std::string structureText;
+  // The structure file's device and inode, when it is a file (not standard input).
+  std::optional<pc::FileStamp> structureFile;
   bool check = false;
   bool strict = false;
   driver::DeletedRecords deleted = driver::DeletedRecords::KeepTheirMark;
@@ -34,8 +38,9 @@ bool WriteAll(int fd, std::string_view text);
 int ListStructure(driver::RunData& run, bool json);
 
 // Prints what the last save (a check's) would lose or change, by field and kind, as text
-// or JSON, and its whole note; true when it would lose or change any value.
-bool CheckReport(const driver::RunData& run, bool json);
+// or JSON, and its whole note; the exit status: kExitValuesChange when it would lose or
+// change any value, kExitRefused when standard output did not take the whole report.
+int CheckReport(const driver::RunData& run, bool json);
 // Tells how many deleted records a pack left out (or, for a check, would leave out), and the
 // first of them; nothing when it left out none.
 void TellDeletedLeftOut(const driver::ChangedValues& changes, bool check);

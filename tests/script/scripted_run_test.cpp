@@ -223,6 +223,26 @@ TEST_F(Scripted, AStructureFileNamedAsTheOriginalInAnotherCaseIsNotTakenForIt) {
   EXPECT_EQ(made.out.substr(made.out.find('\n')), listed.out.substr(listed.out.find('\n')));
 }
 
+// A structure file that is the New table in another case (the same name to DOS), or its
+// memo file by a link, is the user's file: --replace never writes the table over it.
+TEST_F(Scripted, TheStructureFileIsNeverWrittenOverByTheNewTable) {
+  People();
+  const Outcome listed = Fldcopy("--list PEOPLE.DBF");
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  dir.Write("new.dbf", listed.out);
+  Outcome apply = Fldcopy("--structure new.dbf PEOPLE.DBF NEW.DBF");
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.err, "fldcopy: NEW.DBF exists.  Give --replace to replace it.\n");
+  apply = Fldcopy("--structure new.dbf --replace PEOPLE.DBF NEW.DBF");
+  EXPECT_EQ(apply.status, 1);
+  EXPECT_EQ(apply.err,
+            "fldcopy: NEW.DBF is the structure file.  Give the New table another name.\n");
+  EXPECT_EQ(ReadFile(dir.path() + "/new.dbf"), listed.out);
+  // A check writes nothing, so it may read the structure from the file it names.
+  EXPECT_EQ(Fldcopy("--structure new.dbf --check PEOPLE.DBF NEW.DBF").status, 0);
+  EXPECT_EQ(ReadFile(dir.path() + "/new.dbf"), listed.out);
+}
+
 TEST_F(Scripted, AStructureWithNoFieldLineIsRefusedAndNothingIsWritten) {
   People();
   for (const char* text : {"", "# only a comment\n\n"}) {
@@ -426,6 +446,7 @@ TEST_F(Scripted, EachBadLineIsToldByItsNumberAndNothingIsWritten) {
        "A_VERY_LONG_NAME: A name has at most 10 characters; this one has 16."},
       {"NAME C 20 0 NOSUCH", "NAME: PEOPLE.DBF has no field NOSUCH."},
       {"BAD-NAME C 5 0", "BAD-NAME: Is name valid/a dup?  Allowed are:  A-Z, 0-9 and _."},
+      {"SALARY N 9 9 SALARY", "SALARY: Its places must be fewer than its width."},
   };
   People();
   for (const auto& c : cases) {
@@ -531,6 +552,33 @@ TEST_F(Scripted, CheckTellsTheFieldsLeftOutTheNewBlankOnesAndTheValuesRoundedToF
             "SALARY rounded_to_fewer_places 4 [2, 4, 6, 9]\n"
             "Note:  20 left out (NAME 10, DEPT 10), 4 rounded to fewer places (SALARY).\n");
   EXPECT_FALSE(dir.Exists("NEW.DBF"));
+}
+
+// A check whose report standard output does not take (a full disk) fails and says so, as a
+// listing does: a script never takes its status for what the lost report said.
+TEST_F(Scripted, ACheckWhoseReportCannotBeWrittenFails) {
+  People();
+  dir.Write("same.txt", Fldcopy("--list PEOPLE.DBF").out);
+  dir.Write("typo.txt", kTypo);
+  // The text report of a check that finds nothing has no line to lose.
+  const struct {
+    const char* options;
+    const char* structure;
+  } cases[] = {
+      {"--check", "typo.txt"}, {"--check --json", "typo.txt"}, {"--check --json", "same.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.structure);
+    std::string ignored;
+    const int status = harness::RunCommand(
+        "cd " + ShellQuoted(dir.path()) + " && setsid -w " + ShellQuoted(kProgram) + " " +
+            c.options + " --structure " + c.structure + " PEOPLE.DBF NEW.DBF </dev/null" +
+            " >/dev/full 2>err.txt",
+        ignored);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(dir.Read("err.txt"),
+              "fldcopy: can't write the check's report: No space left on device\n");
+    EXPECT_FALSE(dir.Exists("NEW.DBF"));
+  }
 }
 
 // A value left out is any but its field's blank: not blanks or zero bytes, a logical's "?"
