@@ -327,6 +327,40 @@ TEST(OnAStick, ASaveANewPairOverTheOldAndInPlace) {
   }
 }
 
+// On the stick a name in another case than the disk's can reach, for a moment, the file a
+// save has just renamed away. Two saves in place one right after the other, of a table
+// whose files are spelled in lower case: the second carries the memo texts the first made.
+TEST(OnAStick, ASecondSaveInPlaceRightAfterTheFirstKeepsItsMemoTexts) {
+  std::string why;
+  const std::string volume = harness::ExFatVolume(why);
+  if (volume.empty()) GTEST_SKIP() << "No exFAT volume to save on: " << why << ".";
+  harness::TempDir dir(volume);
+  const DialectTable three = script_testing::EveryDialect()[1];
+  dir.Write("t.dbf", three.table);
+  dir.Write("t.dbt", three.memo);
+  const Outcome list = harness::RunWithoutTerminal(kProgram, dir, "--list t.dbf");
+  ASSERT_EQ(list.status, 0) << list.err;
+  // The first save writes NAME's texts into a memo field of their own at the memo file's end.
+  dir.Write("s.txt", list.out + "COPY        M        10       0  NAME\n");
+  const Outcome first =
+      harness::RunWithoutTerminal(kProgram, dir, "--structure s.txt --in-place t.dbf");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const Outcome again = harness::RunWithoutTerminal(kProgram, dir, "--list t.dbf");
+  ASSERT_EQ(again.status, 0) << again.err;
+  dir.Write("s.txt", again.out);
+  const Outcome second =
+      harness::RunWithoutTerminal(kProgram, dir, "--structure s.txt --in-place t.dbf");
+  ASSERT_EQ(second.status, 0) << second.err;
+  std::string read;
+  harness::RunCommand("/usr/bin/python3 -c " +
+                          ShellQuoted("import sys, dbfread\n"
+                                      "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+                                      "  print(r['NAME'], r['NOTE'], r['COPY'])\n") +
+                          " " + ShellQuoted(dir / "t.dbf") + " 2>&1",
+                      read);
+  EXPECT_EQ(read, "Caf\xC3\xA9 erste Caf\xC3\xA9\n");
+}
+
 TEST_F(InPlace, UsageErrors) {
   dir.Write("PEOPLE.DBF", ReadFile(kSamples + "/people.dbf"));
   dir.Write("s.txt", "NAME C 20 0 NAME\n");
