@@ -75,12 +75,35 @@ std::vector<std::string> TypedNames(const Machine& machine) {
 // begins with the name's first `end` characters when case is ignored, up to a separator
 // or its end. Empty when no word does. The program upper-cases the names it was given, so
 // the user's own spelling of a directory or a file is most often the one on the disk.
-std::string_view TypedPart(const std::vector<std::string>& typed, std::string_view host,
-                           size_t start, size_t end) {
+//
+// A last part that no word spells whole, but that is a typed file's name with another
+// extension (the memo file OLD.DBT of old.dbf, its OLD.CPG), takes the typed name and its
+// extension in the case of the typed one's, as the table's own files are spelled beside
+// it. On a file system that ignores case, a spelling that differs from the one on the disk
+// can still reach, for a moment, a file that a save has just renamed away (the kernel
+// keeps what each spelling reached), so the spelling of the file itself is looked at first.
+std::string TypedPart(const std::vector<std::string>& typed, std::string_view host, size_t start,
+                      size_t end) {
   for (const std::string& word : typed) {
     if (word.size() < end || (word.size() > end && word[end] != '/')) continue;
     if (SameIgnoringCase(std::string_view(word).substr(0, end), host.substr(0, end)))
-      return std::string_view(word).substr(start, end - start);
+      return word.substr(start, end - start);
+  }
+  const size_t dot = host.rfind('.', end - 1);
+  if (end != host.size() || dot == std::string_view::npos || dot <= start) return {};
+  for (const std::string& word : typed) {
+    const size_t wordDot = word.rfind('.');
+    if (wordDot != dot || word.find('/', dot) != std::string::npos ||
+        !SameIgnoringCase(std::string_view(word).substr(0, dot), host.substr(0, dot))) {
+      continue;
+    }
+    bool lower = false;
+    for (size_t i = dot; i < word.size(); ++i) lower = lower || (word[i] >= 'a' && word[i] <= 'z');
+    std::string part = word.substr(start, dot - start);
+    for (const char c : host.substr(dot, end - dot)) {
+      part += lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return part;
   }
   return {};
 }
@@ -132,7 +155,7 @@ uint16_t ResolveDosName(const Machine& machine, const std::string& name, bool fo
   // one entry of the directory that matches in any case: the directory is read only for
   // that. A whole name that is there as spelled costs one look.
   const std::vector<std::string> typed = TypedNames(machine);
-  std::vector<std::string_view> asTyped(parts.size());
+  std::vector<std::string> asTyped(parts.size());
   std::string whole = resolved;
   for (size_t k = 0; k < parts.size(); ++k) {
     const size_t from = static_cast<size_t>(parts[k].data() - host.data());

@@ -226,6 +226,33 @@ TEST(DosNames, TheCommandLinesSpellingComesBeforeAnyOtherCase) {
   }
 }
 
+// A file of the typed table's name with another extension (its memo file, its .CPG) is
+// looked up first as the table's files are spelled beside it: the typed name, and the
+// extension in the case of the typed one's. On a file system that ignores case the
+// spelling asked for can reach for a moment the file a save has just renamed away.
+TEST(DosNames, ATypedTablesOtherFilesAreLookedUpInItsSpelling) {
+  harness::TempDir dir;
+  std::filesystem::create_directory("data");
+  for (const char* name : {"data/old.dbf", "data/old.dbt", "data/OLD.DBT", "data/Old.dbt"})
+    dir.Write(name, "x");
+  harness::ScriptedPc pc;
+  const struct {
+    const char* typed;
+    const char* asked;
+    const char* found;
+  } cases[] = {{"data/old.dbf", "DATA/OLD.DBT", "data/old.dbt"},
+               {"data/Old.Dbf", "DATA/OLD.DBT", "data/Old.dbt"},
+               {"DATA/OLD.DBF", "DATA/OLD.DBT", "data/OLD.DBT"},
+               {"data/old.dbf", "DATA/OLD.DBF", "data/old.dbf"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    pc.machine.dos.commandTail = std::string(c.typed) + " new.dbf";
+    std::string path;
+    ASSERT_EQ(pc::ResolveDosName(pc.machine, c.asked, false, path), dos_codes::kOk);
+    EXPECT_EQ(path, c.found);
+  }
+}
+
 TEST(DosNames, SameFileThroughCasePathAndLinks) {
   harness::TempDir dir;
   dir.Write("a.dbf", "x");
