@@ -118,8 +118,10 @@ Checks CheckOriginalPair(RunData& run, const std::array<std::string, kPairFiles>
 }
 
 // A memo file of the New name that is another table's: KEEP.DBT beside KEEP.DBF, for a New
-// table KEEP.BAK. The save would put its own texts there, and that table would lose its.
-bool RefusedOthersMemoFile(RunData& run, const std::array<std::string, kPairFiles>& target) {
+// table KEEP.BAK (also KEEP.BAK saved in place, a backup whose own memo file is KEEP.TBK).
+// The save would put its own texts there, and that table would lose its.
+bool RefusedOthersMemoFile(RunData& run, const std::array<std::string, kPairFiles>& target,
+                           const char* advice = "Choose another New name.") {
   // The New table itself is none other, also while another save swaps it in.
   const std::string table = dbase::MemoFileName(target[0], dbase::kTableExtension);
   if (dos_codes::SameIgnoringCase(table, target[0]) ||
@@ -132,8 +134,7 @@ bool RefusedOthersMemoFile(RunData& run, const std::array<std::string, kPairFile
     dbase::OpenTable(run.kit, handle, status, table, version, dbase::kOpenToRead);
     if (status != 0) return false;
     dbase::CloseTable(run.kit, handle, status, dbase::kCloseAnyway);
-    PrintLine(run,
-              "Error:   " + target[m] + " is " + table + "'s memo file.  Choose another New name.");
+    PrintLine(run, "Error:   " + target[m] + " is " + table + "'s memo file.  " + advice);
     return true;
   }
   return false;
@@ -197,6 +198,9 @@ Checks CheckInPlace(RunData& run) {
   }
   if (const Checks original = CheckSource(run); original != Checks::Pass) return original;
   const auto source = PairFiles(KitFile(run.SourceName));
+  if (RefusedOthersMemoFile(run, source, "Save it to a new name.")) {
+    return Checks::Refused;
+  }
   if (run.KeepBackup && RefusedBackup(run, source)) return Checks::Refused;
   if (RefusedSpace(run, FilesSize(run, source), " for a second copy of " + run.SourceName))
     return Checks::Refused;

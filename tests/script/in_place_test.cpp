@@ -142,6 +142,22 @@ TEST_F(InPlace, NoBackupCheckAndStrict) {
             (Names{"PEOPLE.BAK", "PEOPLE.DBF", "narrow.txt", "s.txt"}));
 }
 
+// The backup a save in place kept, T.BAK, has T.TBK for its memo file: T.DBT, the memo file
+// of its name, is T.DBF's, which a save of T.BAK in place would write over.
+TEST_F(InPlace, ABackupSavedInPlaceNeverWritesTheTablesMemoFile) {
+  const DialectTable three = script_testing::EveryDialect()[1];
+  dir.Write("T.DBF", three.table);
+  dir.Write("T.DBT", three.memo);
+  ASSERT_NO_FATAL_FAILURE(WriteStructure("T.DBF"));
+  ASSERT_EQ(Fldcopy("--structure s.txt --in-place T.DBF").status, 0);
+  const std::string table = dir.Read("T.DBF"), memo = dir.Read("T.DBT");
+  const Outcome save = Fldcopy("--structure s.txt --in-place --no-backup T.BAK");
+  EXPECT_EQ(save.status, 1);
+  EXPECT_EQ(save.err, "fldcopy: Error:   T.DBT is T.DBF's memo file.  Save it to a new name.\n");
+  EXPECT_EQ(dir.Read("T.DBF"), table);
+  EXPECT_EQ(dir.Read("T.DBT"), memo);
+}
+
 // The table keeps its permissions, and its owner and group where the user may give them;
 // its backup is the old file itself.
 TEST_F(InPlace, TheTableKeepsItsModeOwnerAndGroup) {
