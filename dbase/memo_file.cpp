@@ -12,8 +12,9 @@ namespace {
 constexpr uint32_t kDbtBlock = 512;
 constexpr uint32_t kFptBlock = 64;  // FoxPro's own default
 constexpr uint32_t kHeaderBytes = 512;
-// dBase III ends a text with two of these; dBase IV pads a block with 0x1F after it.
-constexpr char kTextEnd = '\x1A';
+// dBase III ends a text with two of these (kDbt3TextEnd); dBase IV pads a block with 0x1F
+// after it.
+constexpr char kTextEnd = kDbt3TextEnd;
 constexpr char kDbt4Pad = '\x1F';
 // A block of dBase IV and 7 starts FF FF 08 00, then the length with these 8 bytes.
 constexpr uint32_t kBlockHeader = 8;
@@ -154,7 +155,8 @@ void AdoptMemoForAppend(TableFiles& files, uint16_t handle, MemoKind kind, uint3
   memo.appendFrom = uint64_t{memo.nextBlock} * memo.blockSize;
 }
 
-bool ReadMemo(MemoFile& memo, uint32_t block, std::string& spill, std::string_view& text) {
+bool ReadMemoThroughWindow(MemoFile& memo, uint32_t block, std::string& spill,
+                           std::string_view& text) {
   text = {};
   if (!memo.open || block == 0) return false;
   const uint64_t offset = uint64_t{block} * memo.blockSize;

@@ -13,6 +13,7 @@
 //   AppendMemo(memo, text, block);                          // a new text's first block
 //   FinishMemo(memo);                                       // the header's next free block
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@
 #include "dbase/table_files.h"
 
 namespace dbase {
+
+// dBase III ends a text with two of these.
+inline constexpr char kDbt3TextEnd = '\x1A';
 
 struct MemoFile {
   TableFiles* files = nullptr;
@@ -48,11 +52,30 @@ uint16_t OpenMemo(TableFiles& files, const std::string& name, MemoKind kind, Mem
 // are appended after them.
 void AdoptMemoForAppend(TableFiles& files, uint16_t handle, MemoKind kind, uint32_t blockSize,
                         uint64_t size, MemoFile& memo);
+// ReadMemo's way for every text but a dBase III one the window holds to its end mark.
+bool ReadMemoThroughWindow(MemoFile& memo, uint32_t block, std::string& spill,
+                           std::string_view& text);
+
 // The text that starts at `block`: for dBase III up to its 0x1A, for dBase IV and 7 and
 // FoxPro the length its block header gives. `text` is a view of the window where the text
 // lies whole in it, else of `spill`, which then holds it; valid until the next read. False
 // when the block lies outside the file or its header is not one; `text` is then empty.
-bool ReadMemo(MemoFile& memo, uint32_t block, std::string& spill, std::string_view& text);
+inline bool ReadMemo(MemoFile& memo, uint32_t block, std::string& spill, std::string_view& text) {
+  // A copy reads a text a record, and most of them lie in the window with their end mark:
+  // those are found here, without a call.
+  const uint64_t offset = uint64_t{block} * memo.blockSize;
+  const uint64_t end = memo.windowStart + memo.windowBytes;
+  if (memo.kind == MemoKind::Dbt3 && memo.open && block != 0 && offset >= memo.windowStart &&
+      offset < end) {
+    const char* begin = memo.window.data() + (offset - memo.windowStart);
+    if (const auto* mark = static_cast<const char*>(
+            std::memchr(begin, kDbt3TextEnd, static_cast<size_t>(end - offset)))) {
+      text = std::string_view(begin, static_cast<size_t>(mark - begin));
+      return true;
+    }
+  }
+  return ReadMemoThroughWindow(memo, block, spill, text);
+}
 // Appends a text as the kind stores it, from a block of its own; `block` is that block.
 // The text reaches the file with its window: an error may be that of an earlier text's.
 uint16_t AppendMemo(MemoFile& memo, std::string_view text, uint32_t& block);

@@ -323,7 +323,7 @@ void CountChangesOf(const CopyPlan& plan, ChangedValues& changed) {
 
 namespace {
 
-void Count(NumberCarry result, uint16_t slot, ChangedValues& changed) {
+void CountChange(NumberCarry result, uint16_t slot, ChangedValues& changed) {
   switch (result) {
     case NumberCarry::Overflow: changed.Count(Change::TooWide, slot); break;
     case NumberCarry::RoundedToFit: changed.Count(Change::Rounded, slot); break;
@@ -334,6 +334,13 @@ void Count(NumberCarry result, uint16_t slot, ChangedValues& changed) {
     case NumberCarry::Kept:
     case NumberCarry::Blank: break;
   }
+}
+
+// Most values are kept, or blank: that costs a compare where they are carried.
+[[gnu::always_inline]] inline void Count(NumberCarry result, uint16_t slot,
+                                         ChangedValues& changed) {
+  if (result != NumberCarry::Kept && result != NumberCarry::Blank)
+    CountChange(result, slot, changed);
 }
 
 void Count(const Recoded& recoded, uint16_t slot, ChangedValues& changed) {
@@ -460,7 +467,7 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
     if (NullTaken(field.null, in, field.slot, changed)) continue;
     const NumberCarry result =
         ShiftNumber(field.shift, in + field.sourceOffset, out + field.targetOffset);
-    if (result != NumberCarry::Kept) Count(result, field.slot, changed);
+    Count(result, field.slot, changed);
   }
   for (const MemoField& field : plan.memoFields) {
     if (NullTaken(field.null, in, field.slot, changed)) continue;

@@ -157,6 +157,7 @@ int16_t CopySession::CopyRecordsOf(bool carryDeletedFlag) {
   const size_t targetBytes = targetTraits_.recordLength;
   const int32_t sourceCount = sourceCount_;
   int16_t status = 0;
+  TextRecoder* const recoder = Recoder();
   // Both records stay in the tables' windows, taken a run at a time: read in place, built
   // in place.
   dbase::RecordRun sourceRun, targetRun;
@@ -178,7 +179,7 @@ int16_t CopySession::CopyRecordsOf(bool carryDeletedFlag) {
         if (status != 0) break;
       }
       BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                  carryDeletedFlag, changed_, &memos_, Recoder());
+                  carryDeletedFlag, changed_, &memos_, recoder);
       if (memos_.error != 0) {
         status = static_cast<int16_t>(memos_.error);
         break;
