@@ -1,7 +1,9 @@
 // fldcopy: restructures a dBase table into a new one. The terminal hosts the run; the
 // driver hands the source's fields to the editor. With --list or --structure the run is a
 // scripted one, without the editor or a terminal.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,9 +81,13 @@ int RunWithEditor(const process::CommandLine& line, char** argv) {
 }
 
 // A text that did not reach its reader (a full disk, a closed pipe) is a failure.
-int Print(const std::string& text) {
-  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  return written ? driver::kExitAsChosen : driver::kExitFailed;
+// The help or the version on standard output; a failure to write it is told, as --list
+// tells its own.
+int Print(const std::string& text, const char* what) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+    return driver::kExitAsChosen;
+  std::fprintf(stderr, "fldcopy: can't write the %s: %s\n", what, std::strerror(errno));
+  return driver::kExitFailed;
 }
 
 }  // namespace
@@ -96,8 +102,8 @@ int main(int argc, char** argv) {
     return driver::kExitUsage;
   }
   switch (line.RunAsked()) {
-    case process::Run::Help: return Print(Usage());
-    case process::Run::Version: return Print(kVersion);
+    case process::Run::Help: return Print(Usage(), "help");
+    case process::Run::Version: return Print(kVersion, "version");
     case process::Run::WithoutEditor: return script::RunScripted(line, argv[0]);
     case process::Run::Editor:
     case process::Run::Either: break;

@@ -555,8 +555,9 @@ TEST_F(Scripted, CheckTellsTheFieldsLeftOutTheNewBlankOnesAndTheValuesRoundedToF
 }
 
 // A check whose report standard output does not take (a full disk) fails and says so, as a
-// listing does: a script never takes its status for what the lost report said.
-TEST_F(Scripted, ACheckWhoseReportCannotBeWrittenFails) {
+// listing does: a script never takes its status for what the lost report said. So do the
+// help and the version.
+TEST_F(Scripted, AReportThatCannotBeWrittenFails) {
   People();
   dir.Write("same.txt", Fldcopy("--list PEOPLE.DBF").out);
   dir.Write("typo.txt", kTypo);
@@ -578,6 +579,16 @@ TEST_F(Scripted, ACheckWhoseReportCannotBeWrittenFails) {
     EXPECT_EQ(dir.Read("err.txt"),
               "fldcopy: can't write the check's report: No space left on device\n");
     EXPECT_FALSE(dir.Exists("NEW.DBF"));
+  }
+  for (const char* option : {"--help", "--version"}) {
+    std::string ignored;
+    const int status =
+        harness::RunCommand("cd " + ShellQuoted(dir.path()) + " && " + ShellQuoted(kProgram) + " " +
+                                option + " >/dev/full 2>err.txt",
+                            ignored);
+    EXPECT_EQ(status, 1) << option;
+    EXPECT_EQ(dir.Read("err.txt"), std::string("fldcopy: can't write the ") + (option + 2) +
+                                       ": No space left on device\n");
   }
 }
 
