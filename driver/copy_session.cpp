@@ -70,6 +70,32 @@ void ShowCarriedRecordNumber(RunData& run, Progress& progress) {
   ShowCarriedRecordNumber(run, progress);
 }
 
+// The number counted up by `by` at once, where its cells are written straight: the cells
+// from the first digit that changed, as counting up one at a time leaves them.
+void ShowRecordNumberAhead(Progress& progress, int64_t by) {
+  uint64_t number = 0;
+  for (size_t i = 0; i < progress.length; ++i) {
+    number = number * 10 + static_cast<uint64_t>(progress.digits[i] - '0');
+  }
+  number += static_cast<uint64_t>(by);
+  char digits[Progress::kMostDigits];
+  size_t length = 0;
+  for (uint64_t rest = number; rest > 0 || length == 0; rest /= 10) {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+  }
+  std::reverse(digits, digits + length);
+  size_t first = 0;
+  if (length == progress.length) {
+    while (first < length && digits[first] == progress.digits[first]) ++first;
+  }
+  for (size_t i = first; i < length; ++i) {
+    progress.cells[2 * i] = static_cast<uint8_t>(digits[i]);
+    progress.cells[2 * i + 1] = kProgressAttribute;
+  }
+  std::memcpy(progress.digits, digits, length);
+  progress.length = length;
+}
+
 }  // namespace
 
 CopySession::~CopySession() { Close(); }
@@ -178,13 +204,33 @@ int16_t CopySession::CopyRecordsOf(bool carryDeletedFlag) {
                                static_cast<int32_t>(sourceCount - recordNumber + 1), targetRun);
         if (status != 0) break;
       }
-      BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                  carryDeletedFlag, changed_, &memos_, recoder);
+      // The records after this one whose key checks the host lets pass unasked, as far as
+      // both runs go, are built straight on, and their number shown once, after the last:
+      // the screen at each key check that may reach the host is as it would be.
+      const int64_t first = recordNumber;
+      int64_t last = first;
+      if (!kLeaveOutDeleted && progress.cells != nullptr) {
+        last += std::min<int64_t>(
+                    {sourceRun.left, targetRun.left, int64_t{run_.machine.quietKeyChecks} + 1}) -
+                1;
+      }
+      for (;; ++recordNumber) {
+        changed_.record = static_cast<uint32_t>(recordNumber);
+        BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
+                    carryDeletedFlag, changed_, &memos_, recoder);
+        if (memos_.error != 0) break;
+        targetRun.Take();
+        if (recordNumber == last) break;
+        sourceRun.Take();
+      }
+      if (recordNumber > first) {
+        run_.machine.quietKeyChecks -= static_cast<uint32_t>(recordNumber - first);
+        ShowRecordNumberAhead(progress, recordNumber - first);
+      }
       if (memos_.error != 0) {
         status = static_cast<int16_t>(memos_.error);
         break;
       }
-      targetRun.Take();
     }
     sourceRun.Take();
     uint16_t key = 0;

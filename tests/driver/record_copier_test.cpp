@@ -22,6 +22,7 @@
 #include "driver/copy_notice.h"
 #include "driver/field_load.h"
 #include "driver/record_copier.h"
+#include "pc/bios_keyboard.h"
 #include "pc/dos.h"
 #include "pc/keys.h"
 #include "tests/driver/copier_fixture.h"
@@ -384,6 +385,66 @@ TEST(CopierProgress, ShowsTheRecordNumberOnRowTwentyThree) {
     EXPECT_EQ(pc.Row(23), kBlankLine);
     EXPECT_EQ(pc.machine.videoAccessesOutsideRetrace, 0u);
   }
+}
+
+// A host that lets `quiet` key checks pass unasked after each one it answers, as the
+// terminal's and the scripted run's hosts do; row 23 as it stands at each check it answers.
+struct QuietPc : harness::ScriptedPc {
+  explicit QuietPc(uint32_t checks) : quiet(checks) {}
+  void CheckKeys(pc::Machine& m) override {
+    progress.push_back(Row(23));
+    ScriptedPc::CheckKeys(m);
+    if (!pc::KeyWaiting(m)) m.quietKeyChecks = quiet;
+  }
+  uint32_t quiet;
+  std::vector<std::string> progress;
+};
+
+// The records whose key checks the host lets pass are built one after another and their
+// number shown once: at each check the host answers, the number is that of the record in
+// hand, past 9, 99 and 999 and across the tables' windows, and the table made is the same
+// as when every check reaches the host. Esc answered there still cancels the save.
+TEST(CopierProgress, ChecksTheHostLetsPassLeaveTheScreenAndTheTableAsTheyWere) {
+  Table table{{{"N", 'C', 4, 0}, {"REST", 'C', 250, 0}}, {}};
+  for (int i = 1; i <= 6000; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", i);
+    table.records.push_back(Record(table.fields, {number, std::string(200 + i % 50, 'r')}));
+  }
+  const std::string label = std::string(17, ' ') + "Working on record #  (Esc = Cancel) :  ";
+  auto shown = [&](uint64_t n) {
+    const std::string digits = std::to_string(n);
+    return label + digits + std::string(24 - digits.size(), ' ');
+  };
+  std::string made;
+  for (const uint32_t quiet : {0u, 7u, 999u, 1u << 20}) {
+    SCOPED_TRACE(quiet);
+    harness::TempDir dir;
+    WriteFile("OLD.DBF", Bytes(table));
+    QuietPc pc(quiet);
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}, {"REST", 'C', 250, 0}});
+    harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+    std::vector<std::string> expected;
+    for (uint64_t n = 1; n <= 6000; n += uint64_t{quiet} + 1) expected.push_back(shown(n));
+    EXPECT_EQ(pc.progress, expected);
+    EXPECT_EQ(run.MessageLine, std::string(70, ' '));
+    const std::string bytes = ReadFile("NEW.DBF");
+    if (made.empty()) made = bytes;
+    EXPECT_EQ(bytes, made);
+  }
+  harness::TempDir dir;
+  WriteFile("OLD.DBF", Bytes(table));
+  QuietPc pc(7);
+  driver::RunData run{pc.machine};
+  SetRows(run, {{"N", 'C', 4, 0}, {"REST", 'C', 250, 0}});
+  pc.PressDuringWork(pc::kKeyEsc, 2);  // at the third check the host answers: record 17
+  pc.Type(pc::kKeyEnter);
+  harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+  ASSERT_GE(pc.progress.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(pc.progress.begin(), pc.progress.begin() + 3),
+            (std::vector<std::string>{shown(1), shown(9), shown(17)}));
+  EXPECT_EQ(run.MessageLine, Message("The save was cancelled: NEW.DBF was not changed."));
 }
 
 // Esc, which the progress line offers as Cancel, cancels the save: a New table that was
