@@ -104,6 +104,10 @@ struct RecordRun {
     record += length;
     --left;
   }
+  void Take(int32_t records) {
+    record += static_cast<size_t>(records) * length;
+    left -= records;
+  }
 };
 // The records from `first` on that lie whole in the window, read in when it holds none of
 // them: at least one, at most to the last record.

@@ -441,11 +441,10 @@ NumberCarry CarryMemo(const MemoField& field, const char* in, char* out, MemoTex
   return unpadded.size() > field.targetWidth ? NumberCarry::Cut : NumberCarry::Kept;
 }
 
-}  // namespace
-
-void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
-                 bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos,
-                 TextRecoder* recoder) {
+[[gnu::always_inline]] inline void Build(const CopyPlan& plan, std::string_view source,
+                                         std::span<char> target, bool carryDeletedFlag,
+                                         ChangedValues& changed, MemoTexts* memos,
+                                         TextRecoder* recoder) {
   char* out = target.data();
   if (plan.spansFillRecord && !target.empty() && !plan.blankRecord.empty()) {
     out[0] = plan.blankRecord[0];
@@ -519,6 +518,31 @@ void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> 
           static_cast<char>(static_cast<uint8_t>(out[bit.targetByte]) | bit.targetMask);
     }
   }
+}
+
+}  // namespace
+
+void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
+                 bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos,
+                 TextRecoder* recoder) {
+  Build(plan, source, target, carryDeletedFlag, changed, memos, recoder);
+}
+
+int64_t BuildRecords(const CopyPlan& plan, const dbase::RecordRun& source, size_t sourceBytes,
+                     const dbase::RecordRun& target, size_t targetBytes, int64_t count,
+                     bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos,
+                     TextRecoder* recoder) {
+  const uint32_t first = changed.record;
+  const char* in = source.record;
+  char* out = target.record;
+  for (int64_t built = 0; built < count; ++built) {
+    changed.record = first + static_cast<uint32_t>(built);
+    Build(plan, {in, sourceBytes}, {out, targetBytes}, carryDeletedFlag, changed, memos, recoder);
+    if (memos != nullptr && memos->error != 0) return built;
+    in += source.length;
+    out += target.length;
+  }
+  return count;
 }
 
 }  // namespace driver

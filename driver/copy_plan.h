@@ -234,5 +234,13 @@ int16_t SourceFieldTraits(dbase::TableKit& kit, int16_t source, const FieldTable
 void BuildRecord(const CopyPlan& plan, std::string_view source, std::span<char> target,
                  bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos = nullptr,
                  TextRecoder* recoder = nullptr);
+// BuildRecord for `count` records that follow one another in the runs (each at most as
+// many as it has left), numbered from `changed.record` on. It stops at a record whose new
+// memo could not be written (memos->error), `changed.record` that record's number. Gives the
+// records built before it: `count` when none failed.
+int64_t BuildRecords(const CopyPlan& plan, const dbase::RecordRun& source, size_t sourceBytes,
+                     const dbase::RecordRun& target, size_t targetBytes, int64_t count,
+                     bool carryDeletedFlag, ChangedValues& changed, MemoTexts* memos,
+                     TextRecoder* recoder);
 
 }  // namespace driver

@@ -208,21 +208,18 @@ int16_t CopySession::CopyRecordsOf(bool carryDeletedFlag) {
       // both runs go, are built straight on, and their number shown once, after the last:
       // the screen at each key check that may reach the host is as it would be.
       const int64_t first = recordNumber;
-      int64_t last = first;
+      int64_t count = 1;
       if (!kLeaveOutDeleted && progress.cells != nullptr) {
-        last += std::min<int64_t>(
-                    {sourceRun.left, targetRun.left, int64_t{run_.machine.quietKeyChecks} + 1}) -
-                1;
+        count = std::min<int64_t>(
+            {sourceRun.left, targetRun.left, int64_t{run_.machine.quietKeyChecks} + 1});
       }
-      for (;; ++recordNumber) {
-        changed_.record = static_cast<uint32_t>(recordNumber);
-        BuildRecord(plan_, {sourceRun.record, sourceBytes}, {targetRun.record, targetBytes},
-                    carryDeletedFlag, changed_, &memos_, recoder);
-        if (memos_.error != 0) break;
-        targetRun.Take();
-        if (recordNumber == last) break;
-        sourceRun.Take();
-      }
+      const int64_t built = BuildRecords(plan_, sourceRun, sourceBytes, targetRun, targetBytes,
+                                         count, carryDeletedFlag, changed_, &memos_, recoder);
+      // The last record built is taken from the source below, as a record left out is; one
+      // whose memo failed is taken from neither.
+      recordNumber = first + (built < count ? built : built - 1);
+      targetRun.Take(static_cast<int32_t>(built));
+      sourceRun.Take(static_cast<int32_t>(recordNumber - first));
       if (recordNumber > first) {
         run_.machine.quietKeyChecks -= static_cast<uint32_t>(recordNumber - first);
         ShowRecordNumberAhead(progress, recordNumber - first);

@@ -933,14 +933,19 @@ ChildSave InChild(Body body) {
   return result;
 }
 
+// In a child: a write past 64 KB fails with EFBIG, as on a full disk.
+void FillDiskAt64Kb() {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{64 * 1024, 64 * 1024};
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 TEST_F(Copier, AFullDiskLeavesTheTargetAsItWas) {
   Source(Numbered(5000));  // 205 KB of records
   WriteFile("NEW.DBF", kPrecious);
   SetRows(run, {{"N", 'C', 4, 0}, {"REST", 'C', 36, 0}});
   const ChildSave save = InChild([&] {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    FillDiskAt64Kb();
     pc.Type(pc::kKeyEnter);
     Copy();
     return run.MessageLine;
@@ -949,6 +954,31 @@ TEST_F(Copier, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_EQ(save.message, Message("Error #: 39 occurred.  Check you manual for details."));
   EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
   EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+}
+
+// A new memo that cannot be written fails the save in the middle of records built one
+// after another (the host letting their key checks pass) as it does when every check
+// reaches the host: the same message, the target as it was.
+TEST(CopierMemo, ANewMemoThatCannotBeWrittenFailsTheSaveWhateverTheHostLetsPass) {
+  for (const uint32_t quiet : {0u, 1u << 20}) {
+    SCOPED_TRACE(quiet);
+    harness::TempDir dir;
+    WriteFile("OLD.DBF", Bytes(Numbered(5000)));
+    WriteFile("NEW.DBF", kPrecious);
+    QuietPc pc(quiet);
+    driver::RunData run{pc.machine};
+    SetRows(run, {{"N", 'C', 4, 0}, {"REST", 'M', 10, 0}});
+    const ChildSave save = InChild([&] {
+      FillDiskAt64Kb();
+      pc.Type(pc::kKeyEnter);
+      harness::Save(run, "OLD.DBF", "NEW.DBF", driver::kFalse);
+      return run.MessageLine;
+    });
+    EXPECT_EQ(save.exitStatus, 0);
+    EXPECT_EQ(save.message, Message("Error #: 39 occurred.  Check you manual for details."));
+    EXPECT_EQ(ReadFile("NEW.DBF"), kPrecious);
+    EXPECT_EQ(DirectoryNames(dir.path()), (Names{"NEW.DBF", "OLD.DBF"}));
+  }
 }
 
 // A source that a read-only file system holds (here a read-only bind mount, made in a
