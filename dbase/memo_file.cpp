@@ -90,13 +90,21 @@ uint16_t WriteWindow(MemoFile& memo) {
 // read in one word: false for any other, which the characters one at a time read.
 bool BlockInWord(const char* value, size_t width, uint32_t& block) {
   if (width < 8) return false;
-  for (size_t i = 0; i + 8 < width; ++i) {
-    if (value[i] != ' ' && value[i] != '\0') return false;
+  // A blank and a zero byte are the bytes with no bit but 0x20 set.
+  constexpr uint64_t kNotPad = EveryByte(0xDF);
+  if (width < 16) {
+    // The bytes before the last eight, in one word (its low bytes, the first ones).
+    const uint64_t first = (uint64_t{1} << (8 * (width - 8))) - 1;
+    if ((LoadEight(value) & kNotPad & first) != 0) return false;
+  } else {
+    for (size_t i = 0; i + 8 < width; ++i) {
+      if (value[i] != ' ' && value[i] != '\0') return false;
+    }
   }
   const uint64_t word = LoadEight(value + width - 8);
   if ((word & kHighBits) != 0) return false;
   const uint64_t digits = DigitBytes(word);
-  const uint64_t pads = BytesOf(word, ' ') | BytesOf(word, '\0');
+  const uint64_t pads = BytesOf(word & kNotPad, '\0');
   if ((digits | pads) != kHighBits) return false;
   // The pads before the digits, none after: the bytes that are no digits are the first ones.
   const uint64_t padBytes = ((~digits & kHighBits) >> 7) * 0xFF;

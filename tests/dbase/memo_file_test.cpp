@@ -177,6 +177,8 @@ TEST(MemoFile, BlockNumbersReadAsTheyAreWritten) {
       {"       9", 9},
       {"1234567", 1234567},
       {std::string("\x81") + "        1", 0},
+      {"!        1", 0},
+      {std::string(" \x01") + "       1", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MemoBlock(c.value.data(), c.value.size()), c.block) << c.value;
